@@ -1,0 +1,55 @@
+# House functions: one library per module folder, one GoogleTest executable per folder.
+#
+# Sources are globbed (CONFIGURE_DEPENDS) so that adding a module file needs no edit here:
+# every <folder>/*.cpp goes into the folder library, every <folder>/tests/*.cpp into its tests.
+
+set(ORVEX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(ORVEX_CXX_FLAGS -ffp-contract=off -finput-charset=UTF-8 -fno-fast-math)
+
+function(orvex_folder NAME)
+  cmake_parse_arguments(ARG "" "" "LINKS;SOURCES" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER _srcs INCLUDE REGEX "\\.(cpp|qrc)$")
+  if(NOT _srcs AND NOT ARG_SOURCES)
+    # A folder whose modules have not arrived yet.
+    add_library(orx_${NAME} INTERFACE)
+    target_include_directories(orx_${NAME} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(orx_${NAME} INTERFACE ${ARG_LINKS})
+    return()
+  endif()
+  file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(orx_${NAME} STATIC ${_srcs} ${_hdrs} ${ARG_SOURCES})
+  target_include_directories(orx_${NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(orx_${NAME} PRIVATE ${ORVEX_WARNINGS} ${ORVEX_CXX_FLAGS})
+  target_compile_definitions(orx_${NAME} PUBLIC ORX_TESTING=1 QT_NO_KEYWORDS)
+  target_link_libraries(orx_${NAME} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# GUI: the executable gets a QApplication (widget tests); otherwise plain gtest_main.
+# Tests run offscreen, with the log, settings, data and temporary folders of each
+# test executable inside its own folder of the build tree.
+function(orvex_tests NAME)
+  cmake_parse_arguments(ARG "GUI" "" "LINKS" ${ARGN})
+  if(NOT ORVEX_TESTS)
+    return()
+  endif()
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  if(NOT _srcs)
+    return()
+  endif()
+  set(_exe tests_${NAME})
+  add_executable(${_exe} ${_srcs})
+  target_compile_options(${_exe} PRIVATE ${ORVEX_WARNINGS} ${ORVEX_CXX_FLAGS})
+  target_link_libraries(${_exe} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock)
+  if(ARG_GUI)
+    target_link_libraries(${_exe} PRIVATE orx_testmain_gui)
+  else()
+    target_link_libraries(${_exe} PRIVATE GTest::gtest_main)
+  endif()
+  set(_sandbox ${CMAKE_BINARY_DIR}/test-sandbox/${NAME})
+  file(MAKE_DIRECTORY ${_sandbox}/config ${_sandbox}/data ${_sandbox}/tmp)
+  gtest_discover_tests(${_exe}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;ORX_LOG=${_sandbox}/orvex.log;XDG_CONFIG_HOME=${_sandbox}/config;XDG_DATA_HOME=${_sandbox}/data;TMPDIR=${_sandbox}/tmp;ORX_SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu")
+endfunction()

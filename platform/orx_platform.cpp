@@ -1,0 +1,147 @@
+#include "platform/orx_platform.h"
+
+#include "foundation/orx_error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace orx::platform {
+namespace {
+
+struct ConsoleState {
+  std::mutex mu;
+  ConsoleSink sink;
+};
+ConsoleState& console() {
+  static auto* s = new ConsoleState;
+  return *s;
+}
+
+std::mutex& script_mu() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::optional<std::string>& script_override() {
+  static auto* p = new std::optional<std::string>;
+  return *p;
+}
+
+[[noreturn]] void raise_errno(const std::string& what, const std::string& path) {
+  int e = errno;
+  throw OSError(e, "[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + path + "'" +
+                       (what.empty() ? "" : " (" + what + ")"));
+}
+
+void write_all(int fd, std::string_view bytes, const std::string& path) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raise_errno("write", path);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+std::string temp_dir() {
+  for (const char* k : {"TMPDIR", "TEMP", "TMP"}) {
+    auto v = env(k);
+    if (v && !v->empty()) {
+      std::string s = *v;
+      while (s.size() > 1 && s.back() == '/') s.pop_back();
+      return s;
+    }
+  }
+  return "/tmp";
+}
+
+std::string script_path() {
+  {
+    std::lock_guard lk(script_mu());
+    if (script_override()) return *script_override();
+  }
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+void set_script_path_for_tests(std::optional<std::string> path) {
+  std::lock_guard lk(script_mu());
+  script_override() = std::move(path);
+}
+
+void console_line(std::string_view line) {
+  ConsoleSink sink;
+  {
+    std::lock_guard lk(console().mu);
+    sink = console().sink;
+  }
+  if (sink) {
+    sink(line);
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+ConsoleSink set_console_sink(ConsoleSink sink) {
+  std::lock_guard lk(console().mu);
+  std::swap(console().sink, sink);
+  return sink;
+}
+
+void atomic_write(const std::string& path, std::string_view bytes) {
+  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) raise_errno("open", tmp);
+  try {
+    write_all(fd, bytes, tmp);
+    if (::fsync(fd) != 0) raise_errno("fsync", tmp);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    throw;
+  }
+  if (::close(fd) != 0) {
+    ::unlink(tmp.c_str());
+    raise_errno("close", tmp);
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int e = errno;
+    ::unlink(tmp.c_str());
+    errno = e;
+    raise_errno("rename", path);
+  }
+}
+
+void append_bytes(const std::string& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) raise_errno("", path);
+  try {
+    write_all(fd, bytes, path);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
+}  // namespace orx::platform
