@@ -25,7 +25,7 @@ function(orvex_folder NAME)
   target_link_libraries(orx_${NAME} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# GUI: the executable gets a QApplication (widget tests); otherwise plain gtest_main.
+# GUI: the executable gets a QApplication (widget tests); otherwise a plain test main.
 # Tests run offscreen, with the log, settings, data and temporary folders of each
 # test executable inside its own folder of the build tree.
 function(orvex_tests NAME)
@@ -44,12 +44,12 @@ function(orvex_tests NAME)
   if(ARG_GUI)
     target_link_libraries(${_exe} PRIVATE orx_testmain_gui)
   else()
-    target_link_libraries(${_exe} PRIVATE GTest::gtest_main)
+    target_link_libraries(${_exe} PRIVATE orx_testmain)
   endif()
   set(_sandbox ${CMAKE_BINARY_DIR}/test-sandbox/${NAME})
-  file(MAKE_DIRECTORY ${_sandbox}/config ${_sandbox}/data ${_sandbox}/tmp)
+  # One variable only: the discovery script cannot carry a list of them. The test mains
+  # derive the log, settings, data and temporary folders from it (testsupport/test_env.cpp).
   gtest_discover_tests(${_exe}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;ORX_LOG=${_sandbox}/orvex.log;XDG_CONFIG_HOME=${_sandbox}/config;XDG_DATA_HOME=${_sandbox}/data;TMPDIR=${_sandbox}/tmp;ORX_SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu")
+    PROPERTIES ENVIRONMENT "ORX_TEST_SANDBOX=${_sandbox}")
 endfunction()

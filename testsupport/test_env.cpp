@@ -1,0 +1,22 @@
+#include "testsupport/test_env.h"
+
+#include <cstdlib>
+#include <string>
+#include <filesystem>
+#include <system_error>
+
+void orx_prepare_test_environment() {
+  const char* box = std::getenv("ORX_TEST_SANDBOX");
+  std::string root = box && *box ? box : "/tmp/orvex-test-sandbox";
+  std::error_code ec;
+  for (const char* sub : {"/config", "/data", "/tmp"}) std::filesystem::create_directories(root + sub, ec);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::setenv("ORX_LOG", (root + "/orvex.log").c_str(), 0);
+  ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 0);
+  ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 0);
+  ::setenv("TMPDIR", (root + "/tmp").c_str(), 0);
+  ::setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
+#ifdef ORX_SOURCE_DIR
+  ::setenv("ORX_SOURCE_DIR", ORX_SOURCE_DIR, 0);
+#endif
+}

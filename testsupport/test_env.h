@@ -1,0 +1,6 @@
+// Points the log, settings, data and temporary folders of a test run into its sandbox
+// (ORX_TEST_SANDBOX, set by the build for each test executable), so no test touches the
+// user's files. Values already set in the environment are kept.
+#pragma once
+
+void orx_prepare_test_environment();
