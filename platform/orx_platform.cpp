@@ -2,11 +2,13 @@
 
 #include "foundation/orx_error.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -97,9 +99,11 @@ void console_line(std::string_view line) {
     sink(line);
     return;
   }
+  ::flockfile(stdout);  // one whole line even when several threads print
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+  ::funlockfile(stdout);
 }
 
 ConsoleSink set_console_sink(ConsoleSink sink) {
@@ -109,10 +113,21 @@ ConsoleSink set_console_sink(ConsoleSink sink) {
 }
 
 void atomic_write(const std::string& path, std::string_view bytes) {
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) raise_errno("open", tmp);
+  // The temporary name is unique per call (several threads may replace one file at once),
+  // and O_EXCL never follows or reuses anything already lying there.
+  static std::atomic<unsigned long> counter{0};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    tmp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) raise_errno("open", tmp);
+  }
   try {
+    // A replaced file keeps its permissions (a 0600 file must not become readable by others).
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
+      raise_errno("chmod", tmp);
     write_all(fd, bytes, tmp);
     if (::fsync(fd) != 0) raise_errno("fsync", tmp);
   } catch (...) {
@@ -120,8 +135,10 @@ void atomic_write(const std::string& path, std::string_view bytes) {
     ::unlink(tmp.c_str());
     throw;
   }
-  if (::close(fd) != 0) {
+  if (::close(fd) != 0 && errno != EINTR) {
+    int e = errno;
     ::unlink(tmp.c_str());
+    errno = e;
     raise_errno("close", tmp);
   }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
@@ -129,6 +146,14 @@ void atomic_write(const std::string& path, std::string_view bytes) {
     ::unlink(tmp.c_str());
     errno = e;
     raise_errno("rename", path);
+  }
+  // Make the rename itself durable; a folder that cannot be synced changes nothing above.
+  auto cut = path.rfind('/');
+  std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
   }
 }
 
@@ -141,7 +166,7 @@ void append_bytes(const std::string& path, std::string_view bytes) {
     ::close(fd);
     throw;
   }
-  ::close(fd);
+  if (::close(fd) != 0 && errno != EINTR) raise_errno("close", path);
 }
 
 }  // namespace orx::platform

@@ -27,7 +27,8 @@ void console_line(std::string_view line);
 ConsoleSink set_console_sink(ConsoleSink sink);  // returns the previous one; empty restores the default
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`, so readers see the old or the new content, never a part. Throws orx::OSError.
+// `path`, so readers see the old or the new content, never a part. A replaced file keeps
+// its permissions. Throws orx::OSError.
 void atomic_write(const std::string& path, std::string_view bytes);
 
 // Appends `bytes` to `path` (created when missing). Throws orx::OSError.

@@ -11,7 +11,10 @@ namespace {
 QString qkey(std::string_view k) { return QString::fromUtf8(k.data(), static_cast<qsizetype>(k.size())); }
 }  // namespace
 
-Settings::Settings() : s_(new QSettings(QStringLiteral("Velmar"), QStringLiteral("Orvex"))) {}
+Settings::Settings() : s_(new QSettings(QStringLiteral("Velmar"), QStringLiteral("Orvex"))) {
+  // Only this application's own values: nothing from organisation-wide or system-wide files.
+  s_->setFallbacksEnabled(false);
+}
 Settings::~Settings() { delete s_; }
 QSettings& Settings::qt() { return *s_; }
 
@@ -36,7 +39,9 @@ long long Settings::get_int(std::string_view key, long long fallback) const {
   long long i = text.toLongLong(&ok);
   if (ok) return i;
   double d = text.toDouble(&ok);
-  if (ok && std::isfinite(d)) return static_cast<long long>(std::trunc(d));
+  // Truncated toward zero; values beyond the integer range are not usable.
+  if (ok && std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+    return static_cast<long long>(std::trunc(d));
   return fallback;
 }
 
@@ -45,7 +50,7 @@ double Settings::get_float(std::string_view key, double fallback) const {
   if (!v.isValid()) return fallback;
   bool ok = false;
   double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : fallback;
+  return ok && std::isfinite(d) ? d : fallback;  // "nan" and "inf" are no usable setting
 }
 
 bool Settings::get_bool(std::string_view key, bool fallback) const {
@@ -53,7 +58,7 @@ bool Settings::get_bool(std::string_view key, bool fallback) const {
   if (!v.isValid()) return fallback;
   QString t = v.toString().trimmed().toLower();
   if (t == "true" || t == "1" || t == "yes" || t == "on") return true;
-  if (t == "false" || t == "0" || t == "no" || t == "off" || t.isEmpty()) return false;
+  if (t == "false" || t == "0" || t == "no" || t == "off") return false;
   return fallback;
 }
 

@@ -1,0 +1,86 @@
+#include "foundation/orvex_core.h"
+
+#include "foundation/orx_loader.h"
+
+namespace orvex_core {
+namespace {
+
+struct State {
+  bool HAS_MAX_ = false;  // HAS_MAX as the runtime proxy held it at the facade's load
+};
+
+State* load_state() {
+  auto* s = new State;  // leaked with the loader's table
+  // 1. the runtime proxy (loads it and takes its host flag)
+  s->HAS_MAX_ = orvex_runtime::HAS_MAX();
+  // 2. the log (chooses its file)
+  orvex_log::load();
+  // 3. the per-camera record has no load-time state of its own.
+  // 4.-10. the scene services load here, in order, as they join the facade.
+  // 12. whatever a preview or a batch left behind, the facade starts clean.
+  reset_preview_state();
+  reset_batch_state();
+  return s;
+}
+
+State& st() { return orx::loader::state<State>("orvex_core", &load_state); }
+
+}  // namespace
+
+bool HAS_MAX() { return st().HAS_MAX_; }
+
+void load() { (void)st(); }
+
+BatchState& BATCH_STATE_() {
+  static BatchState* table = new BatchState;  // created once, never replaced or destroyed
+  return *table;
+}
+
+PreviewState& PREVIEW_STATE_() {
+  static PreviewState* table = new PreviewState;
+  return *table;
+}
+
+orx::Json& PREVIEW_LAST_RESTORE_() {
+  static orx::Json* table = [] {
+    auto* t = new orx::Json(orx::Json::object());
+    (*t)["status"] = "idle";
+    (*t)["restored"] = false;
+    (*t)["layers_ok"] = true;
+    (*t)["environment_ok"] = true;
+    (*t)["errors"] = orx::Json::array();
+    return t;
+  }();
+  return *table;
+}
+
+void reset_batch_state() {
+  BatchState& s = BATCH_STATE_();
+  s.running = false;
+  s.cancel = false;
+}
+
+void reset_preview_state() {
+  PreviewState& s = PREVIEW_STATE_();
+  s.active = false;
+  s.handle = {};
+  s.layers = nullptr;
+  s.env = nullptr;
+  s.lm = nullptr;
+  s.scene = nullptr;
+  s.scene_path = nullptr;
+  s.touched = nullptr;
+  s.vis_only = false;
+  s.env_touched = false;
+
+  // The same record emptied and refilled: readers holding it see the idle result.
+  orx::Json& r = PREVIEW_LAST_RESTORE_();
+  r.clear();
+  r["status"] = "idle";
+  r["restored"] = false;
+  r["layers_ok"] = true;
+  r["environment_ok"] = true;
+  r["errors"] = orx::Json::array();
+}
+
+}  // namespace orvex_core

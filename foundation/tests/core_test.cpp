@@ -1,0 +1,147 @@
+#include "foundation/orvex_core.h"
+
+#include "foundation/orvex_modules.h"
+#include "foundation/orx_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+namespace core = orvex_core;
+using orvex_runtime::HostValue;
+
+// ---- The facade's names are the owners' own ---------------------------------------------
+
+// Same entity: the two addresses make one template argument (no self-comparison).
+template <auto A, auto B>
+inline constexpr bool same_entity =
+    std::is_same_v<std::integral_constant<decltype(A), A>, std::integral_constant<decltype(B), B>>;
+using ErrLine = void (*)(std::string_view) noexcept;
+
+static_assert(same_entity<&core::rt, &orvex_runtime::rt>);
+static_assert(same_entity<&core::_write_log, &orvex_log::_write_log>);
+static_assert(same_entity<&core::log_session_banner, &orvex_log::log_session_banner>);
+static_assert(same_entity<static_cast<ErrLine>(&core::_err), static_cast<ErrLine>(&orvex_log::_err)>);
+static_assert(same_entity<static_cast<ErrLine>(&core::_dbg), static_cast<ErrLine>(&orvex_log::_dbg)>);
+static_assert(same_entity<&core::APP_DATA_CHUNK, &orvex_appdata::APP_DATA_CHUNK>);
+static_assert(same_entity<&core::_get_app_data, &orvex_appdata::_get_app_data>);
+static_assert(same_entity<&core::_set_app_data, &orvex_appdata::_set_app_data>);
+static_assert(!same_entity<&core::HAS_MAX, &orvex_runtime::HAS_MAX>);  // the facade's own copy
+static_assert(!same_entity<static_cast<ErrLine>(&core::_err), static_cast<ErrLine>(&orvex_log::_info)>);
+
+// ---- Missing and surplus arguments do not compile ---------------------------------------
+
+static_assert(std::is_invocable_r_v<bool, decltype(&core::HAS_MAX)>);
+static_assert(!std::is_invocable_v<decltype(&core::HAS_MAX), int>);
+static_assert(!std::is_invocable_v<decltype(&core::_get_app_data)>);
+static_assert(!std::is_invocable_v<decltype(&core::_get_app_data), const HostValue&, int>);
+static_assert(!std::is_invocable_v<decltype(&core::_set_app_data), const HostValue&>);
+static_assert(!std::is_invocable_v<decltype(&core::_set_app_data), const HostValue&, const orx::Json&, int>);
+static_assert(!std::is_invocable_v<decltype(&core::log_session_banner)>);
+static_assert(!std::is_invocable_v<decltype(&core::reset_batch_state), int>);
+static_assert(!std::is_invocable_v<decltype(&core::reset_preview_state), int>);
+
+// ---- Shared tables are changed in place, never replaced ---------------------------------
+
+static_assert(!std::is_copy_assignable_v<core::BatchState>);
+static_assert(!std::is_copy_assignable_v<core::PreviewState>);
+static_assert(std::is_same_v<decltype(core::BATCH_STATE_()), core::BatchState&>);
+static_assert(std::is_same_v<decltype(core::PREVIEW_STATE_()), core::PreviewState&>);
+static_assert(std::is_same_v<decltype(core::PREVIEW_LAST_RESTORE_()), orx::Json&>);
+
+class EmptyRuntime : public orvex_runtime::HostRuntime {
+ public:
+  HostValue get(std::string_view) override { return {}; }
+  void set(std::string_view, HostValue) override {}
+};
+
+class Facade : public testing::Test {
+ protected:
+  void SetUp() override { restart(false); }
+  void TearDown() override { restart(false); }
+  // A fresh process as far as module loading goes, with or without a host.
+  static void restart(bool with_host) {
+    orvex_runtime::host::loaded_modules().clear();
+    if (with_host) orvex_runtime::host::install(orvex_runtime::interface_of(std::make_shared<EmptyRuntime>()));
+    orx::loader::reset_for_tests();
+  }
+};
+
+TEST_F(Facade, LoadsItsSourcesFirstAndKeepsTheHostFlagOfThatMoment) {
+  EXPECT_FALSE(core::HAS_MAX());  // the first use loads the facade
+  std::vector<std::string> log = orx::loader::load_log();
+  auto at = [&](const char* name) { return std::find(log.begin(), log.end(), name) - log.begin(); };
+  ASSERT_LT(at("orvex_runtime"), at("orvex_log"));
+  ASSERT_LT(at("orvex_log"), at("orvex_core"));
+  EXPECT_EQ(log.back(), "orvex_core");
+  for (const std::string& name : log)  // every module loads under its registered name
+    EXPECT_NE(std::find(orvex_modules::BUILD_MODULE_ORDER.begin(), orvex_modules::BUILD_MODULE_ORDER.end(), name),
+              orvex_modules::BUILD_MODULE_ORDER.end())
+        << name;
+
+  // A host that registers after the load does not change the answer.
+  orvex_runtime::host::install(orvex_runtime::interface_of(std::make_shared<EmptyRuntime>()));
+  EXPECT_FALSE(core::HAS_MAX());
+
+  restart(true);
+  core::load();
+  EXPECT_TRUE(core::HAS_MAX());
+  EXPECT_EQ(core::HAS_MAX(), orvex_runtime::HAS_MAX());
+}
+
+TEST_F(Facade, EveryLoadStartsWithNoPreviewAndNoBatchInTheSameTables) {
+  core::BatchState* batch = &core::BATCH_STATE_();
+  core::PreviewState* preview = &core::PREVIEW_STATE_();
+  orx::Json* last = &core::PREVIEW_LAST_RESTORE_();
+
+  auto dirty = [] {
+    core::BATCH_STATE_().running = true;
+    core::BATCH_STATE_().cancel = true;
+    core::PreviewState& p = core::PREVIEW_STATE_();
+    p.active = true;
+    p.handle = 42;
+    p.layers = {{"Walls", true}};
+    p.scene_path = "C:/scenes/a.max";
+    p.vis_only = true;
+    p.env_touched = true;
+    core::PREVIEW_LAST_RESTORE_() = {{"status", "partial"}, {"restored", true}, {"layers_ok", false},
+                                     {"environment_ok", false}, {"errors", {"x"}}, {"extra", 1}};
+  };
+  dirty();  // left over from before the facade loaded
+
+  core::load();
+  EXPECT_FALSE(core::BATCH_STATE_().running);
+  EXPECT_FALSE(core::BATCH_STATE_().cancel);
+  const core::PreviewState& p = core::PREVIEW_STATE_();
+  EXPECT_FALSE(p.active);
+  EXPECT_TRUE(p.handle.is_none());
+  EXPECT_TRUE(p.layers.is_null());
+  EXPECT_TRUE(p.scene_path.is_null());
+  EXPECT_FALSE(p.vis_only);
+  EXPECT_FALSE(p.env_touched);
+  EXPECT_EQ(orx::dumps(core::PREVIEW_LAST_RESTORE_()),
+            R"({"status": "idle", "restored": false, "layers_ok": true, "environment_ok": true, "errors": []})");
+
+  // The same objects throughout: a change by the owner is what every reader sees.
+  EXPECT_EQ(&core::BATCH_STATE_(), batch);
+  EXPECT_EQ(&core::PREVIEW_STATE_(), preview);
+  EXPECT_EQ(&core::PREVIEW_LAST_RESTORE_(), last);
+
+  // Loading again within the same run changes nothing; a new load resets again.
+  dirty();
+  core::load();
+  EXPECT_TRUE(core::BATCH_STATE_().running);
+  EXPECT_TRUE(core::PREVIEW_STATE_().active);
+  restart(false);
+  core::load();
+  EXPECT_FALSE(core::BATCH_STATE_().running);
+  EXPECT_FALSE(core::PREVIEW_STATE_().active);
+  EXPECT_EQ(core::PREVIEW_LAST_RESTORE_()["status"], "idle");
+  EXPECT_FALSE(core::PREVIEW_LAST_RESTORE_().contains("extra"));
+}
+
+}  // namespace
