@@ -4,10 +4,13 @@
 #include <string>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 void orx_prepare_test_environment() {
   const char* box = std::getenv("ORX_TEST_SANDBOX");
-  std::string root = box && *box ? box : "/tmp/orvex-test-sandbox";
+  // ctest runs every test case as its own process, many at once: each process gets its own
+  // folder, so settings and log files written by one test never meet another's.
+  std::string root = std::string(box && *box ? box : "/tmp/orvex-test-sandbox") + "/p" + std::to_string(::getpid());
   std::error_code ec;
   for (const char* sub : {"/config", "/data", "/tmp"}) std::filesystem::create_directories(root + sub, ec);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
