@@ -1,0 +1,40 @@
+// Private parts of orvex_widgets shared by its source files.
+#pragma once
+
+#include "widgets/orvex_widgets.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvex_widgets::detail {
+
+// Module-level values that change after loading.
+struct State {
+  std::optional<QIcon> app_icon;                              // _APP_ICON
+  std::vector<std::pair<std::string, QString>> group_drop;    // _GROUP_DROP
+};
+
+State& st();
+
+inline QString qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline QString color(std::string_view role) { return QString::fromLatin1(orvex_data::COLORS.at(role)); }
+inline QString font_size(std::string_view key) { return QString::fromLatin1(orvex_data::FONTS.at(key)); }
+
+// Space, Return or Enter: the keys that click a pill, a section header or the language switch.
+inline bool is_activation_key(int key) {
+  return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The modifier test is equality with the empty set: the keypad flag counts as a modifier.
+inline bool has_no_modifier(const QKeyEvent& event) { return event.modifiers() == Qt::NoModifier; }
+
+}  // namespace orvex_widgets::detail

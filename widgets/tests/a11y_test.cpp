@@ -1,0 +1,244 @@
+// The accessibility pass on a small dialog that carries the named controls: names,
+// descriptions, buddies, scroll areas out of focus and both keyboard orders.
+#include "widgets/tests/widgets_fixture.h"
+
+#include "i18n/orvex_i18n.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace W = orvex_widgets;
+
+namespace {
+
+// A dialog holding its controls in a name table, the way the main dialog exposes them.
+class SmallDialog : public QDialog, public W::AccessibilityHost {
+ public:
+  template <class T>
+  T* add(const std::string& name, T* w) {
+    if (w->parent() == nullptr) w->setParent(this);
+    members[name] = w;
+    return w;
+  }
+  QWidget* a11y_widget(std::string_view name) const override {
+    auto it = members.find(std::string(name));
+    return it == members.end() ? nullptr : it->second.data();
+  }
+  std::vector<QWidget*> a11y_widgets(std::string_view name) const override {
+    auto it = lists.find(std::string(name));
+    return it == lists.end() ? std::vector<QWidget*>{} : it->second;
+  }
+  std::vector<std::int64_t> a11y_camera_handles() const override { return handles; }
+  std::vector<std::pair<std::int64_t, W::CameraCard*>> a11y_camera_cards() const override { return cards; }
+  std::vector<std::pair<QWidget*, QString>> a11y_dynamic_focus_controls() const override { return dynamic; }
+  void a11y_store_tab_order(std::vector<QPointer<QWidget>> order) override { tab_order = std::move(order); }
+  void a11y_store_settings_tab_order(std::vector<QPointer<QWidget>> order) override {
+    settings_tab_order = std::move(order);
+  }
+
+  std::map<std::string, QPointer<QWidget>> members;
+  std::map<std::string, std::vector<QWidget*>> lists;
+  std::vector<std::int64_t> handles;
+  std::vector<std::pair<std::int64_t, W::CameraCard*>> cards;
+  std::vector<std::pair<QWidget*, QString>> dynamic;
+  std::optional<std::vector<QPointer<QWidget>>> tab_order;
+  std::optional<std::vector<QPointer<QWidget>>> settings_tab_order;
+};
+
+QPushButton* button(const char* text, const char* tip = "") {
+  auto* b = new QPushButton(QString::fromUtf8(text));
+  b->setToolTip(QString::fromUtf8(tip));
+  return b;
+}
+
+std::string fake_translate(std::string_view key) { return "T(" + std::string(key) + ")"; }
+
+std::vector<QWidget*> plain(const std::optional<std::vector<QPointer<QWidget>>>& order) {
+  std::vector<QWidget*> out;
+  if (order)
+    for (const auto& w : *order) out.push_back(w.data());
+  return out;
+}
+
+QWidget* next_tab_stop(QWidget* w) {
+  for (QWidget* n = w->nextInFocusChain(); n != w; n = n->nextInFocusChain())
+    if (n->focusPolicy() & Qt::TabFocus) return n;
+  return nullptr;
+}
+
+}  // namespace
+
+class A11y : public ScaleFixture {
+ protected:
+  SmallDialog dlg;
+};
+
+TEST_F(A11y, dialog_without_members_gets_an_empty_order_only) {
+  W::sync_dialog_accessibility(dlg, fake_translate);
+  ASSERT_TRUE(dlg.tab_order.has_value());
+  EXPECT_TRUE(dlg.tab_order->empty());
+  EXPECT_FALSE(dlg.settings_tab_order.has_value());
+
+  dlg.add("settings_dialog", new QDialog(&dlg));
+  W::sync_dialog_accessibility(dlg, fake_translate);
+  ASSERT_TRUE(dlg.settings_tab_order.has_value());
+  EXPECT_TRUE(dlg.settings_tab_order->empty());
+}
+
+TEST_F(A11y, names_and_descriptions_from_the_tables) {
+  auto* settings = dlg.add("btn_settings", button("", "  Settings (output)\nF2  "));
+  auto* refresh = dlg.add("btn_refresh", button("", ""));
+  auto* ratio = dlg.add("ratio_combo", new W::PillGroup({"16:9", "4:3"}, 1));
+  ratio->setToolTip(QStringLiteral("Image aspect"));
+  auto* empty_ratio = dlg.add("guide_combo", new W::PillGroup({"Off"}, 0, nullptr, true));
+  empty_ratio->setCurrentIndex(-1);
+  auto* lang = dlg.add("lang_combo", new W::LanguageSwitch());
+  lang->addItem(QStringLiteral("VI"), QStringLiteral("vi"));
+  auto* goto_ai = dlg.add("btn_goto_ai", button("AI"));
+  goto_ai->setProperty("orxTipKey", QStringLiteral("tt_goto_ai_edit"));
+  auto* render = dlg.add("render_btn", button("Render all"));
+  auto* capture = dlg.add("capture_btn", button("Capture", "Capture the viewport"));
+  auto* chip = button("All 3", "Every camera");
+  chip->setProperty("_orx_labels", QStringList{"All cameras", "All"});
+  auto* bare_chip = button("Lights");
+  dlg.lists["_filter_buttons"] = {chip, bare_chip};
+  chip->setParent(&dlg);
+  bare_chip->setParent(&dlg);
+  auto* live = dlg.add("btn_live", button("Live"));
+  auto* focal = button("35 mm", "Focal length");
+  focal->setParent(&dlg);
+  dlg.dynamic = {{focal, QStringLiteral("Focal")}};
+  auto* row = new W::HideItemRow();
+  row->setParent(&dlg);
+  row->setToolTip(QStringLiteral("Layer: Furniture"));
+  row->btn_remove = button("x", "Show again");
+  row->btn_remove->setParent(row);
+  dlg.lists["_vis_rows"] = {row};
+
+  W::sync_dialog_accessibility(dlg, fake_translate);
+
+  EXPECT_EQ(settings->accessibleName(), "T(tt_settings)");
+  EXPECT_EQ(settings->accessibleDescription(), "Settings (output)\nF2");
+  EXPECT_EQ(refresh->accessibleDescription(), "T(tt_refresh)");
+  EXPECT_EQ(ratio->accessibleName(), "T(tt_ratio)");
+  EXPECT_EQ(ratio->accessibleDescription(), "T(tt_ratio): 4:3. Image aspect");
+  EXPECT_EQ(empty_ratio->accessibleDescription(), "T(tt_guides)");
+  EXPECT_EQ(lang->accessibleDescription(), "T(tt_language): VI. T(tt_language)");
+  EXPECT_EQ(goto_ai->accessibleName(), "T(tt_goto_ai_edit)");
+  EXPECT_EQ(render->accessibleName(), "Render all");
+  EXPECT_EQ(capture->accessibleName(), "Capture the viewport");
+  EXPECT_EQ(capture->accessibleDescription(), "Capture the viewport");
+  EXPECT_EQ(chip->accessibleName(), "All cameras");
+  EXPECT_EQ(chip->accessibleDescription(), "Every camera");
+  EXPECT_EQ(bare_chip->accessibleName(), "Lights");
+  EXPECT_EQ(live->accessibleDescription(), "Live");
+  EXPECT_EQ(focal->accessibleName(), "Focal");
+  EXPECT_EQ(focal->accessibleDescription(), "Focal length");
+  EXPECT_EQ(row->btn_remove->accessibleName(), "Show again");
+  EXPECT_EQ(row->btn_remove->accessibleDescription(), "Layer: Furniture");
+
+  goto_ai->setProperty("orxTipKey", QString());
+  W::sync_dialog_accessibility(dlg, [](std::string_view k) { return k == "tt_refresh" ? "" : fake_translate(k); });
+  EXPECT_EQ(goto_ai->accessibleName(), "T(tt_goto_ai)");
+  EXPECT_EQ(refresh->accessibleName(), "");
+  EXPECT_EQ(refresh->accessibleDescription(), "");
+}
+
+TEST_F(A11y, buddies_scroll_areas_and_keyboard_orders) {
+  auto* lbl_aspect = dlg.add("lbl_aspect", new QLabel(QStringLiteral("Aspect")));
+  auto* ratio = dlg.add("ratio_combo", new W::PillGroup({"16:9", "4:3", "1:1"}));
+  dlg.add("lbl_resolution", new QLabel(QStringLiteral("Size")));  // its field is absent
+  auto* w_spin = dlg.add("w_spin", new QSpinBox());
+  auto* h_spin = dlg.add("h_spin", new QSpinBox());
+  auto* settings = dlg.add("btn_settings", button("S"));
+  auto* lang = dlg.add("lang_combo", new W::LanguageSwitch());
+  auto* search = dlg.add("txt_camera_search", new QLineEdit());
+  auto* area = dlg.add("scroll_area", new QScrollArea());
+  auto* sec = dlg.add("sec_frame", new W::CollapsibleSection(QStringLiteral("Frame")));
+  auto* render = dlg.add("render_btn", button("Render"));
+  auto* listed = new W::CameraCard();
+  listed->_checkbox = new QCheckBox(listed);
+  listed->_more_btn = new QPushButton(listed);
+  auto* unlisted = new W::CameraCard();
+  for (W::CameraCard* c : {listed, unlisted}) c->setParent(&dlg);
+  dlg.handles = {7, 99};  // 99 has no card; 3 is not listed
+  dlg.cards = {{3, unlisted}, {7, listed}};
+
+  W::sync_dialog_accessibility(dlg, fake_translate);
+
+  EXPECT_EQ(lbl_aspect->buddy(), ratio);
+  for (QWidget* part : std::initializer_list<QWidget*>{area, area->viewport(), area->horizontalScrollBar(),
+                                                        area->verticalScrollBar()})
+    EXPECT_EQ(part->focusPolicy(), Qt::NoFocus);
+
+  const auto pills = ratio->buttons();
+  const std::vector<QWidget*> expected{settings, lang,     search,   listed,   listed->_checkbox, listed->_more_btn,
+                                       unlisted, sec->_header, pills[0], pills[1], pills[2],          w_spin,
+                                       h_spin,   render};
+  EXPECT_EQ(plain(dlg.tab_order), expected);
+  EXPECT_EQ(next_tab_stop(settings), lang);
+  EXPECT_EQ(next_tab_stop(pills[2]), w_spin);
+  EXPECT_FALSE(dlg.settings_tab_order.has_value());
+
+  // Running again changes nothing; a widget that goes leaves the order at the next run.
+  W::sync_dialog_accessibility(dlg, fake_translate);
+  EXPECT_EQ(plain(dlg.tab_order), expected);
+  delete h_spin;
+  W::sync_dialog_accessibility(dlg, fake_translate);
+  EXPECT_EQ(dlg.tab_order->size(), expected.size() - 1);
+}
+
+TEST_F(A11y, settings_order_and_ai_panel_members) {
+  dlg.add("settings_dialog", new QDialog(&dlg));
+  auto* tabs = dlg.add("settings_tabs", new W::PillGroup({"Output", "Cameras"}, 0, nullptr, false, "tab"));
+  auto* upd = dlg.add("chk_update_auto", new QCheckBox());
+  auto* fmt = dlg.add("cmb_format", new W::PillGroup({"PNG", "JPG"}));
+  auto* layer = dlg.add("txt_layer_name", new QLineEdit());
+  auto* chat = dlg.add("btn_chat", button("Chat"));
+  auto* done = dlg.add("btn_settings_done", button("Done"));
+  auto* provider = dlg.add("ai_prompt.pill_provider", new W::PillGroup({"Gemini"}));
+  auto* key = dlg.add("ai_prompt.txt_key", new QLineEdit());
+
+  W::sync_dialog_accessibility(dlg, fake_translate);
+  std::vector<QWidget*> without_ai{tabs->buttons()[0], tabs->buttons()[1], upd, fmt->buttons()[0], fmt->buttons()[1],
+                                   layer, chat, done};
+  EXPECT_EQ(plain(dlg.settings_tab_order), without_ai);
+
+  auto* setup_a = button("Connect");
+  setup_a->setParent(&dlg);
+  dlg.lists["w_ai_setup.focus_chain"] = {setup_a};
+  dlg.add("ai_prompt.w_settings", new QWidget());
+  W::sync_dialog_accessibility(dlg, fake_translate);
+  std::vector<QWidget*> with_ai{tabs->buttons()[0], tabs->buttons()[1], upd, fmt->buttons()[0], fmt->buttons()[1],
+                                layer, setup_a, provider->buttons()[0], key, chat, done};
+  EXPECT_EQ(plain(dlg.settings_tab_order), with_ai);
+
+  // The AI prompt section joins the main order only when the panel has built it.
+  auto* generate = dlg.add("ai_prompt.btn_generate", button("Generate"));
+  W::sync_dialog_accessibility(dlg, fake_translate);
+  EXPECT_TRUE(plain(dlg.tab_order).empty());
+  auto* section = dlg.add("ai_prompt.section", new W::CollapsibleSection(QStringLiteral("AI")));
+  W::sync_dialog_accessibility(dlg, fake_translate);
+  EXPECT_EQ(plain(dlg.tab_order), (std::vector<QWidget*>{section->_header, generate}));
+}
+
+TEST_F(A11y, names_follow_the_current_language) {
+  auto* settings = dlg.add("btn_settings", button("", ""));
+  const auto t = [](std::string_view key) { return orvex_i18n::t(key); };
+  const std::string saved = orvex_i18n::get_lang();
+  orvex_i18n::set_lang("en");
+  W::sync_dialog_accessibility(dlg, t);
+  const QString english = settings->accessibleName();
+  orvex_i18n::set_lang("vi");
+  W::sync_dialog_accessibility(dlg, t);
+  const QString vietnamese = settings->accessibleName();
+  orvex_i18n::set_lang(saved);
+  EXPECT_EQ(english, QString::fromStdString(orvex_i18n::lookup(orvex_i18n::TRANSLATIONS(), "en", "tt_settings")));
+  EXPECT_EQ(vietnamese, QString::fromStdString(orvex_i18n::lookup(orvex_i18n::TRANSLATIONS(), "vi", "tt_settings")));
+  EXPECT_NE(english, vietnamese);
+}
