@@ -73,6 +73,9 @@ QPixmap lucide_pixmap(const QString& action_name, const QString& color, double s
   const char* icon = LUCIDE_ACTION_ICON_MAP.get(action.toStdString());
   if (icon == nullptr) return {};
   if (!std::isfinite(size)) throw orx::ValueError("icon size is not a number");
+  // No pixmap can be that large: the icon cannot be had, like any other failure to render it.
+  // (Converting such a size to an integer key would not be defined.)
+  if (std::fabs(size) >= double(std::numeric_limits<int>::max())) return {};
   const long long whole = static_cast<long long>(std::trunc(size));
   const QString name = QString::fromLatin1(icon);
   const auto key = std::make_tuple(name, color, whole);

@@ -108,15 +108,23 @@ QString qss(const QString& text) {
   if (ui_scale() == 1.0 || text.isEmpty()) return text;
   const QString start = QString::fromLatin1(QSS_DEVICE_START);
   const QString end = QString::fromLatin1(QSS_DEVICE_END);
+  // An end marker outside a marked part closes nothing; it is dropped like the other input
+  // markers, or a later pass would take it for the end of this result's own marked part and
+  // scale the rest a second time.
+  auto scaled = [&](qsizetype from, qsizetype length) {
+    QString part = text.mid(from, length);
+    part.remove(end);
+    return _scale_qss_px(part);
+  };
   QString out = start;
   qsizetype pos = 0;
   for (;;) {
     qsizetype open = text.indexOf(start, pos);
     if (open < 0) {
-      out += _scale_qss_px(text.mid(pos));
+      out += scaled(pos, -1);
       break;
     }
-    out += _scale_qss_px(text.mid(pos, open - pos));
+    out += scaled(pos, open - pos);
     qsizetype close = text.indexOf(end, open);
     if (close < 0) close = text.size();
     qsizetype inner = open + start.size();

@@ -365,6 +365,7 @@ bool place_beside(QWidget* win, QWidget* parent, QScreen* screen, bool size) noe
 // Window place memory
 
 QSize normal_size(QWidget* win) {
+  need_window(win);
   QSize result(win->width(), win->height());
   try {
     if (win->isMaximized() || win->isFullScreen()) {
@@ -397,11 +398,14 @@ orx::Json capture(QWidget* win, bool with_size) noexcept {
 QScreen* restore(QWidget* win, const orx::Json& saved, bool size) noexcept {
   try {
     if (!saved.is_object() || !saved.contains("x") || !saved.contains("y")) return nullptr;
-    need_window(win);
     const std::vector<QScreen*> live = screens();
     std::vector<ScreenInfo> infos;
     infos.reserve(live.size());
     for (QScreen* s : live) infos.push_back(screen_info(s));
+    // A record whose screen has gone restores nothing, quietly, before the window is looked at.
+    const orx::Json name = orx::get(saved, "screen");
+    if (!name.is_string() || index_named(infos, name.get_ref<const std::string&>()) < 0) return nullptr;
+    need_window(win);
     const QMargins m = frame_margins(win, win->parentWidget());
     const auto plan = restore_plan(saved, infos, win->size(), win->minimumSize(), m, size);
     if (!plan) return nullptr;

@@ -122,6 +122,7 @@ bool place_beside(QWidget* win, QWidget* parent, QScreen* screen = nullptr, bool
 // ---------------------------------------------------------------------------------------
 
 // Client size in Qt pixels; the normal geometry's size for a maximised or full-screen window.
+// orx::ValueError without a window.
 QSize normal_size(QWidget* win);
 
 // The window's place, or null when it has none to record (minimised, never shown) or the

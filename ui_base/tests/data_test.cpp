@@ -274,6 +274,7 @@ TEST_F(DataFixture, QssTable) {
        START + "a { width: 10px; }height: 8px;" + END},
       {"two_parts", 1.25, "x:4px;" + START + "y:4px;" + END + "z:4px;" + START + "w:4px;" + END,
        START + "x:5px;y:4px;z:5px;w:4px;" + END},
+      {"stray_end_marker_dropped", 1.25, "a:8px;" + END + "b:8px;", START + "a:10px;b:10px;" + END},
       {"unicode_digits", 1.25, QString::fromUtf8("width: \u0668px;"), START + "width: 10px;" + END},
       {"empty", 1.25, QString(""), QString("")},
   };
@@ -367,6 +368,10 @@ TEST_F(DataFixture, PixmapCache) {
   QPixmap tiny = D::lucide_pixmap("add", "#e0e0e0", 0);
   EXPECT_EQ(tiny.size(), QSize(2, 2));
   EXPECT_EQ(D::lucide_pixmap("add", "#e0e0e0", -3).size(), QSize(2, 2));
+  // No pixmap that large can be made: null, as for any other failure to render.
+  EXPECT_TRUE(D::lucide_pixmap("add", "#e0e0e0", 1e300).isNull());
+  EXPECT_TRUE(D::lucide_pixmap("add", "#e0e0e0", -1e19).isNull());
+  EXPECT_THROW(D::lucide_pixmap("add", "#e0e0e0", std::numeric_limits<double>::quiet_NaN()), orx::ValueError);
   // set_icon_root starts over: new pixmaps.
   D::set_icon_root(source_icons());
   EXPECT_NE(D::lucide_pixmap("add", "#e0e0e0", 16).cacheKey(), first.cacheKey());

@@ -4,6 +4,7 @@
 #include "two_screens.h"
 
 #include "i18n/orvex_i18n.h"
+#include "platform/orx_platform.h"
 #include "ui_base/orvex_data.h"
 #include "ui_base/orvex_density.h"
 #include "ui_base/orvex_winplace.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace Dn = orvex_density;
@@ -357,6 +359,109 @@ TEST_F(DensityDialog, MaximisedDialogSavesItsPlaceButNotItsSize) {
   EXPECT_GE(d.counts.save_place, 1);
   orx::Settings s;
   EXPECT_TRUE(s.get_bool(DensityTestDialog::key("place_max"), false));
+}
+
+TEST_F(DensityDialog, FullScreenDialogDoesNotSaveItsSize) {
+  DensityTestDialog d;
+  show_and_settle(d);
+  const int saves = d.counts.save_size;
+  d.showFullScreen();
+  QTest::qWait(orvex_data::RESIZE_SETTLE_REDRAW_DELAY_MS + 100);
+  ASSERT_TRUE(d.isFullScreen());
+  d._remember_window_size();
+  EXPECT_EQ(d.counts.save_size, saves);
+}
+
+// Console lines of the mixin: its debug lines (verbose mode only) and the error lines of its
+// handlers, which contain every failure.
+class DensityLines : public DensityDialog {
+ protected:
+  void SetUp() override {
+    DensityDialog::SetUp();
+    orx::platform::set_console_sink([this](std::string_view line) { console.emplace_back(line); });
+  }
+  void TearDown() override {
+    orvex_data::DEBUG_VERBOSE = false;
+    orx::platform::set_console_sink({});
+    DensityDialog::TearDown();
+  }
+  std::vector<std::string> lines_with(const std::string& part) const {
+    std::vector<std::string> out;
+    for (const std::string& l : console)
+      if (l.find(part) != std::string::npos) out.push_back(l);
+    return out;
+  }
+  std::vector<std::string> console;
+};
+
+TEST_F(DensityLines, DebugLinesOnlyInVerboseMode) {
+  { DensityTestDialog quiet; }
+  EXPECT_TRUE(lines_with("UI profile=").empty());
+
+  orvex_data::DEBUG_VERBOSE = true;
+  // A stored place whose screen has gone: placed afresh, and the line still says a record was read.
+  DensityTestDialog::store_place("unplugged", "30", "40", false);
+  DensityTestDialog d;
+  const std::string size = std::to_string(d.width()) + "x" + std::to_string(d.height());
+  const std::string hint = std::to_string(d.property("orxMinimumHintWidth").toInt()) + "x" +
+                           std::to_string(d.property("orxMinimumHintHeight").toInt());
+  char dpr[16];
+  std::snprintf(dpr, sizeof dpr, "%.2f", measure.dpr);
+  EXPECT_EQ(lines_with("UI profile="),
+            std::vector<std::string>{"[ORX] UI profile=" + measure.profile + " available=" +
+                                     std::to_string(measure.logical_w) + "x" + std::to_string(measure.logical_h) +
+                                     " dpr=" + dpr + " normalized_h=" + std::to_string(measure.normalized_h) +
+                                     " window=" + size + " hint=" + hint});
+  d.show();
+  EXPECT_EQ(lines_with("Window placed"),
+            std::vector<std::string>{"[ORX] Window placed on screen " + W::screen_name(screen) + " (saved=True)"});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+
+  d._on_reset_size_clicked();
+  EXPECT_EQ(lines_with("Reset Size"),
+            std::vector<std::string>{"[ORX] Reset Size applied: profile=" + measure.profile + " window=" +
+                                     std::to_string(d.width()) + "x" + std::to_string(d.height()) +
+                                     " settle=200ms"});
+  EXPECT_TRUE(lines_with("ERROR").empty());
+
+  DensityTestDialog::clear_store();
+  DensityTestDialog fresh;
+  fresh.show();
+  EXPECT_EQ(lines_with("Window placed").back(),
+            "[ORX] Window placed on screen " + W::screen_name(screen) + " (saved=False)");
+}
+
+TEST_F(DensityLines, HandlerFailuresAreLoggedAndGoNoFurther) {
+  DensityTestDialog d;
+  d.fail_load_place = true;
+  show_and_settle(d);  // placement fails: logged, not retried, the dialog shows where it is
+  EXPECT_TRUE(d._window_placed);
+  EXPECT_TRUE(d.isVisible());
+
+  d.fail_save_place = true;
+  d.move(d.x() + 5, d.y() + 5);
+  QTest::qWait(orvex_data::RESIZE_SETTLE_REDRAW_DELAY_MS + 80);
+
+  d.fail_save_size = true;
+  d.resize(d.width() + 5, d.height() + 5);
+  QTest::qWait(orvex_data::RESIZE_SETTLE_REDRAW_DELAY_MS + 80);
+  EXPECT_TRUE(d.updatesEnabled());
+
+  d.reapply_issues = {"cta"};
+  d._queue_screen_reflow();
+  QTest::qWait(orvex_data::SCREEN_REFLOW_DELAY_MS + 60);
+  EXPECT_FALSE(d._screen_reflow_pending);
+  d._on_reset_size_clicked();
+
+  EXPECT_EQ(lines_with("ERROR"), (std::vector<std::string>{
+                                     "[ORX] ERROR: First window placement failed: settings store failed",
+                                     "[ORX] ERROR: Window place save failed: settings store failed",
+                                     "[ORX] ERROR: Window size save failed: settings store failed",
+                                     "[ORX] ERROR: Screen density reflow failed: Invalid density geometry: cta",
+                                     "[ORX] ERROR: Reset size failed: Invalid density geometry: cta",
+                                 }));
+  d.fail_save_place = d.fail_save_size = false;
+  d.reapply_issues.clear();
 }
 
 TEST_F(DensityDialog, ClosingStopsEveryTimerAndEveryHandler) {

@@ -4,6 +4,7 @@
 // side do not share them), its layout and the widget base, and counts what the mixin asks of them.
 #pragma once
 
+#include "foundation/orx_error.h"
 #include "platform/orx_settings.h"
 #include "ui_base/orvex_data.h"
 #include "ui_base/orvex_density.h"
@@ -44,6 +45,8 @@ class DensityTestDialog : public QDialog, public orvex_density::AdaptiveDensityM
   std::vector<std::string> reapply_issues;    // what the widget base reports on the next re-application
   std::map<std::string, int> column_prefs_cache{{"compact", 1}};
   bool offers_place_store = true;
+  // A settings store that fails: the named operation throws orx::RuntimeError("settings store failed").
+  bool fail_save_size = false, fail_load_place = false, fail_save_place = false;
 
   QPointer<QLabel> status_lbl;
   QPointer<QWidget> body_widget, list_widget, details_panel;
@@ -107,6 +110,7 @@ class DensityTestDialog : public QDialog, public orvex_density::AdaptiveDensityM
   // ---- the settings controller ----
   void density_save_window_size(const std::string& profile) override {
     ++counts.save_size;
+    if (fail_save_size) throw orx::RuntimeError("settings store failed");
     saved_size_profiles.push_back(profile);
     const QSize n = orvex_winplace::normal_size(this);
     store_size(density_normalize(profile), orvex_data::unpx(n.width()), orvex_data::unpx(n.height()));
@@ -126,6 +130,7 @@ class DensityTestDialog : public QDialog, public orvex_density::AdaptiveDensityM
   }
   orx::Json density_load_window_place() override {
     ++counts.load_place;
+    if (fail_load_place) throw orx::RuntimeError("settings store failed");
     if (!offers_place_store) return nullptr;
     orx::Settings s;
     if (!s.contains(key("place_x"))) return nullptr;
@@ -139,6 +144,7 @@ class DensityTestDialog : public QDialog, public orvex_density::AdaptiveDensityM
   void density_save_window_place() override {
     if (!offers_place_store) return;
     ++counts.save_place;
+    if (fail_save_place) throw orx::RuntimeError("settings store failed");
     const orx::Json rec = orvex_winplace::capture(this, false);
     if (!rec.is_object()) return;
     orx::Settings s;

@@ -4,7 +4,9 @@
 
 #include "two_screens.h"
 
+#include "foundation/orx_error.h"
 #include "foundation/orx_json.h"
+#include "platform/orx_platform.h"
 #include "ui_base/orvex_data.h"
 
 #include <QApplication>
@@ -408,6 +410,28 @@ TEST_F(WinplaceLive, MaximisedWindowRecordsItsNormalGeometry) {
   EXPECT_TRUE(W::capture(&w).is_null());
 }
 
+TEST_F(WinplaceLive, FailuresAreLoggedWithTheirTextAndAnswerNothing) {
+  std::vector<std::string> console;
+  orx::platform::set_console_sink([&](std::string_view line) { console.emplace_back(line); });
+  QWidget parent;
+  parent.setGeometry(area.left() + 20, area.top() + 40, 200, 150);
+  shown(parent);
+  const Json rec = Json::parse(R"({"screen": "", "x": 1, "y": 2})");
+  EXPECT_FALSE(W::clamp_to_screen(nullptr));
+  EXPECT_FALSE(W::center_on(nullptr, &parent));
+  EXPECT_FALSE(W::place_beside(nullptr, &parent));
+  EXPECT_TRUE(W::capture(nullptr).is_null());
+  EXPECT_EQ(W::restore(nullptr, rec), nullptr);  // quietly nothing: the record names no screen
+  orx::platform::set_console_sink({});
+  EXPECT_EQ(console, (std::vector<std::string>{
+                         "[ORX] ERROR: Window clamp failed: no window given",
+                         "[ORX] ERROR: Window centre failed: no window given",
+                         "[ORX] ERROR: Window beside failed: no window given",
+                         "[ORX] ERROR: Window place capture failed: no window given",
+                     }));
+  EXPECT_THROW(W::normal_size(nullptr), orx::ValueError);
+}
+
 // ---------------------------------------------------------------------------------------
 // Live windows on a desktop of two named screens (a second run of this program)
 
@@ -489,6 +513,14 @@ const bool memory_registered = two_screens::child_test("TwoScreensChild", "Winpl
   e.resize(300, 200);
   EXPECT_EQ(W::place_window(&e, &parent, {.saved = gone}), left);
   EXPECT_TRUE(e.windowState().testFlag(Qt::WindowMaximized));
+
+  // A failure past the record's checks is logged and restores nothing.
+  std::vector<std::string> console;
+  orx::platform::set_console_sink([&](std::string_view line) { console.emplace_back(line); });
+  EXPECT_EQ(W::restore(nullptr, rec), nullptr);
+  EXPECT_EQ(W::restore(nullptr, gone), nullptr);  // its screen has gone: quietly nothing
+  orx::platform::set_console_sink({});
+  EXPECT_EQ(console, std::vector<std::string>{"[ORX] ERROR: Window place restore failed: no window given"});
 }, __FILE__, __LINE__);
 
 const bool placement_registered = two_screens::child_test("TwoScreensChild", "WinplaceBesideAndClamp", [] {

@@ -133,6 +133,15 @@ TEST_F(Icons, application_icon_from_the_files_present_built_once) {
   orx::loader::reset_for_tests();
 }
 
+TEST_F(Icons, shipped_application_icon_has_every_size) {
+  orx::loader::reset_for_tests();
+  D::set_icon_root(QString());  // the real icon root, found beside the build or in the sources
+  const QIcon icon = W::app_icon();
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{QSize(24, 24), QSize(30, 30), QSize(36, 36), QSize(48, 48), QSize(72, 72)}));
+  orx::loader::reset_for_tests();
+}
+
 TEST_F(Icons, hint_look_keeps_and_restores_the_icon) {
   QPushButton b(QStringLiteral("Render"));
   const QIcon first = W::action_icon(QStringLiteral("render"), QStringLiteral("#ffffff"), 13);
