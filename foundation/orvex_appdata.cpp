@@ -82,12 +82,10 @@ bool _set_app_data(const HostValue& cam, const orx::Json& data_dict) {
       orvex_log::_err(std::string(DAT_CODE) + " Refusing to overwrite corrupt camera AppData");
       return false;
     }
-    if (!data_dict.is_object())
-      throw orx::TypeError("data_dict is not a record: " + orx::text_of(data_dict));
-
-    orx::Json merged = state.status == "ok" ? std::move(state.data) : orx::Json::object();
-    if (!merged.contains("schema_version")) merged["schema_version"] = CURRENT_SCHEMA_VERSION;
-    for (const auto& [key, value] : data_dict.items()) merged[key] = value;  // replaced whole
+    orx::Json stored = state.status == "ok" ? std::move(state.data) : orx::Json::object();
+    if (!stored.contains("schema_version")) stored["schema_version"] = CURRENT_SCHEMA_VERSION;
+    // Values replaced whole, stored keys keep their places; TypeError when data_dict is no record.
+    const orx::Json merged = orx::merged(std::move(stored), data_dict);
 
     std::string text = orx::dumps(merged);  // one line, ", " / ": ", \u escapes, NaN
     rt.call("setAppData", cam, APP_DATA_CHUNK, std::move(text));

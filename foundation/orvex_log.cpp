@@ -200,13 +200,6 @@ std::string absolute_windows(std::string_view p, std::string_view cwd) {
   return drive + normpath(rest, '\\');
 }
 
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-bool starts_with(std::string_view s, std::string_view head) {
-  return s.size() >= head.size() && s.substr(0, head.size()) == head;
-}
-
 }  // namespace
 
 // ---- Load step and file choice --------------------------------------------------------
@@ -221,7 +214,7 @@ bool _running_tests(std::string_view argv0, std::string_view cwd, Normcase nc) {
     } else {
       p = absolute_posix(argv0, cwd);
     }
-    if (!ends_with(p, ".py")) return false;
+    if (!p.ends_with(".py")) return false;
     for (char& c : p)
       if (c == '/') c = '\\';
     std::string name;
@@ -234,7 +227,7 @@ bool _running_tests(std::string_view argv0, std::string_view cwd, Normcase nc) {
       i = j + 1;
     }
     for (const char* head : {"test_", "probe_", "check_", "audit_"})
-      if (starts_with(name, head)) return true;
+      if (name.starts_with(head)) return true;
     return false;
   } catch (...) {
     return false;

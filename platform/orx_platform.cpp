@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
@@ -70,7 +72,39 @@ std::string temp_dir() {
       return s;
     }
   }
-  return "/tmp";
+  if (auto own = private_folder_in("/tmp")) return *own;
+  // Another user holds our name in /tmp: a private folder in the user's cache folder instead.
+  std::string cache;
+  if (auto x = env("XDG_CACHE_HOME"); x && !x->empty() && x->front() == '/') {
+    cache = *x;
+  } else {
+    std::string home = env("HOME").value_or("");
+    if (home.empty()) {
+      if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    }
+    cache = home + "/.cache";
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(cache, ec);
+  if (auto own = private_folder_in(cache)) return *own;
+  // No usable folder: files there cannot be written, and each write says so.
+  return cache + "/orvex-" + std::to_string(::geteuid());
+}
+
+std::optional<std::string> private_folder_in(const std::string& parent) {
+  std::string path = parent;
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  path += "/orvex-" + std::to_string(::geteuid());
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  // Opened without following a link, so what is checked is what the name holds.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat sb {};
+  const bool own = ::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_uid == ::geteuid() &&
+                   ((sb.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+  ::close(fd);
+  if (!own) return std::nullopt;
+  return path;
 }
 
 std::string script_path() {

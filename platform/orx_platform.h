@@ -13,8 +13,17 @@ namespace orx::platform {
 // Environment variable, or nullopt when unset.
 std::optional<std::string> env(const char* name);
 
-// The user's temporary folder ($TMPDIR, else /tmp), without a trailing separator.
+// The user's temporary folder, without a trailing separator: $TMPDIR (else $TEMP, else $TMP)
+// when set, as the user chose it. Otherwise a folder of this user's own inside the shared
+// /tmp (see `private_folder_in`), so that fixed file names such as the log's can be neither
+// taken over nor planted by another user of the machine; when another user holds that name,
+// the same kind of folder inside the user's cache folder.
 std::string temp_dir();
+
+// `parent`/orvex-<uid>: made with mode 0700 when missing, its mode narrowed to 0700 when it
+// is this user's folder with a wider one. No value when the name is held by something else
+// (another user's folder, a symbolic link, a file) or the folder cannot be made.
+std::optional<std::string> private_folder_in(const std::string& parent);
 
 // The process's first argument as the host would report it (the running script or program).
 std::string script_path();

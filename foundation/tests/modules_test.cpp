@@ -56,6 +56,45 @@ TEST(ModuleRegistry, BuildOrderHoldsAll82NamesWithTheFacadeBetweenServicesAndUi)
   EXPECT_EQ(M::CORE_SERVICE_MODULES.back(), "orvex_aimanage");
 }
 
+// The whole order written out name by name, so a misspelt, dropped or moved name in any of
+// the group lists shows here (the test above derives its expectation from those lists).
+TEST(ModuleRegistry, BuildOrderNameByName) {
+  const Names expected = {
+      "orvex_qt", "orvex_data", "orvex_i18n", "orvex_runtime", "orvex_errors", "orvex_log",
+      "orvex_appdata", "orvex_updater", "orvex_camera", "orvex_viewport", "orvex_thumbnail",
+      "orvex_renderer_base", "orvex_renderer_vray", "orvex_renderer_corona", "orvex_postfx",
+      "orvex_environment", "orvex_visibility", "orvex_recipe", "orvex_batch", "orvex_revirazo",
+      "orvex_viewgeo", "orvex_revirazo_max", "orvex_viewgeo_max", "orvex_ai", "orvex_aitimeline",
+      "orvex_aiedit", "orvex_aiprogress", "orvex_aiproject", "orvex_aiexamples", "orvex_aicontext",
+      "orvex_aibrief", "orvex_flow", "orvex_bridgeclient", "orvex_bridgerun", "orvex_bridgepkg",
+      "orvex_aisetup", "orvex_aiqueue", "orvex_aiset", "orvex_aimatch", "orvex_aiadjust",
+      "orvex_aimanage", "orvex_core", "orvex_host", "orvex_style", "orvex_widgets", "orvex_post_ui",
+      "orvex_winplace", "orvex_density", "orvex_aidesc_ui", "orvex_aicards_ui",
+      "orvex_aiprogress_ui", "orvex_aitab_ui", "orvex_aiset_ui", "orvex_aimanage_ui",
+      "orvex_setboard_ui", "orvex_ai_ui", "orvex_aisetup_ui", "orvex_aikit_ui", "orvex_aistatus_ui",
+      "orvex_aisuggest_ui", "orvex_aiqueue_hub", "orvex_aiframe", "orvex_comments_ui",
+      "orvex_aiset_hub", "orvex_aiedit_region", "orvex_aiedit_canvas", "orvex_aiedit_pending",
+      "orvex_aiedit_hub", "orvex_aiedit_ui", "orvex_aiedit_held", "orvex_aiadjust_ui",
+      "orvex_aihub_ui", "orvex_sky", "orvex_testrow", "orvex_maxrender", "orvex_newcam",
+      "orvex_layout", "orvex_controllers", "orvex_revirazo_ui", "orvex_groups_ui", "orvex_viewer_ui",
+      "orvex_main",
+  };
+  ASSERT_EQ(expected.size(), 82u);
+  EXPECT_EQ(names(M::BUILD_MODULE_ORDER), expected);
+  EXPECT_EQ(names(M::DEV_RELOAD_ORDER), expected);
+  EXPECT_EQ(names(M::AI_PROMPT_MODULES), (Names{"orvex_ai", "orvex_aidesc_ui", "orvex_aicards_ui", "orvex_ai_ui"}));
+  EXPECT_EQ(names(M::AI_HUB_MODULES),
+            (Names{"orvex_aitimeline", "orvex_aiedit", "orvex_aiproject", "orvex_aicontext", "orvex_aibrief",
+                   "orvex_flow", "orvex_bridgeclient", "orvex_bridgerun", "orvex_bridgepkg", "orvex_aisetup",
+                   "orvex_aiqueue", "orvex_aikit_ui", "orvex_aistatus_ui", "orvex_aisuggest_ui",
+                   "orvex_aiexamples", "orvex_aiqueue_hub", "orvex_aiframe", "orvex_comments_ui",
+                   "orvex_aihub_ui", "orvex_aiset", "orvex_aimatch", "orvex_aiadjust", "orvex_aitab_ui",
+                   "orvex_aiset_ui", "orvex_aiset_hub", "orvex_setboard_ui", "orvex_aisetup_ui",
+                   "orvex_aimanage", "orvex_aimanage_ui", "orvex_aiedit_region", "orvex_aiedit_canvas",
+                   "orvex_aiedit_pending", "orvex_aiedit_hub", "orvex_aiedit_ui", "orvex_aiedit_held",
+                   "orvex_aiadjust_ui"}));
+}
+
 TEST(ModuleRegistry, FeatureSwitchesHoldBackTheirGroupsFromTheOrdersOnly) {
   const Names prompt = names(M::AI_PROMPT_MODULES), hub = names(M::AI_HUB_MODULES);
   struct Case {

@@ -191,7 +191,6 @@ TEST(Platform, TempDirTable) {
       {"/sandbox/tmp//", nullptr, nullptr, "/sandbox/tmp"},
       {"", "/from/temp", "/from/tmp", "/from/temp"},
       {nullptr, nullptr, "/from/tmp", "/from/tmp"},
-      {nullptr, nullptr, nullptr, "/tmp"},
       {"/", nullptr, nullptr, "/"},
   };
   for (const auto& r : rows) {
@@ -200,6 +199,67 @@ TEST(Platform, TempDirTable) {
     env.set("TEMP", r.temp);
     env.set("TMP", r.tmp);
     EXPECT_EQ(orx::platform::temp_dir(), r.result) << (r.tmpdir ? r.tmpdir : "(unset)");
+  }
+
+  // Nothing set: not the shared /tmp itself, where another user could hold the log's name,
+  // but a folder of this user's own inside it.
+  EnvGuard env;
+  env.set("TMPDIR", nullptr);
+  env.set("TEMP", nullptr);
+  env.set("TMP", nullptr);
+  const std::string own = orx::platform::temp_dir();
+  EXPECT_EQ(own, "/tmp/orvex-" + std::to_string(::geteuid()));
+  struct stat sb {};
+  ASSERT_EQ(::lstat(own.c_str(), &sb), 0);
+  EXPECT_TRUE(S_ISDIR(sb.st_mode));
+  EXPECT_EQ(sb.st_uid, ::geteuid());
+  EXPECT_EQ(sb.st_mode & 0777, 0700u);
+}
+
+TEST_F(PlatformFiles, PrivateFolderIsOnlyEverAFolderOfThisUsersOwn) {
+  const std::string name = "/orvex-" + std::to_string(::geteuid());
+  auto mode_of = [](const std::string& p) {
+    struct stat sb {};
+    return ::lstat(p.c_str(), &sb) == 0 ? (sb.st_mode & 0777) : 07777u;
+  };
+
+  // Missing: made, for this user only.
+  const std::string fresh = dir + "/fresh";
+  fs::create_directory(fresh);
+  EXPECT_EQ(orx::platform::private_folder_in(fresh + "/"), fresh + name);
+  EXPECT_EQ(mode_of(fresh + name), 0700u);
+
+  // This user's own, readable by others: narrowed and used.
+  const std::string loose = dir + "/loose";
+  fs::create_directories(loose + name);
+  ::chmod((loose + name).c_str(), 0777);
+  EXPECT_EQ(orx::platform::private_folder_in(loose), loose + name);
+  EXPECT_EQ(mode_of(loose + name), 0700u);
+
+  // A planted link (to a folder elsewhere) or a file under the name: refused, nothing changed.
+  const std::string linked = dir + "/linked", target = dir + "/target";
+  fs::create_directories(linked);
+  fs::create_directories(target);
+  ::chmod(target.c_str(), 0755);
+  fs::create_directory_symlink(target, linked + name);
+  EXPECT_EQ(orx::platform::private_folder_in(linked), std::nullopt);
+  EXPECT_EQ(mode_of(target), 0755u);
+  const std::string filed = dir + "/filed";
+  fs::create_directories(filed);
+  std::ofstream(filed + name) << "x";
+  EXPECT_EQ(orx::platform::private_folder_in(filed), std::nullopt);
+
+  // No parent folder: nothing is made.
+  EXPECT_EQ(orx::platform::private_folder_in(dir + "/missing"), std::nullopt);
+  EXPECT_FALSE(fs::exists(dir + "/missing"));
+
+  // Another user's folder under the name (only root can set that up here).
+  if (::geteuid() == 0) {
+    const std::string theirs = dir + "/theirs";
+    fs::create_directories(theirs + name);
+    ASSERT_EQ(::chown((theirs + name).c_str(), 65534, 65534), 0);
+    ::chmod((theirs + name).c_str(), 0700);
+    EXPECT_EQ(orx::platform::private_folder_in(theirs), std::nullopt);
   }
 }
 
