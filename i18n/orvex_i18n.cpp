@@ -11,7 +11,7 @@
 #include <QString>
 #include <QVariant>
 
-#include <nlohmann/json.hpp>
+#include "foundation/orx_json.h"
 
 #include <unicode/uchar.h>
 
@@ -63,17 +63,7 @@ State* load() {
   s->table = make_table(files, &problems);
   for (const std::string& p : problems) orvex_log::_err("i18n: text table: " + p);
 
-  try {
-    if (orvex_data::DEBUG_VERBOSE.load()) {
-      for (const std::string& line : completeness_warnings(s->table)) {
-        std::fputs(line.c_str(), stdout);
-        std::fputc('\n', stdout);
-      }
-      std::fflush(stdout);
-    }
-  } catch (...) {
-    // The check only informs; loading goes on whatever happens in it.
-  }
+  run_completeness_check(s->table);
   return s;
 }
 
@@ -176,15 +166,15 @@ Table make_table(const std::vector<std::pair<std::string, std::string>>& files,
         problem(file, line_no, "blank line");
         continue;
       }
-      nlohmann::json row;
+      orx::Json row;
       try {
-        row = nlohmann::json::parse(line);
-      } catch (const nlohmann::json::exception& e) {
+        row = orx::loads(line);
+      } catch (const std::exception& e) {
         problem(file, line_no, std::string("not JSON: ") + e.what());
         continue;
       }
       if (!row.is_array() || row.size() != 3 ||
-          !std::all_of(row.begin(), row.end(), [](const nlohmann::json& v) { return v.is_string(); })) {
+          !std::all_of(row.begin(), row.end(), [](const orx::Json& v) { return v.is_string(); })) {
         problem(file, line_no, "not an array of three strings");
         continue;
       }
@@ -212,6 +202,19 @@ std::vector<std::string> completeness_warnings(const Table& table) {
       lines.push_back(std::string(orvex_data::LOG_PREFIX) + " i18n WARNING: key '" + r.key + "' missing " + missing);
   }
   return lines;
+}
+
+void run_completeness_check(const Table& table) noexcept {
+  try {
+    if (!orvex_data::DEBUG_VERBOSE.load()) return;
+    for (const std::string& line : completeness_warnings(table)) {
+      std::fputs(line.c_str(), stdout);
+      std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+  } catch (...) {
+    // The check only informs; loading goes on whatever happens in it.
+  }
 }
 
 // ---- Language ---------------------------------------------------------------------------

@@ -245,6 +245,22 @@ TEST(I18nTable, CompletenessWarningsNameTheMissingText) {
             (std::vector<std::string>{"[ORX] i18n WARNING: key 'k' missing en"}));
 }
 
+TEST(I18nTable, CompletenessCheckWritesItsWarningsOnlyWhenVerbose) {
+  const i18n::Table table = fixture_table();
+  for (bool verbose : {false, true}) {
+    orvex_data::DEBUG_VERBOSE = verbose;
+    testing::internal::CaptureStdout();
+    i18n::run_completeness_check(table);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, verbose ? "[ORX] i18n WARNING: key 'no_vi' missing vi\n"
+                             "[ORX] i18n WARNING: key 'no_text' missing vi\n"
+                           : "")
+        << "verbose=" << verbose;
+  }
+  orvex_data::DEBUG_VERBOSE = false;
+}
+
+// The shipped table is complete: loading, verbose or not, writes nothing to the console.
 TEST(I18nTable, LoadingWritesNothingToTheConsoleVerboseOrNot) {
   for (bool verbose : {false, true}) {
     orvex_data::DEBUG_VERBOSE = verbose;
@@ -252,8 +268,9 @@ TEST(I18nTable, LoadingWritesNothingToTheConsoleVerboseOrNot) {
     testing::internal::CaptureStdout();
     const std::size_t rows = i18n::TRANSLATIONS().size();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_GT(rows, 0u);
+    EXPECT_EQ(rows, 2431u);
     EXPECT_EQ(out, "") << "verbose=" << verbose;
+    EXPECT_TRUE(i18n::completeness_warnings(i18n::TRANSLATIONS()).empty());
   }
   orvex_data::DEBUG_VERBOSE = false;
   EXPECT_TRUE(orx::loader::is_loaded("orvex_i18n"));
