@@ -34,9 +34,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSize>
@@ -172,96 +174,444 @@ int _property_int(const QObject* widget, const char* name, int default_value);
 // Advance width of `text`.
 int _text_width(const QFontMetrics& fm, const QString& text);
 
-// ---- Widget controls and preview (bodies come with the widget controls) -----------------------
+// ---- Widget controls and preview ------------------------------------------------------------
+//
+// Painted controls (labels, link lines, the note editor, recipe chips, hide-list rows, the tag
+// bar, the toggle switch), the layer picker, the hero preview box and its zoom overlay. They
+// hold no scene data: owners feed them values and listen to their signals. The image fitting,
+// composition guides and region outline they draw with are in orvex_widgets_geometry.h.
 
+// Asks the host to keep its keyboard shortcuts away from `widget` while it has the focus, so
+// typed keys reach the widget. True when the host took the request; false for a null widget,
+// outside the host, or when the host's facility fails (nothing is logged). Never undone.
+bool guard_max_typing(QWidget* widget) noexcept;
+// The host's "no accelerators while focused" facility behind guard_max_typing, called with
+// (widget, true). A host that has one installs it; an empty function removes it.
+using TypingGuard = std::function<void(QWidget* widget, bool on)>;
+void set_typing_guard(TypingGuard guard);
+// Appends a keyboard-focus border rule to a button's own style sheet (call it after styling the
+// button). `selector` defaults to the widget's class; a selector not starting with "Q" becomes
+// QPushButton or QToolButton by the widget's kind.
+void add_focus_ring(QWidget* widget, const QString& selector = QString());
+
+// One line of text painted by the label itself and cut on the right with an ellipsis when the
+// label is narrower; the whole text is always its tooltip. The text colour is the first
+// "color:" entry of the label's own style sheet, else the palette's window text.
 class ElidedLabel_ : public QLabel {  // _ElidedLabel
   Q_OBJECT
+ public:
+  explicit ElidedLabel_(const QString& text = QString(), QWidget* parent = nullptr);
+  // Replaces QLabel::setText (not virtual: owners hold the label by its own type).
+  void setText(const QString& text);
+  // Horizontal alignment of the painted text; the label's own alignment plays no part.
+  void set_horizontal_align(Qt::Alignment align);
+
+  QString _full_text;
+  QString _elide_cache;                                  // the text as last painted
+  std::optional<std::pair<QString, int>> _elide_cache_key;  // (full text, width); none = stale
+  std::optional<QColor> _cached_fg;                      // from the own style sheet
+  Qt::Alignment _align = Qt::AlignLeft;
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void _read_sheet_color();
+  QColor _main_color() const;
 };
 
+// A Qt label with an optional leading icon drawn in the indent before the text and an optional
+// trailing icon right after the text (not while the label word-wraps).
 class IconLabel : public QLabel {
   Q_OBJECT
  public:
   static constexpr int ICON = 12;
+
+  explicit IconLabel(const QString& text = QString(), QWidget* parent = nullptr);
+  // Icons are action names; no colour draws them in the palette's text colour.
+  void set_icon(const QString& name = QString(), const std::optional<QString>& color = std::nullopt,
+                const QString& post = QString());
+  QString icon_name() const { return _icon; }
+  QString post_icon() const { return _post; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+  QString _icon;
+  QString _post;
+  std::optional<QString> _icon_color;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
+// The tail of a meta label: an anchor mark and a state word (in its own colour, optionally led
+// by an icon), after the main text or, with `first`, before it.
+struct MetaTail {
+  bool anchor = false;
+  QString state;
+  QString color;  // empty: the "warning" colour
+  bool first = false;
+  QString icon;
+};
+
+// A one-line label whose main text shares the width with a tail (see MetaTail): tail last, the
+// tail text gives way first, down to a floor; state first, the main text gives way entirely.
 class MetaLabel : public ElidedLabel_ {
   Q_OBJECT
+ public:
+  explicit MetaLabel(const QString& text = QString(), QWidget* parent = nullptr);
+  void set_tail(const MetaTail& tail = {});
+  std::pair<bool, QString> tail() const { return {_anchor, _state}; }
+  QString tail_icon() const { return _state_icon; }
+  // The line as plain text, without icons and without eliding.
+  QString display_text() const;
+  // Width the tail needs beside the main text.
+  int tail_width() const;
+  QSize sizeHint() const override;
+  int _paint_state_icon(QPainter& painter, int x, int icon);
+  void _paint_state_first(QPainter& painter, const QFontMetrics& metrics, int icon);
+
+  bool _anchor = false;
+  QString _state;
+  QString _state_color;
+  bool _state_first = false;
+  QString _state_icon;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
+// An elided line that acts as a text link: pointing hand, underline and the link colour while
+// hovered or focused; `clicked` on a left press or on Return, Enter or Space. Focus by Tab only.
 class LinkLine : public ElidedLabel_ {
   Q_OBJECT
+ public:
+  explicit LinkLine(const QString& text = QString(), QWidget* parent = nullptr);
+  // The owner's sheet, kept as the base on which the hover/focus decoration is laid. Replaces
+  // QWidget::setStyleSheet (not virtual: owners hold the line by its own type).
+  void setStyleSheet(const QString& sheet);
+  void _paint_state();
+
+  QString _base_sheet;
+  bool _hot = false;
+
  Q_SIGNALS:
   void clicked();
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // The keys that click a link line.
+  static bool _is_click_key(const QKeyEvent& event);
 };
 
+// A link line for a camera's note: only the text (measured whole) plus a small slack at its end
+// is the link; a left press beside it is swallowed.
 class NoteLine : public LinkLine {
   Q_OBJECT
+ public:
+  explicit NoteLine(QWidget* parent = nullptr);
+  void _hover(int x);
+  bool _in_text_zone(int x) const;
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
+// A plain-text editor for notes and comments, kept from the host's shortcuts; `editingFinished`
+// on every loss of focus.
 class NoteEdit : public QPlainTextEdit {
   Q_OBJECT
+ public:
+  explicit NoteEdit(QWidget* parent = nullptr);
+  explicit NoteEdit(const QString& text, QWidget* parent = nullptr);
+
  Q_SIGNALS:
   void editingFinished();
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
 };
 
+// The status chips of a camera card: environment, visibility and post overrides (a warning look
+// when broken), the LightMix chip when that feature is on, and a note icon. Hidden when empty.
 class RecipeDots : public QWidget {
   Q_OBJECT
+ public:
+  explicit RecipeDots(const QString& mode = QStringLiteral("list"), QWidget* parent = nullptr);
+  void set_mode(const QString& mode);
+  // Sets every chip, the row's visibility and its tooltip from a camera's CameraAppData record
+  // with the derived keys _env_missing, _vis_missing and _vis_count.
+  void update_from_appdata(const orx::Json& app_data);
+  QString chip_text(const QString& key) const;
+  bool has_note() const;
+  void _set_chip(const QString& key, bool visible, const QString& color, const QString& tooltip, bool error = false,
+                 const std::optional<QString>& text = std::nullopt);
+  QLabel* _chip(const QString& key) const;
+
+  QString _mode;
+  QStringList _visible_items;
+  QHBoxLayout* _layout = nullptr;
+  std::vector<std::pair<QString, QLabel*>> _chips;  // in chip order
+  QLabel* _note_chip = nullptr;
 };
 
+// The modal dialog in which the user picks the scene layers a camera hides: a hint, a search
+// field and one indented check box per layer. It only collects the choice.
 class LayerPickerDialog : public QDialog {
   Q_OBJECT
+ public:
+  // `depths`: nesting depth by layer name; absent names are at depth 0. The parent's density
+  // (an AdaptiveDensityMixin dialog) sizes the buttons.
+  LayerPickerDialog(const QStringList& layer_names, const QStringList& hidden_layers,
+                    const QString& camera_name = QString(), QWidget* parent = nullptr,
+                    const QHash<QString, int>& depths = {});
+  // The checked layers in the order given, filtered out of view or not.
+  QStringList get_hidden_layers() const;
+  void _filter(const QString& text);
+
+  QLabel* lbl_hint = nullptr;
+  QLineEdit* txt_search = nullptr;
+  std::vector<std::pair<QString, QCheckBox*>> _checkboxes;  // in the order of the names
+  QPushButton* btn_cancel = nullptr;
+  QPushButton* btn_ok = nullptr;
 };
 
+// One row of a camera's hide list: a mark by kind, the name, a right-aligned detail and a
+// remove button (also Delete or Backspace on the focused button).
 class HideItemRow : public QFrame {
   Q_OBJECT
  public:
-  // Icon name of the row's mark by entry kind (_MARKS).
+  // Icon name of the row's mark by entry kind (_MARKS); other kinds draw "object".
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> MARKS_{
       {{"layer", "layer"}, {"node", "object"}, {"light", "light"}, {"missing", "warning"}}};
   static constexpr double DETAIL_SHARE = 0.45;
-  QPointer<QPushButton> btn_remove;
+
+  // `item`: a HideItem record ("kind", "index", "name", "missing", "light").
+  explicit HideItemRow(const orx::Json& item = orx::Json::object(), const QString& detail = QString(),
+                       const QString& remove_tip = QString(), const QString& also = QString(),
+                       QWidget* parent = nullptr);
+  void _emit_remove(bool checked = false);
+  void _cap_detail(bool force = false);
+  bool eventFilter(QObject* obj, QEvent* event) override;
+
+  QString kind;
+  int index = 0;
+  orx::Json item;
+  QString mark_key;
+  QLabel* lbl_mark = nullptr;
+  ElidedLabel_* lbl_name = nullptr;
+  ElidedLabel_* lbl_detail = nullptr;
+  QPointer<QPushButton> btn_remove;  // flat and icon-only, like an auto-raised tool button
+
  Q_SIGNALS:
-  void removeRequested(const QString& key, int kind);
+  void removeRequested(const QString& kind, int index);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 };
 
+// A one-line strip of rounded tag chips that ends with a "..." chip when crowded; the tooltip
+// lists every tag.
 class TagBar : public QWidget {
   Q_OBJECT
  public:
   inline static const QColor BG_COLOR_{QString::fromLatin1(orvex_data::COLORS.at("bg_light"))};        // _BG_COLOR
   inline static const QColor TEXT_COLOR_{QString::fromLatin1(orvex_data::COLORS.at("text_secondary"))};  // _TEXT_COLOR
+
+  explicit TagBar(QWidget* parent = nullptr);
+  void setTags(const QStringList& tags);
+  void _recompute_widths();
+
+  QStringList tags;
+  std::vector<int> _tag_widths;
+  int _dots_w = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 };
 
+// The on/off switch: a check box painted as a pill track with a sliding round thumb and an
+// "ON"/"OFF" word. Sizes itself for the dialog density.
 class ToggleSwitch : public QCheckBox {
   Q_OBJECT
   Q_PROPERTY(double offset READ _get_offset WRITE _set_offset)
  public:
+  explicit ToggleSwitch(bool checked = false, QWidget* parent = nullptr);
+  // Returns the height set, in device pixels.
+  Q_INVOKABLE int apply_density(const std::string& density);
   double _get_offset() const { return _offset; }
   void _set_offset(double value) {
     _offset = value;
     update();
   }
+  QSize sizeHint() const override;
+  // Hides QCheckBox::setChecked: a real change always slides the thumb, also with signals
+  // blocked.
+  void setChecked(bool checked);
+  void _animate_checked_state(bool checked);
+
+  double _offset = 0.0;
+  int _track_w = 0;
+  int _track_h = 0;
+  int _thumb_r = 0;
+  QPropertyAnimation* _anim = nullptr;
+  QColor _on_color, _off_color, _thumb_color, _label_on_color, _label_off_color, _shadow_color;
+  QFont _label_font;
+  QPen _focus_pen;
 
  protected:
-  double _offset = 0.0;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
+// The large camera preview of the main dialog: a fixed-size frame in the camera's aspect within
+// size bounds, showing the viewport thumbnail, the test render or an AI image (by display
+// mode), or a placeholder text; a recapture button over a stale thumbnail and a "Show edited
+// area" check box over an AI image with an edit region float over it.
 class HeroPreviewBox : public QFrame {
   Q_OBJECT
  public:
+  explicit HeroPreviewBox(QWidget* parent = nullptr);
+
+  // ---- Sizing ----
+  // Bounds in device pixels (fractions cut off), raised to px(40) x px(24).
+  void set_max_size(double max_w, double max_h);
+  // Any numeric form, also numeric text; anything else, or a side of 0 or less, gives 16 x 9.
+  void set_frame(const QVariant& width, const QVariant& height);
+  std::pair<double, double> frame_size() const { return {_frame_w, _frame_h}; }
+  void _apply_size();
+
+  // ---- Images and modes ----
+  // Kinds "no_camera", "no_selected"; anything else shows "No image yet".
+  void set_placeholder(const QString& kind = QStringLiteral("no_preview"));
+  void retranslate();
+  void set_item(const QString& preview_path, const QString& cam_type = QString());
+  bool set_render(const QString& path, const QString& label = QString());
+  void clear_render();
+  bool has_render() const { return _render_pm.has_value(); }
+  QString render_label() const { return has_render() ? _render_label : QString(); }
+  // "auto", "viewport", "render" or "ai"; anything else is "auto".
+  void set_mode(const QString& mode);
+  QString mode() const { return _mode; }
+  // The image shown: "ai", "render", "viewport" or empty.
+  QString shown() const;
+  bool set_ai(const QString& path, const QStringList& tags = {QString(), QString(), QString()}, bool warn = false,
+              const QString& icon = QString());
+  void clear_ai();
+  bool has_ai() const { return _ai_pm.has_value(); }
+  QStringList ai_tags() const;
+  QString ai_tag_icon() const { return has_ai() ? _ai_tag_icon : QString(); }
+  bool has_image() const { return !shown().isEmpty(); }
+  // The image to hand on: the AI image or the render when shown, else the held thumbnail.
+  std::optional<QPixmap> pixmap() const;
+  void _sync_recapture();
+
+  // ---- Edit region ----
+  void set_region(const QString& path);
+  QString region_path() const { return _region_path; }
+  bool region_shown() const;
+  void set_region_on(bool on);
+  void _on_region_toggled(bool on);
+  void _sync_region_button();
+
+  // ---- Overlays ----
+  void set_guide(const QString& guide);
+  QString guide() const { return _guide; }
+  void set_caption(const QString& text);
+  QString caption() const { return _caption; }
+  // "updating" or "stale"; anything else clears the state.
+  void set_state(const QString& state);
+  QString state() const { return _state; }
+  void set_edit_frame(bool on);
+  bool edit_frame() const { return _edit_frame; }
+
+  // ---- Painting ----
+  void _paint_region(QPainter& p, const QRect& rect);
   static void _paint_tags(QPainter& p, const QRect& rect, const QStringList& tags, bool warn,
                           const QString& lead_icon = QString());
+
+  // ---- State ----
+  struct RegionCache {
+    QString path;
+    int width = 0;
+    int height = 0;
+    std::optional<QImage> outline;  // none: the mask could not be read
+  };
+  bool _edit_frame = false;
+  QString _region_path;
+  std::optional<RegionCache> _region_cache;
+  bool _region_on = true;
+  std::optional<QPixmap> _pixmap;
+  QString _text;
+  QString _caption;
+  QString _state;  // empty, "updating" or "stale"
+  std::optional<QPixmap> _render_pm;
+  QString _render_label;
+  QString _mode = QStringLiteral("auto");
+  std::optional<QPixmap> _ai_pm;
+  QStringList _ai_tags{QString(), QString(), QString()};
+  bool _ai_warn = false;
   QPointer<QPushButton> btn_recapture;
+  QPointer<QCheckBox> chk_region;
+  QString _guide = QStringLiteral("Off");
+  double _frame_w = 16.0;
+  double _frame_h = 9.0;
+  int _max_w = 0;
+  int _max_h = 0;
+  QString _placeholder_key = QStringLiteral("preview_none");
+  QString _ai_tag_icon;
+
  Q_SIGNALS:
   void clicked();
   void imageChanged(bool has_image);
   void sizeApplied();
   void layersChanged(const QString& layers);
   void recaptureRequested();
-  void menuAsked(const QVariant& where);
+  void menuAsked(const QVariant& where);  // the global position (QPoint) of the request
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
+// The preview image enlarged over the whole parent (the main dialog): a dark veil, the image in
+// its frame's aspect, the guide, a caption line and a close mark. Any press or Esc, Return,
+// Enter or Space hides it.
 class PreviewZoomOverlay : public QWidget {
   Q_OBJECT
+ public:
+  explicit PreviewZoomOverlay(QWidget* parent);
+  // Refuses (false, nothing changes) a null pixmap. Absent or zero frame sides become 16 / 9.
+  bool show_preview(const QPixmap& pixmap, std::optional<double> frame_w, std::optional<double> frame_h,
+                    const QString& guide = QStringLiteral("Off"), const QString& caption = QString());
+  void sync_geometry();
+  QRect image_rect() const;
+
+  std::optional<QPixmap> _pixmap;
+  QString _guide = QStringLiteral("Off");
+  QString _caption;
+  std::pair<double, double> _frame{16.0, 9.0};
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // ---- Collapsible section --------------------------------------------------------------------
