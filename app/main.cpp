@@ -1,18 +1,42 @@
-// The stand-in host application: a main window standing where the 3D host would, which
-// loads the plug-in's modules in their order and offers the camera manager.
+// The stand-in host application: a main window standing where the 3D host would, with a
+// viewport of the open scene (drawn by the stand-in's rasteriser), the host's File operations,
+// and a Plug-ins menu that opens the camera manager.
+//
+//   orvex_app [scene.json] [--screenshot FILE]
+//
+// Without a scene argument it opens the demo scene (scenes/demo_room.json beside the executable,
+// else in the source tree). The stand-in registers itself as the host before any plug-in module
+// loads. `--screenshot FILE` writes a PNG of the visible windows and exits.
+#include "standin/raster.h"
+#include "standin/rays.h"
+#include "standin/standin.h"
+#include "ui_base/orx_plugin_load.h"
+
+#if __has_include("dialog/orvex_main.h")
+#include "dialog/orvex_main.h"
+#define ORVEX_HAS_CAMERA_MANAGER 1
+#endif
+
+#include <QAction>
 #include <QApplication>
-#include <QLabel>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
-#include <QVBoxLayout>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -35,6 +59,17 @@ Options parse(const QStringList& args) {
     }
   }
   return o;
+}
+
+// The demo scene: beside the executable (the build copies it there), else in the source tree.
+QString demo_scene() {
+  const QString beside = QCoreApplication::applicationDirPath() + "/scenes/demo_room.json";
+  if (QFile::exists(beside)) return beside;
+#ifdef ORVEX_SOURCE_DIR
+  const QString source = QStringLiteral(ORVEX_SOURCE_DIR "/app/scenes/demo_room.json");
+  if (QFile::exists(source)) return source;
+#endif
+  return {};
 }
 
 // Grabs every visible top-level window into one picture, left to right.
@@ -61,25 +96,242 @@ bool save_screenshot(const QString& path) {
   return all.save(path);
 }
 
+// A cheap fingerprint of what the active viewport shows, polled to know when to redraw.
+std::size_t view_signature(const standin::Scene& s) {
+  std::size_t h = 1469598103934665603ull;
+  auto mix = [&h](double v) { h = (h ^ std::hash<double>{}(v)) * 1099511628211ull; };
+  auto mix_text = [&h](const std::string& t) { h = (h ^ std::hash<std::string>{}(t)) * 1099511628211ull; };
+  for (const auto& n : s.nodes()) {
+    mix(double(n->handle));
+    for (double v : n->transform.numbers()) mix(v);
+    mix(n->hidden);
+    mix(n->wirecolor.r + 256 * n->wirecolor.g + 65536 * n->wirecolor.b);
+    mix(double(n->mesh.triangles.size()));
+    mix(n->layer ? n->layer->on : true);
+    mix_text(n->name);
+    if (n->is(standin::SUPER_CAMERA)) mix(s.camera_fov(*n));
+  }
+  for (const auto& l : s.layers()) mix(l->on);
+  for (const auto& n : s.selection()) mix(double(n->handle));
+  const auto& v = s.content().views;
+  mix(v.active);
+  mix(v.safe_frames);
+  mix(v.labels);
+  mix(v.screen_scale);
+  for (const auto& [k, on] : v.hide_by_category) mix(on);
+  for (const auto& vp : v.views) {
+    mix_text(vp.type);
+    mix(double(vp.camera));
+    for (double x : vp.view_tm.numbers()) mix(x);
+    mix(vp.fov);
+    mix(vp.grid);
+  }
+  const auto& r = s.content().render;
+  mix(double(r.width));
+  mix(double(r.height));
+  mix(r.pixel_aspect);
+  mix(s.redraws);
+  mix(s.complete_redraws);
+  mix(double(s.host.redraw_callbacks.size()));
+  return h;
+}
+
+// The host's active viewport, drawn by the stand-in's rasteriser at the widget's size. The
+// widget's size is the viewport window size the host reports (`gw.getWinSizeX/Y`).
+class ViewportWidget : public QWidget {
+ public:
+  explicit ViewportWidget(std::shared_ptr<standin::Host> host, QWidget* parent = nullptr)
+      : QWidget(parent), host_(std::move(host)) {
+    setMinimumSize(480, 270);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this]() noexcept {
+      try {
+        const std::size_t sig = view_signature(host_->scene());
+        if (sig != shown_) update();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "viewport check failed: %s\n", e.what());
+      }
+    });
+    poll->start(250);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) noexcept override {
+    QPainter p(this);
+    try {
+      standin::Scene& s = host_->scene();
+      auto& views = s.content().views;
+      views.win_w = width();
+      views.win_h = height();
+      p.drawImage(0, 0, standin::viewport_picture(s, views.active, size()));
+      shown_ = view_signature(s);
+    } catch (const std::exception& e) {
+      p.fillRect(rect(), QColor(60, 60, 64));
+      p.setPen(QColor(240, 120, 110));
+      p.drawText(rect(), Qt::AlignCenter, QString("The viewport cannot be drawn: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+
+ private:
+  std::shared_ptr<standin::Host> host_;
+  std::size_t shown_ = 0;
+};
+
+class MainWindow : public QMainWindow {
+ public:
+  explicit MainWindow(std::shared_ptr<standin::Host> host) : host_(std::move(host)) {
+    viewport_ = new ViewportWidget(host_, this);
+    setCentralWidget(viewport_);
+    build_menus();
+    auto* tick = new QTimer(this);
+    connect(tick, &QTimer::timeout, this, [this]() noexcept { refresh_labels(); });
+    tick->start(500);
+    refresh_labels();
+  }
+
+  // Opens a scene file; a failure is shown in the status bar and on stderr (and in a message
+  // box when asked), leaving the current scene as it was.
+  bool open_scene(const QString& path, bool tell_user) noexcept {
+    try {
+      host_->scene().open(path.toStdString());
+      refresh_labels();
+      viewport_->update();
+      return true;
+    } catch (const std::exception& e) {
+      report(QString("Could not open %1: %2").arg(path, QString::fromUtf8(e.what())), tell_user);
+      return false;
+    }
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* e) noexcept override {
+    try {
+      host_->scene().shutdown();  // preSystemShutdown reaches the plug-in's handlers
+    } catch (const std::exception& ex) {
+      std::fprintf(stderr, "shutdown: %s\n", ex.what());
+    }
+    e->accept();
+  }
+
+ private:
+  void build_menus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("&Open...", QKeySequence::Open, this, [this]() noexcept { open_dialog(); });
+    file->addAction("&Save", QKeySequence::Save, this, [this]() noexcept { save(false); });
+    file->addAction("Save &As...", QKeySequence::SaveAs, this, [this]() noexcept { save(true); });
+    file->addSeparator();
+    file->addAction("&Reset", this, [this]() noexcept { reset(); });
+
+    QMenu* plugins = menuBar()->addMenu("&Plug-ins");
+    plugins->setToolTipsVisible(true);
+    QAction* manager = plugins->addAction("Camera Manager");
+#ifdef ORVEX_HAS_CAMERA_MANAGER
+    connect(manager, &QAction::triggered, this, [this]() noexcept {
+      try {
+        orvex_main::show_dialog();
+      } catch (const std::exception& e) {
+        report(QString("The camera manager failed to open: %1").arg(QString::fromUtf8(e.what())), true);
+      }
+    });
+#else
+    manager->setEnabled(false);
+    manager->setToolTip("The camera manager is not built yet");
+#endif
+  }
+
+  void open_dialog() noexcept {
+    const QString start = QString::fromStdString(host_->scene().file_path);
+    const QString path = QFileDialog::getOpenFileName(this, "Open Scene", start, "Scene files (*.json);;All files (*)");
+    if (!path.isEmpty()) open_scene(path, true);
+  }
+
+  void save(bool ask) noexcept {
+    try {
+      standin::Scene& s = host_->scene();
+      QString path;
+      if (!ask && !s.file_name.empty()) {
+        path = QString::fromStdString(s.file_path + s.file_name);
+      } else {
+        const QString start = s.file_name.empty() ? QString("untitled.json") : QString::fromStdString(s.file_path + s.file_name);
+        path = QFileDialog::getSaveFileName(this, "Save Scene As", start, "Scene files (*.json)");
+        if (path.isEmpty()) return;
+        if (QFileInfo(path).suffix().isEmpty()) path += ".json";
+      }
+      s.save(path.toStdString());
+      refresh_labels();
+      statusBar()->showMessage("Saved " + path, 4000);
+    } catch (const std::exception& e) {
+      report(QString("Could not save the scene: %1").arg(QString::fromUtf8(e.what())), true);
+    }
+  }
+
+  void reset() noexcept {
+    try {
+      if (host_->scene().save_required &&
+          QMessageBox::question(this, "Reset", "Reset the scene? Unsaved changes will be lost.") != QMessageBox::Yes)
+        return;
+      host_->scene().reset();
+      refresh_labels();
+      viewport_->update();
+    } catch (const std::exception& e) {
+      report(QString("Could not reset the scene: %1").arg(QString::fromUtf8(e.what())), true);
+    }
+  }
+
+  void report(const QString& text, bool dialog) noexcept {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    statusBar()->showMessage(text);
+    if (dialog && isVisible()) QMessageBox::warning(this, "Orvex host stand-in", text);
+  }
+
+  void refresh_labels() noexcept {
+    try {
+      standin::Scene& s = host_->scene();
+      const QString name = s.file_name.empty() ? QString("Untitled") : QString::fromStdString(s.file_name);
+      setWindowTitle(QString("%1%2 - Orvex host stand-in").arg(name, s.save_required ? "*" : ""));
+      const int active = s.content().views.active;
+      QString view;
+      if (auto cam = s.viewport_camera(active)) view = "Camera: " + QString::fromStdString(cam->name);
+      else view = "View: " + QString::fromStdString(s.viewport(active).type);
+      const auto& r = s.content().render;
+      const QString text = QString("%1    |    %2    |    render %3 x %4")
+                               .arg(view, name)
+                               .arg(static_cast<qlonglong>(r.width))
+                               .arg(static_cast<qlonglong>(r.height));
+      if (statusBar()->currentMessage().isEmpty() || statusBar()->currentMessage() == last_status_)
+        statusBar()->showMessage(text);
+      last_status_ = text;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "status: %s\n", e.what());
+    }
+  }
+
+  std::shared_ptr<standin::Host> host_;
+  ViewportWidget* viewport_ = nullptr;
+  QString last_status_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Orvex host stand-in");
-  Options opts = parse(QApplication::arguments());
+  const Options opts = parse(QApplication::arguments());
 
-  QMainWindow win;
-  win.setWindowTitle("Orvex host stand-in");
-  auto* plugins = win.menuBar()->addMenu("Plug-ins");
-  QAction* manager = plugins->addAction("Camera Manager");
-  manager->setEnabled(false);
-  manager->setToolTip("The camera manager is not built yet");
-  auto* label = new QLabel("No scene open");
-  label->setAlignment(Qt::AlignCenter);
-  label->setMinimumSize(960, 540);
-  win.setCentralWidget(label);
-  win.statusBar()->showMessage(opts.scene ? *opts.scene : QString("Demo scene"));
+  // The stand-in is the host: registered before any plug-in module loads.
+  auto host = standin::Host::create();
+  host->install();
+  // Then the plug-in's modules, in their build order, as the host would load them.
+  orx::load_plugin_modules();
+
+  MainWindow win(host);
   win.resize(1280, 800);
+  host->scene().host.main_window = static_cast<std::int64_t>(win.winId());
+
+  const QString scene = opts.scene ? *opts.scene : demo_scene();
+  if (scene.isEmpty()) std::fprintf(stderr, "no scene given and the demo scene was not found\n");
+  else win.open_scene(scene, false);
   win.show();
 
   if (opts.screenshot) {

@@ -1,0 +1,93 @@
+// Ray queries against the world triangle meshes of scene nodes: what the host's ray grid
+// answers (number of hits along a ray or a segment, the closest one, its distance and normal)
+// and the nodes' bounding boxes.
+//
+// Two implementations behind one interface: a brute-force Möller–Trumbore scan (the reference)
+// and uniform grids, one per node, under a bounding-volume tree over the nodes (the one to use). Both count faces from both sides, report distances
+// along the normalised direction in scene units, and give the face normal of the hit triangle
+// as its winding makes it (counter-clockwise seen from outside), unflipped. Among hits at the
+// same distance the earlier triangle (input order) comes first, so both agree on ties.
+//
+// Queries are const and may run from several threads at once.
+#pragma once
+
+#include "standin/math.h"
+#include "standin/mesh.h"
+#include "standin/mesh_gen.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace standin {
+
+class Scene;
+class SimRuntime;
+
+struct RayHit {
+  double distance = 0.0;  // from the ray's origin, in scene units
+  Vec3 point;             // world position of the hit
+  Vec3 normal;            // unit face normal of the hit triangle (world)
+  std::int64_t node = 0;  // handle of the node the triangle belongs to
+  int triangle = 0;       // index of the triangle within that node's mesh
+};
+
+// One node's geometry for ray queries: its mesh and the transform that places it in the world.
+struct RayMeshInput {
+  std::int64_t node = 0;
+  Mesh mesh;
+  Matrix3 transform;
+};
+
+inline constexpr double RAY_NO_LIMIT = std::numeric_limits<double>::infinity();
+
+class RayScene {
+ public:
+  virtual ~RayScene() = default;
+  // The nearest hit along origin + t·dir for 0 < t ≤ max_distance, t measured along the
+  // normalised direction (dir need not be unit length); none for a zero or non-finite direction.
+  virtual std::optional<RayHit> intersect(const Vec3& origin, const Vec3& dir,
+                                          double max_distance = RAY_NO_LIMIT) const = 0;
+  // Every hit along the ray within max_distance, nearest first.
+  virtual std::vector<RayHit> intersect_all(const Vec3& origin, const Vec3& dir,
+                                            double max_distance = RAY_NO_LIMIT) const = 0;
+  // Hits between two points (the far end included, the start not), nearest to `from` first.
+  std::vector<RayHit> intersect_segment(const Vec3& from, const Vec3& to) const;
+  // World bounds of a node's mesh; none for a node without triangles or unknown to the scene.
+  virtual std::optional<Bounds> bounding_box(std::int64_t node) const = 0;
+  // World bounds of everything; none for an empty scene.
+  virtual std::optional<Bounds> scene_bounds() const = 0;
+  virtual std::size_t triangle_count() const = 0;
+};
+
+// The reference: every triangle tested for every ray.
+std::unique_ptr<RayScene> make_brute_force_rays(const std::vector<RayMeshInput>& meshes);
+
+// A uniform grid per node over that node's bounds, and a tree over the nodes' bounds.
+// `cells_per_axis` > 0 fixes each grid's cells along each axis (clamped to 1..256); 0 chooses
+// them from the node's triangle count and shape (at most 64 per axis).
+std::unique_ptr<RayScene> make_grid_rays(const std::vector<RayMeshInput>& meshes, int cells_per_axis = 0);
+
+// Möller–Trumbore, faces of both sides: the distance t along `dir` (not normalised) at which
+// the ray meets triangle a-b-c, or none. Exposed for tests and the rasteriser's picking.
+std::optional<double> ray_triangle(const Vec3& origin, const Vec3& dir, const Vec3& a, const Vec3& b, const Vec3& c);
+
+// ---------------------------------------------------------------------------------------------
+// The stand-in's scene (rays_host.cpp).
+
+// The geometry nodes of a scene as ray inputs: the listed handles (live geometry nodes with a
+// mesh; others are skipped), or every geometry node when `nodes` is empty.
+std::vector<RayMeshInput> scene_ray_inputs(const Scene& scene, const std::vector<std::int64_t>& nodes = {});
+
+// Adds the host's ray grid class to the runtime:
+//   g = RayMeshGridIntersect(); g.Initialize(cells); g.addNode(node); g.buildGrid()
+//   g.intersectRay(p, dir, doubleSided) / g.intersectSegment(p1, p2, doubleSided) -> hit count
+//   g.getClosestHit() -> index (from 1; 0 without hits), g.getHitDist(i), g.getHitNormal(i),
+//   g.getHitFace(i) (from 1); g.free()
+// Distances are in system units from the test's start point. With doubleSided false only faces
+// turned towards the ray count. A grid meshes its nodes as they are when `buildGrid` runs.
+void attach_rays(SimRuntime& runtime);
+
+}  // namespace standin

@@ -1,0 +1,66 @@
+#include "standin/standin.h"
+
+#include "foundation/orx_loader.h"
+#include "standin/raster.h"
+#include "standin/rays.h"
+
+namespace standin {
+
+std::shared_ptr<Host> Host::create(Options opts) {
+  std::shared_ptr<Host> h(new Host());
+  h->scene_ = Scene::create(std::move(opts));
+  h->scripts_ = std::make_shared<ScriptDispatcher>();
+  h->runtime_ = std::make_shared<SimRuntime>(h->scene_, h->scripts_);
+  std::weak_ptr<ScriptDispatcher> scripts = h->scripts_;
+  h->scene_->execute_text = [scripts](const std::string& text) -> HostValue {
+    auto d = scripts.lock();
+    if (!d) throw HostError("-- Runtime error: the host session is gone");
+    return d->execute(text);
+  };
+  // The host's own command text.
+  std::weak_ptr<Scene> weak = h->scene_;
+  h->scripts_->on_text(
+      "max quick render",
+      [weak](const ScriptCall&) -> HostValue {
+        auto s = weak.lock();
+        if (!s) throw HostError("-- Runtime error: the host session is gone");
+        s->quick_render();
+        return true;
+      },
+      "max quick render");
+  // Pictures (renders, viewport grabs, bitmaps, gw) and the ray grid.
+  attach_raster(*h->scene_);
+  attach_raster(*h->runtime_);
+  attach_rays(*h->runtime_);
+  return h;
+}
+
+void Host::install() { orvex_runtime::host::install(orvex_runtime::interface_of(runtime_)); }
+
+RenderOutcome Host::user_render(const UserRender& r) {
+  Scene& s = *scene_;
+  s.content().render.render_type = r.region ? "region" : "view";
+  if (r.corona_interactive) s.content().corona.render_type = 3;
+  RenderRequest req;
+  req.camera = r.camera;
+  req.from_user = true;
+  req.esc = r.esc;
+  req.region = r.region;
+  if (s.content().render.save_file) req.output_file = s.content().render.output_filename;
+  return s.render(req);
+}
+
+std::shared_ptr<Host> install_fresh(Options opts) {
+  orvex_runtime::host::loaded_modules().clear();
+  auto h = Host::create(std::move(opts));
+  h->install();
+  orx::loader::reset_for_tests();
+  return h;
+}
+
+void uninstall_all() {
+  orvex_runtime::host::loaded_modules().clear();
+  orx::loader::reset_for_tests();
+}
+
+}  // namespace standin
