@@ -4,6 +4,7 @@
 #include "foundation/orx_loader.h"
 #include "platform/orx_platform.h"
 #include "ui_base/orvex_data.h"
+#include "testsupport/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,8 @@ using orvex_log::Normcase;
 
 namespace {
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using orx_test::read_all;
+using orx_test::write_all;
 
 // Every stamp at the start of a line becomes "S", so whole files compare as text.
 std::string unstamped(const std::string& bytes) {

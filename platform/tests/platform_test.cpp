@@ -1,6 +1,7 @@
 #include "platform/orx_platform.h"
 
 #include "foundation/orx_error.h"
+#include "testsupport/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using orx_test::read_all;
 
 std::vector<std::string> names_in(const std::string& dir) {
   std::vector<std::string> names;

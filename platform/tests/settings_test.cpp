@@ -1,6 +1,7 @@
 #include "platform/orx_settings.h"
 
 #include "platform/orx_platform.h"
+#include "testsupport/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using orx_test::read_all;
 
 // Qt fixes the settings folder at the first store it opens, so the process gets one
 // folder of its own (tests of this program run as parallel processes) before that.
