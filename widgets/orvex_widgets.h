@@ -213,10 +213,10 @@ class ElidedLabel_ : public QLabel {  // _ElidedLabel
   Qt::Alignment _align = Qt::AlignLeft;
 
  protected:
-  bool event(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) noexcept override;
+  void resizeEvent(QResizeEvent* event) noexcept override;
+  void changeEvent(QEvent* event) noexcept override;
+  void paintEvent(QPaintEvent* event) noexcept override;
   void _read_sheet_color();
   QColor _main_color() const;
 };
@@ -242,7 +242,7 @@ class IconLabel : public QLabel {
   std::optional<QString> _icon_color;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void paintEvent(QPaintEvent* event) noexcept override;
 };
 
 // The tail of a meta label: an anchor mark and a state word (in its own colour, optionally led
@@ -279,7 +279,7 @@ class MetaLabel : public ElidedLabel_ {
   QString _state_icon;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void paintEvent(QPaintEvent* event) noexcept override;
 };
 
 // An elided line that acts as a text link: pointing hand, underline and the link colour while
@@ -300,12 +300,12 @@ class LinkLine : public ElidedLabel_ {
   void clicked();
 
  protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void enterEvent(QEnterEvent* event) noexcept override;
+  void leaveEvent(QEvent* event) noexcept override;
+  void focusInEvent(QFocusEvent* event) noexcept override;
+  void focusOutEvent(QFocusEvent* event) noexcept override;
+  void mousePressEvent(QMouseEvent* event) noexcept override;
+  void keyPressEvent(QKeyEvent* event) noexcept override;
   // The keys that click a link line.
   static bool _is_click_key(const QKeyEvent& event);
 };
@@ -320,10 +320,10 @@ class NoteLine : public LinkLine {
   bool _in_text_zone(int x) const;
 
  protected:
-  void enterEvent(QEnterEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void enterEvent(QEnterEvent* event) noexcept override;
+  void mouseMoveEvent(QMouseEvent* event) noexcept override;
+  void mousePressEvent(QMouseEvent* event) noexcept override;
+  void keyPressEvent(QKeyEvent* event) noexcept override;
 };
 
 // A plain-text editor for notes and comments, kept from the host's shortcuts; `editingFinished`
@@ -338,7 +338,7 @@ class NoteEdit : public QPlainTextEdit {
   void editingFinished();
 
  protected:
-  void focusOutEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) noexcept override;
 };
 
 // The status chips of a camera card: environment, visibility and post overrides (a warning look
@@ -401,7 +401,7 @@ class HideItemRow : public QFrame {
                        QWidget* parent = nullptr);
   void _emit_remove(bool checked = false);
   void _cap_detail(bool force = false);
-  bool eventFilter(QObject* obj, QEvent* event) override;
+  bool eventFilter(QObject* obj, QEvent* event) noexcept override;
 
   QString kind;
   int index = 0;
@@ -416,8 +416,8 @@ class HideItemRow : public QFrame {
   void removeRequested(const QString& kind, int index);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) noexcept override;
+  void showEvent(QShowEvent* event) noexcept override;
 };
 
 // A one-line strip of rounded tag chips that ends with a "..." chip when crowded; the tooltip
@@ -437,8 +437,8 @@ class TagBar : public QWidget {
   int _dots_w = 0;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) noexcept override;
+  void changeEvent(QEvent* event) noexcept override;
 };
 
 // The on/off switch: a check box painted as a pill track with a sliding round thumb and an
@@ -471,10 +471,10 @@ class ToggleSwitch : public QCheckBox {
   QPen _focus_pen;
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) noexcept override;
+  void keyPressEvent(QKeyEvent* event) noexcept override;
+  void keyReleaseEvent(QKeyEvent* event) noexcept override;
+  void paintEvent(QPaintEvent* event) noexcept override;
 };
 
 // The large camera preview of the main dialog: a fixed-size frame in the camera's aspect within
@@ -583,11 +583,11 @@ class HeroPreviewBox : public QFrame {
   void menuAsked(const QVariant& where);  // the global position (QPoint) of the request
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) noexcept override;
+  void paintEvent(QPaintEvent* event) noexcept override;
+  void contextMenuEvent(QContextMenuEvent* event) noexcept override;
+  void mouseReleaseEvent(QMouseEvent* event) noexcept override;
+  void keyPressEvent(QKeyEvent* event) noexcept override;
 };
 
 // The preview image enlarged over the whole parent (the main dialog): a dark veil, the image in
@@ -609,9 +609,9 @@ class PreviewZoomOverlay : public QWidget {
   std::pair<double, double> _frame{16.0, 9.0};
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) noexcept override;
+  void keyPressEvent(QKeyEvent* event) noexcept override;
+  void paintEvent(QPaintEvent* event) noexcept override;
 };
 
 // ---- Collapsible section --------------------------------------------------------------------
@@ -624,8 +624,8 @@ class ExactToolButton_ : public QToolButton {  // _ExactToolButton
   using QToolButton::QToolButton;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) noexcept override;
+  void keyReleaseEvent(QKeyEvent* event) noexcept override;
 };
 
 // A panel section: a header row (chevron, upper-case title, muted summary on the right) above
@@ -644,7 +644,7 @@ class CollapsibleSection : public QWidget {
   void set_title(const QString& title);
   void set_summary(const QString& text);
   void _render_header();
-  bool eventFilter(QObject* obj, QEvent* event) override;
+  bool eventFilter(QObject* obj, QEvent* event) noexcept override;
 
   QString _title;
   QString _summary;
@@ -684,8 +684,8 @@ class PillButton_ : public QPushButton {  // _PillButton
   QSize minimumSizeHint() const override;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) noexcept override;
+  void keyReleaseEvent(QKeyEvent* event) noexcept override;
 };
 
 // A single checkable pill with the value look that follows the density contract.
@@ -749,7 +749,7 @@ class PillGroup : public QWidget {
   void currentIndexChanged(int index);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void paintEvent(QPaintEvent* event) noexcept override;
 
  private:
   QStringList _items;
@@ -792,11 +792,11 @@ class LanguageSwitch : public QAbstractButton {
   void currentIndexChanged(int index);
 
  protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) noexcept override;
+  void mouseReleaseEvent(QMouseEvent* event) noexcept override;
+  void keyPressEvent(QKeyEvent* event) noexcept override;
+  void keyReleaseEvent(QKeyEvent* event) noexcept override;
+  void paintEvent(QPaintEvent* event) noexcept override;
 
  private:
   void _apply_style();

@@ -78,22 +78,27 @@ void ElidedLabel_::set_horizontal_align(Qt::Alignment align) {
   update();
 }
 
-void ElidedLabel_::resizeEvent(QResizeEvent* event) {
+void ElidedLabel_::resizeEvent(QResizeEvent* event) noexcept {
   _elide_cache_key.reset();
-  QLabel::resizeEvent(event);
+  orvex_qt::contain("Label resize failed: ", [&] { QLabel::resizeEvent(event); });
 }
 
-void ElidedLabel_::changeEvent(QEvent* event) {
-  QLabel::changeEvent(event);
-  if (event->type() == QEvent::FontChange) _elide_cache_key.reset();
-  if (event->type() == QEvent::StyleChange) _read_sheet_color();
+void ElidedLabel_::changeEvent(QEvent* event) noexcept {
+  orvex_qt::contain("Label change failed: ", [&] {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) _elide_cache_key.reset();
+    if (event->type() == QEvent::StyleChange) _read_sheet_color();
+  });
 }
 
-bool ElidedLabel_::event(QEvent* event) {
-  const bool handled = QLabel::event(event);
-  // Qt sends no style change for a sheet set again before the label is first polished; the
-  // colour is read once more at the polish, so the first paint never shows a stale colour.
-  if (event->type() == QEvent::Polish) _read_sheet_color();
+bool ElidedLabel_::event(QEvent* event) noexcept {
+  bool handled = false;
+  orvex_qt::contain("Label event failed: ", [&] {
+    handled = QLabel::event(event);
+    // Qt sends no style change for a sheet set again before the label is first polished; the
+    // colour is read once more at the polish, so the first paint never shows a stale colour.
+    if (event->type() == QEvent::Polish) _read_sheet_color();
+  });
   return handled;
 }
 
@@ -113,16 +118,18 @@ QColor ElidedLabel_::_main_color() const {
   return _cached_fg ? *_cached_fg : palette().color(QPalette::WindowText);
 }
 
-void ElidedLabel_::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  std::pair<QString, int> key{_full_text, width()};
-  if (_elide_cache_key != key) {
-    _elide_cache = QFontMetrics(font()).elidedText(_full_text, Qt::ElideRight, width());
-    _elide_cache_key = std::move(key);
-  }
-  painter.setPen(_main_color());
-  painter.drawText(rect(), static_cast<int>(_align | Qt::AlignVCenter), _elide_cache);
+void ElidedLabel_::paintEvent(QPaintEvent* /*event*/) noexcept {
+  orvex_qt::contain("Label paint failed: ", [&] {
+    QPainter painter(this);  // ended by its destructor on every path
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    std::pair<QString, int> key{_full_text, width()};
+    if (_elide_cache_key != key) {
+      _elide_cache = QFontMetrics(font()).elidedText(_full_text, Qt::ElideRight, width());
+      _elide_cache_key = std::move(key);
+    }
+    painter.setPen(_main_color());
+    painter.drawText(rect(), static_cast<int>(_align | Qt::AlignVCenter), _elide_cache);
+  });
 }
 
 // ---- Icon label ---------------------------------------------------------------------------------
@@ -152,10 +159,10 @@ QSize IconLabel::minimumSizeHint() const {
   return s;
 }
 
-void IconLabel::paintEvent(QPaintEvent* event) {
-  QLabel::paintEvent(event);
-  if (_icon.isEmpty() && _post.isEmpty()) return;
+void IconLabel::paintEvent(QPaintEvent* event) noexcept {
   orvex_qt::contain("Icon label paint failed: ", [&] {
+    QLabel::paintEvent(event);
+    if (_icon.isEmpty() && _post.isEmpty()) return;
     const QRect r = contentsRect();
     const int s = px(ICON);
     const QFontMetrics fm(font());
@@ -246,15 +253,15 @@ void MetaLabel::_paint_state_first(QPainter& painter, const QFontMetrics& metric
   }
 }
 
-void MetaLabel::paintEvent(QPaintEvent* event) {
+void MetaLabel::paintEvent(QPaintEvent* event) noexcept {
   if (!_anchor && _state.isEmpty()) {
     ElidedLabel_::paintEvent(event);
     return;
   }
-  QPainter painter(this);  // ended by its destructor on every path
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   orvex_qt::contain("Meta label paint failed: ", [&] {
+    QPainter painter(this);  // ended by its destructor on every path
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QFontMetrics fm(font());
     const int icon = px(11);
     if (_state_first) {

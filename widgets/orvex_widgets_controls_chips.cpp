@@ -45,11 +45,28 @@ std::optional<long long> whole(const orx::Json& v) {
   return orx::py_int(v);
 }
 
+// The text of `key` with its named fields filled in one pass, so a value that itself holds a
+// field name (a file called "sky_{rot}.exr") is shown as it is.
 QString filled(const char* key, std::initializer_list<std::pair<const char*, QString>> fields) {
-  QString text = orvex_i18n::tq(key);
-  for (const auto& [name, value] : fields)
-    text.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
-  return text;
+  const QString text = orvex_i18n::tq(key);
+  QString out;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    bool replaced = false;
+    if (text[i] == QLatin1Char('{')) {
+      for (const auto& [name, value] : fields) {
+        const QString field = QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}');
+        if (QStringView(text).mid(i).startsWith(field)) {
+          out += value;
+          i += field.size();
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
 }
 
 // Lines split at every line-break convention (\n, \r\n, \r, \v, \f, \x1c-\x1e, \x85, U+2028,
@@ -265,36 +282,40 @@ void TagBar::_recompute_widths() {
   _dots_w = _text_width(fm, QStringLiteral("...")) + px(12);
 }
 
-void TagBar::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::FontChange) _recompute_widths();
+void TagBar::changeEvent(QEvent* event) noexcept {
+  orvex_qt::contain("Tag bar change failed: ", [&] {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) _recompute_widths();
+  });
 }
 
-void TagBar::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  const int h = height() - 2;
-  const int radius = px(3);
-  auto chip = [&](int x, int w, const QString& text) {
-    const QRect r(x, 1, w, h);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(BG_COLOR_);
-    painter.drawRoundedRect(r, radius, radius);
-    painter.setPen(TEXT_COLOR_);
-    painter.drawText(r, Qt::AlignCenter, text);
-  };
-  int x = 0;
-  for (qsizetype i = 0; i < tags.size(); ++i) {
-    const auto idx = static_cast<std::size_t>(i);
-    const int w = idx < _tag_widths.size() ? _tag_widths[idx] : _text_width(painter.fontMetrics(), tags[i]) + px(12);
-    if (x + w > width()) {
-      if (x + _dots_w <= width()) chip(x, _dots_w, QStringLiteral("..."));
-      return;
+void TagBar::paintEvent(QPaintEvent* /*event*/) noexcept {
+  orvex_qt::contain("Tag bar paint failed: ", [&] {
+    QPainter painter(this);  // ended by its destructor on every path
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const int h = height() - 2;
+    const int radius = px(3);
+    auto chip = [&](int x, int w, const QString& text) {
+      const QRect r(x, 1, w, h);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(BG_COLOR_);
+      painter.drawRoundedRect(r, radius, radius);
+      painter.setPen(TEXT_COLOR_);
+      painter.drawText(r, Qt::AlignCenter, text);
+    };
+    int x = 0;
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+      const auto idx = static_cast<std::size_t>(i);
+      const int w = idx < _tag_widths.size() ? _tag_widths[idx] : _text_width(painter.fontMetrics(), tags[i]) + px(12);
+      if (x + w > width()) {
+        if (x + _dots_w <= width()) chip(x, _dots_w, QStringLiteral("..."));
+        return;
+      }
+      chip(x, w, tags[i]);
+      x += w + px(4);
     }
-    chip(x, w, tags[i]);
-    x += w + px(4);
-  }
+  });
 }
 
 }  // namespace orvex_widgets

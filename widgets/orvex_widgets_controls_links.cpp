@@ -34,44 +34,56 @@ bool LinkLine::_is_click_key(const QKeyEvent& event) {
   return detail::is_activation_key(event.key());  // any modifiers, auto-repeats included
 }
 
-void LinkLine::enterEvent(QEnterEvent* event) {
-  _hot = true;
-  _paint_state();
-  ElidedLabel_::enterEvent(event);
+void LinkLine::enterEvent(QEnterEvent* event) noexcept {
+  orvex_qt::contain("Link line hover failed: ", [&] {
+    _hot = true;
+    _paint_state();
+    ElidedLabel_::enterEvent(event);
+  });
 }
 
-void LinkLine::leaveEvent(QEvent* event) {
-  _hot = false;
-  _paint_state();
-  ElidedLabel_::leaveEvent(event);
+void LinkLine::leaveEvent(QEvent* event) noexcept {
+  orvex_qt::contain("Link line hover failed: ", [&] {
+    _hot = false;
+    _paint_state();
+    ElidedLabel_::leaveEvent(event);
+  });
 }
 
-void LinkLine::focusInEvent(QFocusEvent* event) {
-  ElidedLabel_::focusInEvent(event);
-  _paint_state();
+void LinkLine::focusInEvent(QFocusEvent* event) noexcept {
+  orvex_qt::contain("Link line focus failed: ", [&] {
+    ElidedLabel_::focusInEvent(event);
+    _paint_state();
+  });
 }
 
-void LinkLine::focusOutEvent(QFocusEvent* event) {
-  ElidedLabel_::focusOutEvent(event);
-  _paint_state();
+void LinkLine::focusOutEvent(QFocusEvent* event) noexcept {
+  orvex_qt::contain("Link line focus failed: ", [&] {
+    ElidedLabel_::focusOutEvent(event);
+    _paint_state();
+  });
 }
 
-void LinkLine::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    event->accept();
-    Q_EMIT clicked();
-    return;
-  }
-  ElidedLabel_::mousePressEvent(event);
+void LinkLine::mousePressEvent(QMouseEvent* event) noexcept {
+  orvex_qt::contain("Link line click failed: ", [&] {
+    if (event->button() == Qt::LeftButton) {
+      event->accept();
+      Q_EMIT clicked();
+      return;
+    }
+    ElidedLabel_::mousePressEvent(event);
+  });
 }
 
-void LinkLine::keyPressEvent(QKeyEvent* event) {
-  if (_is_click_key(*event)) {
-    event->accept();
-    Q_EMIT clicked();
-    return;
-  }
-  ElidedLabel_::keyPressEvent(event);
+void LinkLine::keyPressEvent(QKeyEvent* event) noexcept {
+  orvex_qt::contain("Link line click failed: ", [&] {
+    if (_is_click_key(*event)) {
+      event->accept();
+      Q_EMIT clicked();
+      return;
+    }
+    ElidedLabel_::keyPressEvent(event);
+  });
 }
 
 // ---- Note line ----------------------------------------------------------------------------------
@@ -92,26 +104,32 @@ void NoteLine::_hover(int x) {
   setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void NoteLine::enterEvent(QEnterEvent* event) {
-  ElidedLabel_::enterEvent(event);  // not the link line's, which would mark the whole line hot
-  _hover(mapFromGlobal(QCursor::pos()).x());
+void NoteLine::enterEvent(QEnterEvent* event) noexcept {
+  orvex_qt::contain("Note line hover failed: ", [&] {
+    ElidedLabel_::enterEvent(event);  // not the link line's, which would mark the whole line hot
+    _hover(mapFromGlobal(QCursor::pos()).x());
+  });
 }
 
-void NoteLine::mouseMoveEvent(QMouseEvent* event) {
-  _hover(event->position().toPoint().x());
-  ElidedLabel_::mouseMoveEvent(event);
+void NoteLine::mouseMoveEvent(QMouseEvent* event) noexcept {
+  orvex_qt::contain("Note line hover failed: ", [&] {
+    _hover(event->position().toPoint().x());
+    ElidedLabel_::mouseMoveEvent(event);
+  });
 }
 
-void NoteLine::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    event->accept();  // a press beside the text is swallowed too
-    if (_in_text_zone(event->position().toPoint().x())) Q_EMIT clicked();
+void NoteLine::mousePressEvent(QMouseEvent* event) noexcept {
+  if (event->button() != Qt::LeftButton) {
+    LinkLine::mousePressEvent(event);
     return;
   }
-  LinkLine::mousePressEvent(event);
+  event->accept();  // a press beside the text is swallowed too
+  orvex_qt::contain("Note line click failed: ", [&] {
+    if (_in_text_zone(event->position().toPoint().x())) Q_EMIT clicked();
+  });
 }
 
-void NoteLine::keyPressEvent(QKeyEvent* event) { LinkLine::keyPressEvent(event); }
+void NoteLine::keyPressEvent(QKeyEvent* event) noexcept { LinkLine::keyPressEvent(event); }
 
 // ---- Note editor --------------------------------------------------------------------------------
 
@@ -119,9 +137,9 @@ NoteEdit::NoteEdit(QWidget* parent) : QPlainTextEdit(parent) { guard_max_typing(
 
 NoteEdit::NoteEdit(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent) { guard_max_typing(this); }
 
-void NoteEdit::focusOutEvent(QFocusEvent* event) {
-  QPlainTextEdit::focusOutEvent(event);
-  Q_EMIT editingFinished();
+void NoteEdit::focusOutEvent(QFocusEvent* event) noexcept {
+  orvex_qt::contain("Note editor focus failed: ", [&] { QPlainTextEdit::focusOutEvent(event); });
+  orvex_qt::contain("Note editing end failed: ", [&] { Q_EMIT editingFinished(); });
 }
 
 }  // namespace orvex_widgets

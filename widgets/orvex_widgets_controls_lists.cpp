@@ -105,10 +105,12 @@ LayerPickerDialog::LayerPickerDialog(const QStringList& layer_names, const QStri
   btn_cancel = new QPushButton(orvex_i18n::tq("dlg_cancel"), this);
   btn_cancel->setProperty("class", QStringLiteral("secondary"));
   apply_density_height(btn_cancel, "control", density, QStringLiteral("QPushButton"));
-  connect(btn_cancel, &QPushButton::clicked, this, qslot([this]() noexcept { reject(); }));
+  connect(btn_cancel, &QPushButton::clicked, this,
+          qslot([this]() noexcept { orvex_qt::contain("Layer picker cancel failed: ", [&] { reject(); }); }));
   btn_ok = new QPushButton(orvex_i18n::tq("dlg_ok"), this);
   apply_density_height(btn_ok, "cta", density, QStringLiteral("QPushButton"));
-  connect(btn_ok, &QPushButton::clicked, this, qslot([this]() noexcept { accept(); }));
+  connect(btn_ok, &QPushButton::clicked, this,
+          qslot([this]() noexcept { orvex_qt::contain("Layer picker apply failed: ", [&] { accept(); }); }));
   buttons->addWidget(btn_cancel);
   buttons->addWidget(btn_ok);
   lay->addLayout(buttons);
@@ -211,6 +213,9 @@ HideItemRow::HideItemRow(const orx::Json& record, const QString& detail_text, co
                                                "QPushButton:hover { background:") +
                                 color("bg_hover") + QStringLiteral("; }QPushButton:focus { border:1px solid ") +
                                 color("border_focus") + QStringLiteral("; }")));
+  // Only its click, Space, Delete and Backspace remove the entry: inside a dialog a push button
+  // would also take Return while focused, which a tool button leaves to the dialog.
+  btn_remove->setAutoDefault(false);
   btn_remove->setCursor(Qt::PointingHandCursor);
   btn_remove->setFocusPolicy(Qt::StrongFocus);
   btn_remove->setToolTip(remove_tip);
@@ -248,25 +253,31 @@ void HideItemRow::_cap_detail(bool force) {
   }
 }
 
-void HideItemRow::resizeEvent(QResizeEvent* event) {
-  QFrame::resizeEvent(event);
-  orvex_qt::contain("Hide row sizing failed: ", [&] { _cap_detail(); });
+void HideItemRow::resizeEvent(QResizeEvent* event) noexcept {
+  orvex_qt::contain("Hide row sizing failed: ", [&] {
+    QFrame::resizeEvent(event);
+    _cap_detail();
+  });
 }
 
-void HideItemRow::showEvent(QShowEvent* event) {
-  QFrame::showEvent(event);
-  orvex_qt::contain("Hide row sizing failed: ", [&] { _cap_detail(true); });
+void HideItemRow::showEvent(QShowEvent* event) noexcept {
+  orvex_qt::contain("Hide row sizing failed: ", [&] {
+    QFrame::showEvent(event);
+    _cap_detail(true);
+  });
 }
 
-bool HideItemRow::eventFilter(QObject* obj, QEvent* event) {
+bool HideItemRow::eventFilter(QObject* obj, QEvent* event) noexcept {
   if (obj == btn_remove.data() && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-      _emit_remove();
-      return true;
+      orvex_qt::contain("Hide row remove failed: ", [&] { _emit_remove(); });
+      return true;  // the key never reaches the button
     }
   }
-  return QFrame::eventFilter(obj, event);
+  bool taken = false;
+  orvex_qt::contain("Hide row event failed: ", [&] { taken = QFrame::eventFilter(obj, event); });
+  return taken;
 }
 
 }  // namespace orvex_widgets

@@ -69,72 +69,78 @@ void ToggleSwitch::_animate_checked_state(bool checked) {
   update();
 }
 
-void ToggleSwitch::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    QCheckBox::mousePressEvent(event);
-    return;
-  }
-  setFocus(Qt::MouseFocusReason);
-  click();
-  event->accept();
-}
-
-void ToggleSwitch::keyPressEvent(QKeyEvent* event) {
-  if (!detail::is_activation_key(event->key())) {
-    QCheckBox::keyPressEvent(event);
-    return;
-  }
-  if (detail::has_no_modifier(*event)) {
+void ToggleSwitch::mousePressEvent(QMouseEvent* event) noexcept {
+  orvex_qt::contain("Toggle press failed: ", [&] {
+    if (event->button() != Qt::LeftButton) {
+      QCheckBox::mousePressEvent(event);
+      return;
+    }
+    setFocus(Qt::MouseFocusReason);
     click();
     event->accept();
-  } else {
-    event->ignore();
-  }
+  });
 }
 
-void ToggleSwitch::keyReleaseEvent(QKeyEvent* event) {
+void ToggleSwitch::keyPressEvent(QKeyEvent* event) noexcept {
+  orvex_qt::contain("Toggle key failed: ", [&] {
+    if (!detail::is_activation_key(event->key())) {
+      QCheckBox::keyPressEvent(event);
+      return;
+    }
+    if (detail::has_no_modifier(*event)) {
+      click();
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  });
+}
+
+void ToggleSwitch::keyReleaseEvent(QKeyEvent* event) noexcept {
   if (detail::is_activation_key(event->key())) {
     event->ignore();
     return;
   }
-  QCheckBox::keyReleaseEvent(event);
+  orvex_qt::contain("Toggle key failed: ", [&] { QCheckBox::keyReleaseEvent(event); });
 }
 
-void ToggleSwitch::paintEvent(QPaintEvent* /*event*/) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const int y = static_cast<int>(std::floor((height() - _track_h) / 2.0));
-  const QRectF track(0, y, _track_w, _track_h);
-  auto mix = [&](int off, int on) { return static_cast<int>(off + (on - off) * _offset); };  // truncates
-  const QColor fill(mix(_off_color.red(), _on_color.red()), mix(_off_color.green(), _on_color.green()),
-                    mix(_off_color.blue(), _on_color.blue()));
-  p.setPen(Qt::NoPen);
-  p.setBrush(fill);
-  p.drawRoundedRect(track, _track_h / 2.0, _track_h / 2.0);
+void ToggleSwitch::paintEvent(QPaintEvent* /*event*/) noexcept {
+  orvex_qt::contain("Toggle paint failed: ", [&] {
+    QPainter p(this);  // ended by its destructor on every path
+    p.setRenderHint(QPainter::Antialiasing);
+    const int y = static_cast<int>(std::floor((height() - _track_h) / 2.0));
+    const QRectF track(0, y, _track_w, _track_h);
+    auto mix = [&](int off, int on) { return static_cast<int>(off + (on - off) * _offset); };  // truncates
+    const QColor fill(mix(_off_color.red(), _on_color.red()), mix(_off_color.green(), _on_color.green()),
+                      mix(_off_color.blue(), _on_color.blue()));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(track, _track_h / 2.0, _track_h / 2.0);
 
-  const bool on = _offset > 0.5;
-  p.setPen(on ? _label_on_color : _label_off_color);
-  p.setFont(_label_font);
-  if (on)
-    p.drawText(QRectF(px(5), y, _track_w / 2.0, _track_h), Qt::AlignCenter, QStringLiteral("ON"));
-  else
-    p.drawText(QRectF(_track_w / 2.0, y, _track_w / 2.0 - px(2), _track_h), Qt::AlignCenter, QStringLiteral("OFF"));
+    const bool on = _offset > 0.5;
+    p.setPen(on ? _label_on_color : _label_off_color);
+    p.setFont(_label_font);
+    if (on)
+      p.drawText(QRectF(px(5), y, _track_w / 2.0, _track_h), Qt::AlignCenter, QStringLiteral("ON"));
+    else
+      p.drawText(QRectF(_track_w / 2.0, y, _track_w / 2.0 - px(2), _track_h), Qt::AlignCenter, QStringLiteral("OFF"));
 
-  const double m = (_track_h - 2.0 * _thumb_r) / 2.0;
-  const double travel = _track_w - 2.0 * _thumb_r - 2.0 * m;
-  const double cx = m + travel * _offset + _thumb_r;
-  const double cy = y + _track_h / 2.0;
-  p.setPen(Qt::NoPen);
-  p.setBrush(_shadow_color);
-  p.drawEllipse(QPointF(cx + 0.5, cy + 0.5), _thumb_r, _thumb_r);
-  p.setBrush(_thumb_color);
-  p.drawEllipse(QPointF(cx, cy), _thumb_r, _thumb_r);
+    const double m = (_track_h - 2.0 * _thumb_r) / 2.0;
+    const double travel = _track_w - 2.0 * _thumb_r - 2.0 * m;
+    const double cx = m + travel * _offset + _thumb_r;
+    const double cy = y + _track_h / 2.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(_shadow_color);
+    p.drawEllipse(QPointF(cx + 0.5, cy + 0.5), _thumb_r, _thumb_r);
+    p.setBrush(_thumb_color);
+    p.drawEllipse(QPointF(cx, cy), _thumb_r, _thumb_r);
 
-  if (hasFocus()) {
-    p.setPen(_focus_pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), px(4), px(4));
-  }
+    if (hasFocus()) {
+      p.setPen(_focus_pen);
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), px(4), px(4));
+    }
+  });
 }
 
 }  // namespace orvex_widgets

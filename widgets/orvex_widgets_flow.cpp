@@ -135,7 +135,9 @@ int FlowLayout::doLayout(const QRect& rect, bool testOnly) const {
     }
     y += line_h + _vSpace;
   }
-  return std::max(0, y - _vSpace - rect.y() + m.bottom());
+  // From the top margin over the rows (spacing only between them) to the bottom margin.
+  const int rows_h = rows.empty() ? 0 : y - _vSpace - r.y();
+  return std::max(0, m.top() + rows_h + m.bottom());
 }
 
 }  // namespace orvex_widgets

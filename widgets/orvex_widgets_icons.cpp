@@ -85,8 +85,8 @@ QString VectorIconButton::_lucide_name() const {
 }
 
 void VectorIconButton::paintEvent(QPaintEvent* event) {
-  QPushButton::paintEvent(event);
   orvex_qt::contain("Icon button paint failed: ", [&] {
+    QPushButton::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const char* role = !isEnabled() ? "text_disabled" : (isChecked() ? "on_tint" : "text");

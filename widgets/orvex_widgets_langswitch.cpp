@@ -122,47 +122,54 @@ int LanguageSwitch::apply_density(const std::string& density) {
   return h;
 }
 
-void LanguageSwitch::paintEvent(QPaintEvent* /*event*/) {
-  QStyleOption option;
-  option.initFrom(this);
-  QStylePainter painter(this);
-  painter.drawPrimitive(QStyle::PE_Widget, option);
+void LanguageSwitch::paintEvent(QPaintEvent* /*event*/) noexcept {
+  orvex_qt::contain("Language switch paint failed: ", [&] {
+    QStyleOption option;
+    option.initFrom(this);
+    QStylePainter painter(this);
+    painter.drawPrimitive(QStyle::PE_Widget, option);
+  });
 }
 
-void LanguageSwitch::mousePressEvent(QMouseEvent* event) {
+void LanguageSwitch::mousePressEvent(QMouseEvent* event) noexcept {
   setFocus(Qt::MouseFocusReason);
   event->accept();
 }
 
-void LanguageSwitch::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void LanguageSwitch::mouseReleaseEvent(QMouseEvent* event) noexcept { event->accept(); }
 
-void LanguageSwitch::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  const bool plain = detail::has_no_modifier(*event);
-  if (plain && (key == Qt::Key_Left || key == Qt::Key_Home)) {
-    setCurrentIndex(0);
-    event->accept();
-  } else if (plain && (key == Qt::Key_Right || key == Qt::Key_End)) {
-    setCurrentIndex(std::max(0, count() - 1));
-    event->accept();
-  } else if (detail::is_activation_key(key)) {
-    if (plain) {
-      setCurrentIndex(_index == 0 ? 1 : 0);
+// A key that selects runs the owner's listeners: whatever fails there stays in this handler.
+void LanguageSwitch::keyPressEvent(QKeyEvent* event) noexcept {
+  orvex_qt::contain("Language switch failed: ", [&] {
+    const int key = event->key();
+    const bool plain = detail::has_no_modifier(*event);
+    if (plain && (key == Qt::Key_Left || key == Qt::Key_Home)) {
+      setCurrentIndex(0);
       event->accept();
+    } else if (plain && (key == Qt::Key_Right || key == Qt::Key_End)) {
+      setCurrentIndex(std::max(0, count() - 1));
+      event->accept();
+    } else if (detail::is_activation_key(key)) {
+      if (plain) {
+        setCurrentIndex(_index == 0 ? 1 : 0);
+        event->accept();
+      } else {
+        event->ignore();
+      }
     } else {
-      event->ignore();
+      QAbstractButton::keyPressEvent(event);
     }
-  } else {
-    QAbstractButton::keyPressEvent(event);
-  }
+  });
 }
 
-void LanguageSwitch::keyReleaseEvent(QKeyEvent* event) {
-  if (detail::is_activation_key(event->key())) {
-    event->ignore();
-    return;
-  }
-  QAbstractButton::keyReleaseEvent(event);
+void LanguageSwitch::keyReleaseEvent(QKeyEvent* event) noexcept {
+  orvex_qt::contain("Language switch failed: ", [&] {
+    if (detail::is_activation_key(event->key())) {
+      event->ignore();
+      return;
+    }
+    QAbstractButton::keyReleaseEvent(event);
+  });
 }
 
 }  // namespace orvex_widgets

@@ -54,25 +54,30 @@ QSize PillButton_::minimumSizeHint() const {
   return {std::max(_bold_hint_width(), s.width()), s.height()};
 }
 
-void PillButton_::keyPressEvent(QKeyEvent* event) {
-  if (!detail::is_activation_key(event->key())) {
-    QPushButton::keyPressEvent(event);
-    return;
-  }
-  if (detail::has_no_modifier(*event)) {
-    click();
-    event->accept();
-  } else {
-    event->ignore();
-  }
+// A click runs the owner's listeners: whatever fails there stays in this handler.
+void PillButton_::keyPressEvent(QKeyEvent* event) noexcept {
+  orvex_qt::contain("Pill key failed: ", [&] {
+    if (!detail::is_activation_key(event->key())) {
+      QPushButton::keyPressEvent(event);
+      return;
+    }
+    if (detail::has_no_modifier(*event)) {
+      click();
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  });
 }
 
-void PillButton_::keyReleaseEvent(QKeyEvent* event) {
-  if (detail::is_activation_key(event->key())) {
-    event->ignore();
-    return;
-  }
-  QPushButton::keyReleaseEvent(event);
+void PillButton_::keyReleaseEvent(QKeyEvent* event) noexcept {
+  orvex_qt::contain("Pill key failed: ", [&] {
+    if (detail::is_activation_key(event->key())) {
+      event->ignore();
+      return;
+    }
+    QPushButton::keyReleaseEvent(event);
+  });
 }
 
 // ---- PillToggle -------------------------------------------------------------------------------

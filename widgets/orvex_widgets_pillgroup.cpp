@@ -78,22 +78,24 @@ int PillGroup::_item_padding() const {
   return _density == D::UI_DENSITY_COMPACT ? 7 : 8;
 }
 
-void PillGroup::paintEvent(QPaintEvent* event) {
-  if (_kind == QLatin1String("value")) {
-    QWidget::paintEvent(event);
-    return;
-  }
-  QPainter p(this);
-  if (_kind == QLatin1String("tab")) {
-    p.fillRect(QRect(0, height() - 1, width(), 1), QColor(detail::color("border")));
-  } else {
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(QColor(detail::color("border")), 1));
-    p.setBrush(QColor(detail::color("bg_dark")));
-    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.drawRoundedRect(track, px(7), px(7));
-  }
-  p.end();
+void PillGroup::paintEvent(QPaintEvent* event) noexcept {
+  orvex_qt::contain("Pill group paint failed: ", [&] {
+    if (_kind == QLatin1String("value")) {
+      QWidget::paintEvent(event);
+      return;
+    }
+    QPainter p(this);
+    if (_kind == QLatin1String("tab")) {
+      p.fillRect(QRect(0, height() - 1, width(), 1), QColor(detail::color("border")));
+    } else {
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setPen(QPen(QColor(detail::color("border")), 1));
+      p.setBrush(QColor(detail::color("bg_dark")));
+      const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+      p.drawRoundedRect(track, px(7), px(7));
+    }
+    p.end();
+  });
 }
 
 // ---- Item icons and icon-only mode --------------------------------------------------------------

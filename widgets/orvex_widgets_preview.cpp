@@ -80,7 +80,9 @@ HeroPreviewBox::HeroPreviewBox(QWidget* parent) : QFrame(parent) {
   btn_recapture->setObjectName(QStringLiteral("OrxPreviewRecapture"));
   btn_recapture->setCursor(Qt::PointingHandCursor);
   btn_recapture->setFocusPolicy(Qt::TabFocus);
-  connect(btn_recapture, &QPushButton::clicked, this, qslot([this]() noexcept { Q_EMIT recaptureRequested(); }));
+  connect(btn_recapture, &QPushButton::clicked, this, qslot([this]() noexcept {
+            orvex_qt::contain("Recapture request failed: ", [&] { Q_EMIT recaptureRequested(); });
+          }));
   btn_recapture->hide();
 
   chk_region = new QCheckBox(this);
@@ -88,7 +90,9 @@ HeroPreviewBox::HeroPreviewBox(QWidget* parent) : QFrame(parent) {
   chk_region->setCursor(Qt::PointingHandCursor);
   chk_region->setFocusPolicy(Qt::TabFocus);
   chk_region->setChecked(true);
-  connect(chk_region, &QCheckBox::toggled, this, qslot([this](bool on) noexcept { _on_region_toggled(on); }));
+  connect(chk_region, &QCheckBox::toggled, this, qslot([this](bool on) noexcept {
+            orvex_qt::contain("Edited area switch failed: ", [&] { _on_region_toggled(on); });
+          }));
   chk_region->hide();
 
   _max_w = px(orvex_data::PREVIEW_MAX_W);
@@ -304,9 +308,9 @@ void HeroPreviewBox::_sync_region_button() {
   if (chk_region->isHidden() == show) chk_region->setVisible(show);
 }
 
-void HeroPreviewBox::resizeEvent(QResizeEvent* event) {
-  QFrame::resizeEvent(event);
+void HeroPreviewBox::resizeEvent(QResizeEvent* event) noexcept {
   orvex_qt::contain("Preview overlay sync failed: ", [&] {
+    QFrame::resizeEvent(event);
     _sync_recapture();
     _sync_region_button();
   });

@@ -85,9 +85,9 @@ void HeroPreviewBox::set_edit_frame(bool on) {
 
 // ---- Painting -----------------------------------------------------------------------------------
 
-void HeroPreviewBox::paintEvent(QPaintEvent* /*event*/) {
-  QPainter p(this);  // ended by its destructor on every path
+void HeroPreviewBox::paintEvent(QPaintEvent* /*event*/) noexcept {
   orvex_qt::contain("Preview paint failed: ", [&] {
+    QPainter p(this);  // ended by its destructor on every path
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect r = rect();
@@ -206,31 +206,37 @@ void HeroPreviewBox::_paint_tags(QPainter& p, const QRect& rect, const QStringLi
 
 // ---- Input --------------------------------------------------------------------------------------
 
-void HeroPreviewBox::contextMenuEvent(QContextMenuEvent* event) {
-  if (shown() == QLatin1String("ai") && !_edit_frame) {
-    event->accept();
-    Q_EMIT menuAsked(QVariant(event->globalPos()));
-    return;
-  }
-  QFrame::contextMenuEvent(event);
+void HeroPreviewBox::contextMenuEvent(QContextMenuEvent* event) noexcept {
+  orvex_qt::contain("Preview menu request failed: ", [&] {
+    if (shown() == QLatin1String("ai") && !_edit_frame) {
+      event->accept();
+      Q_EMIT menuAsked(QVariant(event->globalPos()));
+      return;
+    }
+    QFrame::contextMenuEvent(event);
+  });
 }
 
-void HeroPreviewBox::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && has_image() && rect().contains(event->position().toPoint())) {
-    event->accept();
-    if (!_edit_frame) Q_EMIT clicked();
-    return;
-  }
-  QFrame::mouseReleaseEvent(event);
+void HeroPreviewBox::mouseReleaseEvent(QMouseEvent* event) noexcept {
+  orvex_qt::contain("Preview click failed: ", [&] {
+    if (event->button() == Qt::LeftButton && has_image() && rect().contains(event->position().toPoint())) {
+      event->accept();
+      if (!_edit_frame) Q_EMIT clicked();
+      return;
+    }
+    QFrame::mouseReleaseEvent(event);
+  });
 }
 
-void HeroPreviewBox::keyPressEvent(QKeyEvent* event) {
-  if (detail::has_no_modifier(*event) && detail::is_activation_key(event->key())) {
-    event->accept();
-    if (has_image() && !_edit_frame) Q_EMIT clicked();
-    return;
-  }
-  QFrame::keyPressEvent(event);
+void HeroPreviewBox::keyPressEvent(QKeyEvent* event) noexcept {
+  orvex_qt::contain("Preview click failed: ", [&] {
+    if (detail::has_no_modifier(*event) && detail::is_activation_key(event->key())) {
+      event->accept();
+      if (has_image() && !_edit_frame) Q_EMIT clicked();
+      return;
+    }
+    QFrame::keyPressEvent(event);
+  });
 }
 
 }  // namespace orvex_widgets

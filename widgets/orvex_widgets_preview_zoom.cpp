@@ -56,24 +56,24 @@ QRect PreviewZoomOverlay::image_rect() const {
   return {x, y, w, h};
 }
 
-void PreviewZoomOverlay::mousePressEvent(QMouseEvent* event) {
-  hide();
+void PreviewZoomOverlay::mousePressEvent(QMouseEvent* event) noexcept {
   event->accept();
+  orvex_qt::contain("Zoom overlay close failed: ", [&] { hide(); });
 }
 
-void PreviewZoomOverlay::keyPressEvent(QKeyEvent* event) {
+void PreviewZoomOverlay::keyPressEvent(QKeyEvent* event) noexcept {
   const int key = event->key();
   if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-    hide();
     event->accept();
+    orvex_qt::contain("Zoom overlay close failed: ", [&] { hide(); });
     return;
   }
-  QWidget::keyPressEvent(event);
+  orvex_qt::contain("Zoom overlay key failed: ", [&] { QWidget::keyPressEvent(event); });
 }
 
-void PreviewZoomOverlay::paintEvent(QPaintEvent* /*event*/) {
-  QPainter p(this);  // ended by its destructor on every path
+void PreviewZoomOverlay::paintEvent(QPaintEvent* /*event*/) noexcept {
   orvex_qt::contain("Zoom overlay paint failed: ", [&] {
+    QPainter p(this);  // ended by its destructor on every path
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.fillRect(rect(), QColor(12, 12, 12, 232));

@@ -17,25 +17,30 @@ using detail::font_size;
 
 // ---- ExactToolButton_ ---------------------------------------------------------------------------
 
-void ExactToolButton_::keyPressEvent(QKeyEvent* event) {
-  if (!detail::is_activation_key(event->key())) {
-    QToolButton::keyPressEvent(event);
-    return;
-  }
-  if (detail::has_no_modifier(*event)) {
-    click();
-    event->accept();
-  } else {
-    event->ignore();
-  }
+// A click runs the owner's listeners: whatever fails there stays in this handler.
+void ExactToolButton_::keyPressEvent(QKeyEvent* event) noexcept {
+  orvex_qt::contain("Section key failed: ", [&] {
+    if (!detail::is_activation_key(event->key())) {
+      QToolButton::keyPressEvent(event);
+      return;
+    }
+    if (detail::has_no_modifier(*event)) {
+      click();
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  });
 }
 
-void ExactToolButton_::keyReleaseEvent(QKeyEvent* event) {
-  if (detail::is_activation_key(event->key())) {
-    event->ignore();
-    return;
-  }
-  QToolButton::keyReleaseEvent(event);
+void ExactToolButton_::keyReleaseEvent(QKeyEvent* event) noexcept {
+  orvex_qt::contain("Section key failed: ", [&] {
+    if (detail::is_activation_key(event->key())) {
+      event->ignore();
+      return;
+    }
+    QToolButton::keyReleaseEvent(event);
+  });
 }
 
 // ---- CollapsibleSection -------------------------------------------------------------------------
@@ -135,12 +140,14 @@ void CollapsibleSection::_render_header() {
                              QString::fromLatin1(D::RADIUS_MICRO) + QStringLiteral("; }")));
 }
 
-bool CollapsibleSection::eventFilter(QObject* obj, QEvent* event) {
+bool CollapsibleSection::eventFilter(QObject* obj, QEvent* event) noexcept {
   if (_summary_lbl != nullptr && obj == _summary_lbl && event->type() == QEvent::MouseButtonRelease) {
     orvex_qt::contain("Section toggle failed: ", [&] { toggle(); });
     return true;
   }
-  return QWidget::eventFilter(obj, event);
+  bool handled = false;
+  orvex_qt::contain("Section event failed: ", [&] { handled = QWidget::eventFilter(obj, event); });
+  return handled;
 }
 
 }  // namespace orvex_widgets

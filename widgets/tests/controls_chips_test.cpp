@@ -50,6 +50,9 @@ TEST_F(ChipsTest, EnvironmentChip) {
       {Json{{"env_override", true}, {"env_hdri_path", "/m/a/b.hdr"}, {"env_rotation", -10.5}}, "ENV",
        "Environment: b.hdr, -10°", false},
       {Json{{"env_override", true}, {"env_rotation", "oops"}}, "ENV", "Environment: \u2014, 0°", false},
+      // A file name that holds a field name is shown as it is, not filled again.
+      {Json{{"env_override", true}, {"env_hdri_path", "C:/hdri/sky_{rot}.exr"}, {"env_rotation", 45}}, "ENV",
+       "Environment: sky_{rot}.exr, 45°", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tooltip.toStdString());

@@ -7,6 +7,7 @@
 #include "ui_base/tests/density_test_dialog.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -163,6 +164,21 @@ TEST_F(HideRowTest, RemovedByButtonAndByDeleteOrBackspace) {
   QKeyEvent on_row(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
   QCoreApplication::sendEvent(&row, &on_row);  // not the button: the row takes no key
   EXPECT_EQ(removed.count(), 0);
+}
+
+TEST_F(HideRowTest, ReturnOnTheRemoveButtonInADialogRemovesNothing) {
+  QDialog dialog;  // the rows live in the main dialog
+  auto* row = new W::HideItemRow(Json{{"kind", "layer"}, {"index", 2}, {"name", "Plants"}}, QString(),
+                                 QStringLiteral("Stop hiding"), QString(), &dialog);
+  QSignalSpy removed(row, &W::HideItemRow::removeRequested);
+  for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(row->btn_remove.data(), &e);
+  }
+  EXPECT_EQ(removed.count(), 0);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QCoreApplication::sendEvent(row->btn_remove.data(), &del);
+  EXPECT_EQ(removed.count(), 1);
 }
 
 TEST_F(HideRowTest, TooltipLines) {

@@ -190,7 +190,12 @@ TEST_F(DensityApply, walk_switches_heights_and_paddings_as_recorded) {
   auto* untouched = button(&root);
   auto* self = new SelfSizing(&root);
   auto* toggle = new W::PillToggle(QStringLiteral("On"), "comfortable", &root);
-  for (QWidget* w : std::initializer_list<QWidget*>{auto_pad, fixed_pad, square, edit, untouched, self, toggle})
+  auto* group = new W::PillGroup({"16:9", "4:3"}, 1, &root);
+  auto* lang = new W::LanguageSwitch(&root);
+  lang->addItems({"VI", "EN"});
+  auto* onoff = new W::ToggleSwitch(false, &root);
+  for (QWidget* w : std::initializer_list<QWidget*>{auto_pad, fixed_pad, square, edit, untouched, self, toggle, group,
+                                                    lang, onoff})
     lay->addWidget(w);
   for (QPushButton* b : {auto_pad, fixed_pad}) b->setFont(QFont(b->font().family(), 8));
   edit->setFont(QFont(edit->font().family(), 8));
@@ -212,6 +217,13 @@ TEST_F(DensityApply, walk_switches_heights_and_paddings_as_recorded) {
   EXPECT_EQ(self->seen, std::vector<std::string>{"compact"});
   EXPECT_EQ(toggle->property("orxDensity").toString(), "compact");
   EXPECT_EQ(toggle->maximumHeight(), 22);
+  // Every self-sizing widget is sized by its own apply_density, not given a height block.
+  for (QWidget* w : std::initializer_list<QWidget*>{toggle, group, lang, onoff}) {
+    EXPECT_EQ(w->property("orxDensity").toString(), "compact") << w->metaObject()->className();
+    EXPECT_FALSE(w->styleSheet().contains(QStringLiteral("Orvex density contract"))) << w->metaObject()->className();
+  }
+  EXPECT_EQ(group->buttons()[0]->maximumHeight(), 22);
+  EXPECT_EQ(lang->size(), QSize(64, 26));
 
   W::reapply_registered_density(&root, "comfortable");
   EXPECT_EQ(auto_pad->maximumHeight(), 32);

@@ -124,6 +124,10 @@ TEST_F(FlowLayoutTest, empty_layout_has_invalid_minimum_and_zero_height) {
   W::FlowLayout flow;
   EXPECT_EQ(flow.heightForWidth(100), 0);
   EXPECT_EQ(flow.minimumSize(), QSize(-1, -1));
+  // Without rows there is no spacing to count: the height is the two margins.
+  W::FlowLayout framed(nullptr, 2, 4, false);
+  EXPECT_EQ(framed.heightForWidth(100), 2 + 2);
+  EXPECT_EQ(framed.minimumSize(), QSize(3, 3));
 }
 
 TEST_F(FlowLayoutTest, justify_spreads_spare_width_except_on_the_last_row) {

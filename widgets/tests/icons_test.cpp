@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <optional>
+
 namespace W = orvex_widgets;
 namespace D = orvex_data;
 
@@ -76,17 +79,43 @@ TEST_F(Icons, painter_variants) {
   EXPECT_LT(inked(painted(QStringLiteral("close"), 12)), inked(painted(QStringLiteral("close"), 24)));
 }
 
+namespace {
+
+// The colour of the most opaque pixel: a recoloured or painted icon carries the asked colour.
+QColor ink(const QPixmap& pm) {
+  const QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+  QColor best(Qt::transparent);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(img.pixel(x, y)) > best.alpha()) best = QColor::fromRgba(img.pixel(x, y));
+  return best;
+}
+
+}  // namespace
+
+// Every name of the action map, from the icon set and, with the set away, from the painter.
 TEST_F(Icons, every_mapped_name_gives_a_pixmap_at_several_sizes_and_colours) {
-  for (const auto& row : D::LUCIDE_ACTION_ICON_MAP) {
-    const QString name = QString::fromLatin1(row.key.data(), static_cast<qsizetype>(row.key.size()));
-    for (double size : {11.0, 13.0, 18.0})
-      for (const char* color : {"#e0e0e0", "#4db6ac"}) {
-        const QPixmap pm = W::icon_pixmap(name, QString::fromLatin1(color), size);
-        ASSERT_FALSE(pm.isNull()) << row.key;
-        EXPECT_DOUBLE_EQ(pm.devicePixelRatio(), 2.0);
-        EXPECT_EQ(pm.deviceIndependentSize().toSize(), QSize(int(size), int(size))) << row.key;
-        EXPECT_GT(opaque_pixels(pm), 0) << row.key << " " << color;
-      }
+  for (bool with_set : {true, false}) {
+    std::optional<NoIconSet> no_set;
+    if (!with_set) no_set.emplace();
+    for (const auto& row : D::LUCIDE_ACTION_ICON_MAP) {
+      const QString name = QString::fromLatin1(row.key.data(), static_cast<qsizetype>(row.key.size()));
+      if (!with_set && name == QLatin1String("key")) continue;  // drawn from the icon set only
+      for (double size : {11.0, 13.0, 18.0})
+        for (const char* color : {"#e0e0e0", "#4db6ac"}) {
+          const QPixmap pm = W::icon_pixmap(name, QString::fromLatin1(color), size);
+          ASSERT_FALSE(pm.isNull()) << row.key;
+          EXPECT_DOUBLE_EQ(pm.devicePixelRatio(), 2.0);
+          EXPECT_EQ(pm.deviceIndependentSize().toSize(), QSize(int(size), int(size))) << row.key;
+          const QColor c = ink(pm);
+          EXPECT_GT(c.alpha(), 200) << row.key << " " << color << " set " << with_set;
+          const QColor want(QString::fromLatin1(color));
+          EXPECT_LE(std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                        std::abs(c.blue() - want.blue()),
+                    6)
+              << row.key << " " << color << " got " << c.name().toStdString() << " set " << with_set;
+        }
+    }
   }
   EXPECT_EQ(W::action_icon(QStringLiteral("gear"), QStringLiteral("#ffffff"), 16).availableSizes().size(), 1);
 }

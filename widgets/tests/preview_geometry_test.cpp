@@ -146,6 +146,25 @@ TEST(CompositionGuide, OffEmptyAndUnknownDrawNothing) {
   EXPECT_EQ(rec.engine().pen_changes, 0);
 }
 
+TEST(CompositionGuide, DegenerateRectsDrawEveryGuideWithoutFailing) {
+  const QRectF rects[] = {{0, 0, 0, 0}, {5, 5, -10, -10}, {0, 0, 1, 1}, {0, 0, 1e9, 1e9},
+                          {-1e6, -1e6, 3, 3}, {0, 0, NaN, NaN}, {0, 0, Inf, 10}};
+  for (const std::string_view key : W::GUIDE_KEYS) {
+    for (const QRectF& r : rects) {
+      SCOPED_TRACE(testing::Message() << key << " over " << r.width() << "x" << r.height());
+      QImage img(20, 20, QImage::Format_ARGB32_Premultiplied);
+      img.fill(Qt::transparent);
+      QPainter p(&img);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(Qt::blue, 3));
+      W::paint_composition_guide(p, r, QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+                                 QColor(128, 203, 196, 210));
+      EXPECT_EQ(p.pen().width(), 3);  // restored on every rectangle
+      p.end();
+    }
+  }
+}
+
 TEST(CompositionGuide, CosmeticPenRestoredAfterwards) {
   QImage img(20, 20, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);

@@ -102,6 +102,25 @@ TEST_F(PreviewPaintTest, ClickKeyAndRightClickBecomeSignals) {
   EXPECT_EQ(menu.count(), 1);
 }
 
+TEST_F(PreviewPaintTest, AFailingListenerStaysInsideTheHandler) {
+  W::HeroPreviewBox box;
+  box.set_ai(image("a.png"));
+  box.set_mode(QStringLiteral("ai"));
+  int calls = 0;
+  auto fail = [&] {
+    ++calls;
+    throw std::runtime_error("listener failed");
+  };
+  QObject::connect(&box, &W::HeroPreviewBox::clicked, &box, fail);
+  QObject::connect(&box, &W::HeroPreviewBox::menuAsked, &box, fail);
+  EXPECT_NO_THROW({
+    EXPECT_TRUE(key(box, Qt::Key_Return));
+    release(box, Qt::LeftButton, {10, 10});
+    context(box);
+  });
+  EXPECT_EQ(calls, 3);
+}
+
 TEST_F(PreviewPaintTest, GuideAndStateSetters) {
   W::HeroPreviewBox box;
   box.set_guide(QStringLiteral("Golden Ratio"));
