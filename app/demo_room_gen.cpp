@@ -1,17 +1,22 @@
 // Writes the demo scene of the stand-in host (app/scenes/demo_room.json): a furnished living
-// room with dining corner, windows, shelves, plants and lamps, a garden outside, cameras of every
-// class (wide interior shots, details, exteriors), several layers, lights on and off.
+// room with dining corner, windows, shelves, plants and lamps, a garden outside, twelve cameras
+// covering every camera class (wide interior shots, details, exteriors), several layers, lights
+// on and off.
 //
-//   orvex_demo_room_gen OUT.json
+//   orvex_demo_room_gen OUT.json            writes the scene
+//   orvex_demo_room_gen --check FILE.json   exits 1 when FILE.json is not what it would write
 //
 // Built from the host's primitive objects through the stand-in's own scene model and saved with
 // its scene-file writer, so the file is in the format the stand-in opens. Units: millimetres.
 #include "standin/raster.h"
 #include "standin/scene.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -277,37 +282,51 @@ void site(Builder& b) {
   b.scene().set_layer_on(*b.scene().layer_by_name("MEP_pipes"), false);
 }
 
+// The shots: twelve cameras covering every camera class (Physical, V-Ray, Corona, standard
+// target and free cameras): wide interior views, details and exteriors. The lens is given as a
+// horizontal field of view and set the way each class takes it.
+struct Shot {
+  const char* cls;
+  const char* name;
+  Vec3 eye, target;
+  double fov;  // horizontal, degrees
+};
+
+constexpr Shot SHOTS[] = {
+    // Wide interior views.
+    {"Physical", "CAM_Living_Wide", {2700, -350, 1450}, {-2600, 750, 950}, 90.0},
+    {"CoronaCam", "CAM_Living_Sofa", {2450, 1350, 1400}, {-1900, -1300, 800}, 78.0},
+    {"VRayPhysicalCamera", "CAM_Dining", {-900, 1900, 1450}, {1500, -1350, 750}, 73.7},
+    {"VRayPhysicalCamera", "CAM_Entrance", {2950, 1150, 1600}, {-3000, 200, 950}, 84.0},
+    {"Freecamera", "CAM_Window_View", {0, 1700, 1350}, {0, -2600, 1450}, 62.0},
+    {"Targetcamera", "CAM_Corner_NW", {-2700, 2200, 1550}, {1800, -1600, 900}, 70.0},
+    // Details.
+    {"Physical", "CAM_Detail_Shelf", {-350, 700, 1250}, {-500, 2325, 1050}, 39.6},
+    {"Targetcamera", "CAM_Detail_Plant", {1300, 700, 1500}, {2650, 2150, 700}, 50.0},
+    {"CoronaCam", "CAM_Detail_CoffeeTable", {-600, -300, 900}, {-1150, 300, 420}, 55.0},
+    {"Freecamera", "CAM_Detail_Books", {-700, 1200, 900}, {-800, 2330, 700}, 45.0},
+    // Exteriors.
+    {"Physical", "CAM_Exterior_Front", {5200, -13500, 1650}, {0, -2600, 1350}, 54.4},
+    {"CoronaCam", "CAM_Exterior_Garden", {-10000, -12500, 4200}, {0, 0, 1100}, 50.0},
+};
+
 NodePtr cameras(Builder& b) {
   Scene& s = b.scene();
   b.on_layer("0");
-  auto wide = b.camera("Physical", "CAM_Living_Wide", {2700, -350, 1450}, {-2600, 750, 950});
-  s.set_prop(*wide, "focal_length_mm", 18.0);
-
-  auto corona = b.camera("CoronaCam", "CAM_Living_Sofa", {2450, 1350, 1400}, {-1900, -1300, 800});
-  s.set_prop(*corona, "fov", 78.0);
-
-  auto vray = b.camera("VRayPhysicalCamera", "CAM_Dining", {-900, 1900, 1450}, {1500, -1350, 750});
-  s.set_prop(*vray, "focal_length", 24.0);
-
-  auto shelf = b.camera("Physical", "CAM_Detail_Shelf", {-350, 700, 1250}, {-500, 2325, 1050});
-  s.set_prop(*shelf, "focal_length_mm", 50.0);
-
-  auto plant = b.camera("Targetcamera", "CAM_Detail_Plant", {1300, 700, 1500}, {2650, 2150, 700});
-  s.set_prop(*plant, "fov", 50.0);
-  s.set_prop(*plant, "targetDistance", length(Vec3{2650, 2150, 700} - Vec3{1300, 700, 1500}));
-
-  auto window = b.camera("Freecamera", "CAM_Window_View", {0, 1700, 1350}, {0, -2600, 1450});
-  s.set_prop(*window, "fov", 62.0);
-
-  auto hall = b.camera("VRayPhysicalCamera", "CAM_Entrance", {2950, 1150, 1600}, {-3000, 200, 950});
-  s.set_prop(*hall, "focal_length", 20.0);
-
-  auto front = b.camera("Physical", "CAM_Exterior_Front", {5200, -13500, 1650}, {0, -2600, 1350});
-  s.set_prop(*front, "focal_length_mm", 35.0);
-
-  auto garden = b.camera("CoronaCam", "CAM_Exterior_Garden", {-10000, -12500, 4200}, {0, 0, 1100});
-  s.set_prop(*garden, "fov", 50.0);
-  return wide;
+  NodePtr first;
+  for (const Shot& shot : SHOTS) {
+    auto cam = b.camera(shot.cls, shot.name, shot.eye, shot.target);
+    const std::string cls = shot.cls;
+    // Lenses as a user sets them: focal lengths in whole millimetres on the physical
+    // cameras, a field of view on the others.
+    const double mm = std::round(standin::fov_to_mm(shot.fov));
+    if (cls == "Physical") s.set_prop(*cam, "focal_length_mm", mm);
+    else if (cls == "VRayPhysicalCamera") s.set_prop(*cam, "focal_length", mm);
+    else s.set_prop(*cam, "fov", shot.fov);
+    if (cls == "Targetcamera") s.set_prop(*cam, "targetDistance", length(shot.target - shot.eye));
+    if (!first) first = cam;
+  }
+  return first;
 }
 
 void build(Scene& s) {
@@ -341,14 +360,27 @@ void build(Scene& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUT.json\n", argv[0]);
+  const bool check = argc == 3 && std::string(argv[1]) == "--check";
+  if (argc != 2 && !check) {
+    std::fprintf(stderr, "usage: %s OUT.json | --check FILE.json\n", argv[0]);
     return 2;
   }
   try {
     auto scene = Scene::create();
     standin::attach_raster(*scene);  // primitive meshes
     build(*scene);
+    if (check) {
+      // The shipped demo scene must be what this generator writes now.
+      std::ifstream in(argv[2], std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      if (in && text.str() == scene->to_file_text()) {
+        std::printf("demo room up to date: %s\n", argv[2]);
+        return 0;
+      }
+      std::fprintf(stderr, "demo room out of date: %s (run orvex_demo_room_gen %s)\n", argv[2], argv[2]);
+      return 1;
+    }
     scene->save(argv[1]);
     std::printf("demo room written: %s (%zu nodes, %zu layers)\n", argv[1], scene->nodes().size(), scene->layers().size());
     return 0;

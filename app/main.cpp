@@ -330,16 +330,19 @@ int main(int argc, char** argv) {
   host->scene().host.main_window = static_cast<std::int64_t>(win.winId());
 
   const QString scene = opts.scene ? *opts.scene : demo_scene();
+  bool opened = false;
   if (scene.isEmpty()) std::fprintf(stderr, "no scene given and the demo scene was not found\n");
-  else win.open_scene(scene, false);
+  else opened = win.open_scene(scene, false);
   win.show();
 
   if (opts.screenshot) {
+    // The picture is written either way; a scene that could not be opened still fails the run,
+    // so that a check never mistakes the empty scene for the one it asked for.
     QTimer::singleShot(300, &app, [&]() noexcept {
       bool ok = save_screenshot(*opts.screenshot);
       std::fprintf(ok ? stdout : stderr, ok ? "screenshot written: %s\n" : "screenshot failed: %s\n",
                    opts.screenshot->toUtf8().constData());
-      QApplication::exit(ok ? 0 : 1);
+      QApplication::exit(ok && opened ? 0 : 1);
     });
   }
   return QApplication::exec();

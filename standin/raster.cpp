@@ -440,16 +440,28 @@ QImage render_viewport(const RasterScene& scene, const RasterCamera& camera, QSi
     p.setBrush(Qt::NoBrush);
     p.drawRect(frame.adjusted(0, 0, -1, -1));
   }
-  // Text needs the fonts of a GUI application; without one the band stays empty.
-  if (decor.label_band > 0 && !decor.label.isEmpty() && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    QFont f = p.font();
-    f.setPixelSize(std::max(8, decor.label_band * 12 / 26));
-    p.setFont(f);
+  if (decor.label_band > 0 && !decor.label.isEmpty()) {
     const QRect band(6, 0, img.width() - 12, decor.label_band);
-    p.setPen(QColor(0, 0, 0, 160));
-    p.drawText(band.translated(1, 1), Qt::AlignVCenter | Qt::AlignLeft, decor.label);
-    p.setPen(QColor(235, 235, 235));
-    p.drawText(band, Qt::AlignVCenter | Qt::AlignLeft, decor.label);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      QFont f = p.font();
+      f.setPixelSize(std::max(8, decor.label_band * 12 / 26));
+      p.setFont(f);
+      p.setPen(QColor(0, 0, 0, 160));
+      p.drawText(band.translated(1, 1), Qt::AlignVCenter | Qt::AlignLeft, decor.label);
+      p.setPen(QColor(235, 235, 235));
+      p.drawText(band, Qt::AlignVCenter | Qt::AlignLeft, decor.label);
+    } else {
+      // Text needs the fonts of a GUI application. Without one (logic tests) each word of the
+      // label is drawn as a bar of its length, so that grabs still show where labels are.
+      const int glyph = std::max(4, decor.label_band * 7 / 26), height = std::max(3, decor.label_band * 10 / 26);
+      int x = band.left();
+      for (const QString& word : decor.label.split(' ', Qt::SkipEmptyParts)) {
+        const QRect bar(x, (decor.label_band - height) / 2, glyph * static_cast<int>(word.size()), height);
+        p.fillRect(bar.translated(1, 1).intersected(band), QColor(0, 0, 0, 160));
+        p.fillRect(bar.intersected(band), QColor(235, 235, 235));
+        x += bar.width() + glyph;
+      }
+    }
   }
   if (decor.overlay) decor.overlay(p, projector);
   p.end();

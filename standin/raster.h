@@ -119,7 +119,8 @@ struct ViewportDecor {
   double render_aspect = 16.0 / 9.0;  // frame width / height, pixel aspect included
   QRgb bar_colour = qRgb(98, 98, 98);
   QRgb frame_outline = qRgb(205, 190, 80);
-  // The viewport's label band at the top (0: none) and its text.
+  // The viewport's label band at the top (0: none) and its text (without a GUI application,
+  // whose fonts text needs, each word is drawn as a light bar of its length).
   int label_band = 0;
   QString label;
   // Called last with the painter on the picture and the frame's projector (guides, HUD).

@@ -66,12 +66,15 @@ class SceneBase : public RayScene {
       std::vector<Vec3> world;
       world.reserve(in.mesh.vertices.size());
       for (const Vec3& v : in.mesh.vertices) world.push_back(in.transform.apply_point(v));
+      // A mirroring transform turns the faces inside out; the host keeps them facing outwards
+      // (as `snapshotAsMesh` gives them), so the winding is turned back.
+      const bool mirrored = in.transform.determinant() < 0.0;
       for (std::size_t i = 0; i < in.mesh.triangles.size(); ++i) {
         const auto& t = in.mesh.triangles[i];
         if (!valid_indices(t, world.size())) continue;
         const Vec3& a = world[static_cast<std::size_t>(t[0])];
-        const Vec3& b = world[static_cast<std::size_t>(t[1])];
-        const Vec3& c = world[static_cast<std::size_t>(t[2])];
+        const Vec3& b = world[static_cast<std::size_t>(t[mirrored ? 2 : 1])];
+        const Vec3& c = world[static_cast<std::size_t>(t[mirrored ? 1 : 2])];
         if (!finite(a) || !finite(b) || !finite(c)) continue;
         Tri tri{a, b - a, c - a, 0.0, source, static_cast<int>(i)};
         tri.det_eps = 1e-12 * length(tri.e1) * length(tri.e2);

@@ -3,10 +3,12 @@
 // and the nodes' bounding boxes.
 //
 // Two implementations behind one interface: a brute-force Möller–Trumbore scan (the reference)
-// and uniform grids, one per node, under a bounding-volume tree over the nodes (the one to use). Both count faces from both sides, report distances
-// along the normalised direction in scene units, and give the face normal of the hit triangle
-// as its winding makes it (counter-clockwise seen from outside), unflipped. Among hits at the
-// same distance the earlier triangle (input order) comes first, so both agree on ties.
+// and uniform grids, one per node, under a bounding-volume tree over the nodes (the one to use).
+// Both count faces from both sides, report distances along the normalised direction in scene
+// units, and give the face normal of the hit triangle as its winding makes it (counter-clockwise
+// seen from outside; a mirroring transform's faces are turned back to face outwards, as the
+// host's world meshes are), unflipped. Among hits at the same distance the earlier triangle
+// (input order) comes first, so both agree on ties.
 //
 // Queries are const and may run from several threads at once.
 #pragma once

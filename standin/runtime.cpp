@@ -178,7 +178,14 @@ void SimRuntime::set_missing(std::string_view name, bool missing) {
   else missing_.erase(lower(name));
 }
 
+void SimRuntime::check_thread(std::string_view name) const {
+  if (!on_main_thread())
+    throw HostError("-- Runtime error: " + std::string(name) +
+                    " was reached from a thread other than the host's main thread; the host runs scripts on its main thread only");
+}
+
 HostValue SimRuntime::get(std::string_view name) {
+  check_thread(name);
   if (missing_.count(lower(name)))
     throw MissingAttribute("-- Unknown property: \"" + std::string(name) + "\" in <RuntimeObject>");
   if (Entry* e = find(name); e && scene_->available(e->family)) return e->get();
@@ -187,6 +194,7 @@ HostValue SimRuntime::get(std::string_view name) {
 }
 
 void SimRuntime::set(std::string_view name, HostValue value) {
+  check_thread(name);
   if (Entry* e = find(name); e && scene_->available(e->family)) {
     if (!e->set) throw HostError("-- Runtime error: cannot assign to the read-only system global " + std::string(name));
     e->set(std::move(value));

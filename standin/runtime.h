@@ -10,7 +10,11 @@
 //   * names listed with `set_missing` raise MissingAttribute instead (for optional host
 //     features such as `escapeEnable`);
 //   * writing a global the host does not define creates a script global that later reads see;
-//     writing a read-only system global raises HostError.
+//     writing a read-only system global raises HostError;
+//   * the host runs scripts on its main thread only: a read or write from any other thread than
+//     the one that made the runtime raises HostError instead of touching the scene (the real
+//     host would crash or corrupt its scene), so a plug-in worker that reaches for `rt` fails
+//     loudly in tests. The scene model itself takes no locks.
 #pragma once
 
 #include "foundation/orvex_runtime.h"
@@ -21,6 +25,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace standin {
 
@@ -50,6 +55,9 @@ class SimRuntime : public orvex_runtime::HostRuntime {
   const std::shared_ptr<Scene>& scene_ptr() const { return scene_; }
   ScriptDispatcher& scripts() { return *scripts_; }
 
+  // Whether the calling thread is the host's main thread (the one that made this runtime).
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+
  private:
   struct Entry {
     MemberObject::Getter get;
@@ -58,12 +66,14 @@ class SimRuntime : public orvex_runtime::HostRuntime {
   };
   void install_builtins();
   Entry* find(std::string_view name);
+  void check_thread(std::string_view name) const;
 
   std::shared_ptr<Scene> scene_;
   std::shared_ptr<ScriptDispatcher> scripts_;
   std::map<std::string, Entry> builtins_;  // lower-cased name
   std::set<std::string> missing_;          // lower-cased names
   PropBag globals_;
+  std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
 }  // namespace standin

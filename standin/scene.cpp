@@ -236,14 +236,8 @@ std::vector<std::string> Scene::undo_labels() const {
 }
 
 void Scene::user_edit(const std::string& label, const std::function<void()>& edit) {
-  hold_begin();
-  try {
-    edit();
-  } catch (...) {
-    hold_accept(label);
-    throw;
-  }
-  hold_accept(label);
+  UndoBlock block(*this, label);
+  edit();
 }
 
 // ---------------------------------------------------------------------------------------------

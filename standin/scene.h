@@ -55,7 +55,7 @@ struct HideRefs {
 };
 
 struct Layer {
-  std::int64_t serial = 0;  // identity within the session and in scene files
+  std::int64_t serial = 0;  // identity within the session (files number layers by their place)
   std::string name;
   bool on = true;
   std::weak_ptr<Layer> parent;
@@ -344,7 +344,10 @@ class Scene : public std::enable_shared_from_this<Scene> {
   class UndoBlock {
    public:
     UndoBlock(Scene& s, std::string label) : s_(s), label_(std::move(label)) { s_.hold_begin(); }
-    ~UndoBlock() { s_.hold_accept(label_); }
+    // Closes the block unless something inside it cancelled the hold already.
+    ~UndoBlock() {
+      if (s_.holding()) s_.hold_accept(label_);
+    }
     UndoBlock(const UndoBlock&) = delete;
     UndoBlock& operator=(const UndoBlock&) = delete;
 

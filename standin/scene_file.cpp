@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -232,6 +233,9 @@ struct Decoder {
   std::shared_ptr<BagObject> bag(const Json& j) const {
     if (!j.is_object()) bad("an object must be a record");
     auto b = std::make_shared<BagObject>(text_at(j, "class"), text_at(j, "superclass"));
+    // Properties a file does not list keep the class defaults of renderers, texmaps and
+    // render elements.
+    if (const ClassInfo* ci = find_class(b->cls); ci && ci->kind != ClassKind::Node) b->props = class_defaults(ci->name);
     props(member(j, "props"), b->props);
     return b;
   }
@@ -280,17 +284,24 @@ std::string Scene::to_file_text() const {
   doc["units"] = Json::object({{"type", c.units.type}, {"scale", c.units.scale}});
   doc["slider_time"] = c.slider_time;
 
+  // Layers are numbered by their place in the layer manager (from 1), so that saving a scene
+  // that was just opened writes the same text again.
+  std::map<const Layer*, std::int64_t> layer_id;
+  for (std::size_t i = 0; i < c.layers.size(); ++i) layer_id[c.layers[i].get()] = static_cast<std::int64_t>(i) + 1;
+  auto id_of = [&](const std::shared_ptr<Layer>& l) -> Json {
+    auto it = l ? layer_id.find(l.get()) : layer_id.end();
+    return it == layer_id.end() ? Json(nullptr) : Json(it->second);
+  };
   Json layers = Json::array();
   for (const auto& l : c.layers) {
-    auto parent = l->parent.lock();
-    layers.push_back(Json::object({{"id", l->serial},
+    layers.push_back(Json::object({{"id", id_of(l)},
                                    {"name", text_json(l->name)},
                                    {"on", l->on},
-                                   {"parent", parent ? Json(parent->serial) : Json(nullptr)},
+                                   {"parent", id_of(l->parent.lock())},
                                    {"app_data", app_data_json(l->app_data)}}));
   }
   doc["layers"] = layers;
-  doc["current_layer"] = c.current_layer ? Json(c.current_layer->serial) : Json(nullptr);
+  doc["current_layer"] = id_of(c.current_layer);
   doc["root"] = Json::object({{"app_data", app_data_json(c.root->app_data)}});
 
   auto live_handle = [&](std::int64_t h) -> Json { return h && c.nodes.count(h) ? Json(h) : Json(nullptr); };
@@ -302,7 +313,7 @@ std::string Scene::to_file_text() const {
     j["class"] = n->cls;
     j["superclass"] = n->superclass;
     j["parent"] = live_handle(n->parent);
-    j["layer"] = n->layer ? Json(n->layer->serial) : Json(nullptr);
+    j["layer"] = id_of(n->layer);
     j["hidden"] = n->hidden;
     j["group_head"] = n->group_head;
     j["group_member"] = n->group_member;
@@ -392,6 +403,14 @@ SceneContent Scene::content_from_file_text(const std::string& text, bool keep_ha
   if (!doc.is_object() || member(doc, "format") != FORMAT) bad("no scene format marker");
   if (int_at(doc, "version", 0) != VERSION) bad("unsupported version " + member(doc, "version").dump());
 
+  // Kept handles: every handle of the file is reserved before the new root node (or any node
+  // the file gives no usable handle) takes one, so that no two nodes ever share a handle.
+  if (keep_handles)
+    if (const Json& nj = member(doc, "nodes"); nj.is_array())
+      for (const auto& j : nj)
+        if (const Json& h = member(j, "handle"); h.is_number_integer() && h.get<std::int64_t>() >= next_handle_)
+          next_handle_ = h.get<std::int64_t>() + 1;
+
   SceneContent c = default_content(false);
   try {
     const Json& units = member(doc, "units");
@@ -407,12 +426,16 @@ SceneContent Scene::content_from_file_text(const std::string& text, bool keep_ha
     if (!lj.is_array() || lj.empty()) bad("a scene needs its layer list");
     c.layers.clear();
     for (const auto& l : lj) {
+      if (!l.is_object()) bad("a layer must be a record");
       auto layer = std::make_shared<Layer>();
       layer->serial = next_layer_serial();
       layer->name = text_at(l, "name");
       layer->on = flag(l, "on", true);
       layer->app_data = json_app_data(member(l, "app_data"));
-      layers[inum(member(l, "id"))] = layer;
+      // Layer names are unique without regard to case, as the layer manager keeps them.
+      for (const auto& other : c.layers)
+        if (iequal(other->name, layer->name)) bad("two layers are named " + layer->name);
+      if (!layers.emplace(inum(member(l, "id")), layer).second) bad("a layer id appears twice");
       c.layers.push_back(layer);
     }
     for (const auto& l : lj)
@@ -437,9 +460,8 @@ SceneContent Scene::content_from_file_text(const std::string& text, bool keep_ha
       const std::int64_t fh = inum(member(j, "handle"));
       if (by_file.count(fh)) bad("handle " + std::to_string(fh) + " appears twice");
       auto n = std::make_shared<Node>();
-      if (keep_handles && fh > 0 && fh != c.root->handle) {
+      if (keep_handles && fh > 0) {
         n->handle = fh;
-        if (fh >= next_handle_) next_handle_ = fh + 1;
       } else {
         n->handle = next_handle();
       }
@@ -464,6 +486,8 @@ SceneContent Scene::content_from_file_text(const std::string& text, bool keep_ha
         n->target = t->handle;
         t->target_of = n->handle;
       }
+      // Properties a file does not list keep their class defaults.
+      n->props = class_defaults(n->cls);
       dec.props(member(j, "props"), n->props);
       n->app_data = json_app_data(member(j, "app_data"));
       if (const Json& attrs = member(j, "attributes"); attrs.is_object())
@@ -589,10 +613,17 @@ std::string read_file(const std::string& path) {
   return ss.str();
 }
 
+// `maxFileName` and `maxFilePath`: the file's name, and its folder as an absolute path with a
+// trailing "/" (the host always reports where the scene lives, whatever path it was given).
 void set_identity(Scene& s, const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  s.file_name = slash == std::string::npos ? path : path.substr(slash + 1);
-  s.file_path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
+  if (ec) p = std::filesystem::path(path);
+  p = p.lexically_normal();
+  s.file_name = p.filename().string();
+  std::string folder = p.parent_path().string();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  s.file_path = folder;
 }
 
 }  // namespace
@@ -653,11 +684,17 @@ void Scene::merge(const std::string& path) {
   for (const auto& l : other.layers)
     if (layer_map[l.get()] == l)
       if (auto p = l->parent.lock()) l->parent = layer_map[p.get()];
+  std::vector<std::int64_t> added;
   for (const auto& [h, n] : other.nodes) {
     n->layer = layer_map[n->layer.get()];
     c_.nodes[h] = n;
+    added.push_back(h);
   }
   mark_changed();
+  // Merged nodes are added nodes: the general callbacks and the node event callbacks hear of
+  // each, as they do of a node made in the scene.
+  for (auto h : added) fire("sceneNodeAdded", value_of(node(h)));
+  node_event("added", added);
   fire("filePostMerge", path);
 }
 

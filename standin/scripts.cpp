@@ -29,16 +29,20 @@ std::size_t ScriptDispatcher::remove(const std::string& label) {
 
 HostValue ScriptDispatcher::execute(const std::string& text) {
   log_.push_back(text);
+  // The handler runs from a copy: it may add or remove handlers (or run other texts), which
+  // moves the entries it was found in.
   for (auto& e : exact_)
     if (e.text == text) {
       ++e.runs;
-      return e.handler(ScriptCall{text, {}});
+      const Handler h = e.handler;
+      return h(ScriptCall{text, {}});
     }
   for (auto& e : regex_) {
     ScriptCall call{text, {}};
     if (std::regex_search(text, call.match, *e.re)) {
       ++e.runs;
-      return e.handler(call);
+      const Handler h = e.handler;
+      return h(call);
     }
   }
   std::string head = text.substr(0, text.find('\n'));

@@ -4,6 +4,9 @@
 #include "standin/raster.h"
 #include "standin/rays.h"
 
+#include <optional>
+#include <utility>
+
 namespace standin {
 
 std::shared_ptr<Host> Host::create(Options opts) {
@@ -39,8 +42,19 @@ void Host::install() { orvex_runtime::host::install(orvex_runtime::interface_of(
 
 RenderOutcome Host::user_render(const UserRender& r) {
   Scene& s = *scene_;
+  // The Render Setup's area: what the user renders stays chosen, as in the host.
   s.content().render.render_type = r.region ? "region" : "view";
-  if (r.corona_interactive) s.content().corona.render_type = 3;
+  // Corona answers "interactive" while an interactive render runs, and its own setting again
+  // once it has ended.
+  std::optional<std::int64_t> corona_type;
+  if (r.corona_interactive) corona_type = std::exchange(s.content().corona.render_type, 3);
+  struct PutBack {
+    Scene& s;
+    std::optional<std::int64_t> type;
+    ~PutBack() {
+      if (type && s.content().corona.render_type == 3) s.content().corona.render_type = *type;
+    }
+  } put_back{s, corona_type};
   RenderRequest req;
   req.camera = r.camera;
   req.from_user = true;

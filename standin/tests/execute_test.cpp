@@ -35,6 +35,23 @@ TEST_F(Execute, TextsAreRecordedAndAnsweredByTheirMarkers) {
   EXPECT_THROW(rt.execute("CoronaRenderer.CoronaFp.getStatistic 5"), HostError);
 }
 
+TEST_F(Execute, AHandlerMayChangeTheHandlersAndRunTextsWhileItRuns) {
+  auto& scripts = sim->scripts();
+  scripts.on_text("inner", [](const standin::ScriptCall&) -> HostValue { return 7; });
+  const std::string reply = "a reply longer than a short string";
+  // A one-shot handler: it removes itself, adds others and runs another text before it answers.
+  scripts.on_text("once", [&scripts, reply](const standin::ScriptCall&) -> HostValue {
+    scripts.remove("one-shot");
+    for (int i = 0; i < 64; ++i)
+      scripts.on_text("fn" + std::to_string(i), [](const standin::ScriptCall&) -> HostValue { return {}; });
+    const HostValue inner = rt.execute("inner");
+    return reply + " " + inner.text();
+  }, "one-shot");
+  EXPECT_EQ(rt.execute("once"), HostValue("a reply longer than a short string 7"));
+  EXPECT_THROW(rt.execute("once"), HostError) << "it removed itself";
+  EXPECT_EQ(scripts.log(), (std::vector<std::string>{"once", "inner", "once"}));
+}
+
 TEST_F(Execute, HandlerFailuresReachTheCaller) {
   sim->scripts().on_text("boom", [](const standin::ScriptCall&) -> HostValue {
     throw HostError("-- Runtime error: boom");

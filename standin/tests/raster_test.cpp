@@ -376,6 +376,47 @@ TEST_F(RasterScene, ViewportGrabThroughGw) {
   EXPECT_TRUE(shows_box(framed));
 }
 
+// Each viewport decoration shows in the grab and goes when the host's switch for it is off; with
+// all of them off the grab is the bare view, pixel for pixel.
+TEST_F(RasterScene, ViewportDecorationsComeAndGoWithTheirSwitches) {
+  auto viewer = scene().create_node("Freecamera", "Viewer", Matrix3::look_at({0, 0, 300}, {0, 5000, 300}));
+  scene().set_prop(*viewer, "fov", 60.0);
+  scene().create_node("Physical", "Other", Matrix3::look_at({600, 3000, 500}, {600, 6000, 500}));
+  scene().create_node("Omnilight", "Lamp", Matrix3::translation({-600, 3000, 800}));
+  scene().create_node("Point", "Marker", Matrix3::translation({0, 3000, 1200}));
+  scene().select({box});
+  const int active = scene().content().views.active;
+  scene().set_viewport_camera(active, viewer);
+  scene().content().views.win_w = 400;
+  scene().content().views.win_h = 300;
+  auto grab = [] {
+    return std::dynamic_pointer_cast<standin::BitmapValue>(rt.get("gw").get("getViewportDib").call().as_object())->image;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> off;
+  };
+  const Case cases[] = {
+      {"label band", [] { rt.get("ViewportButtonMgr").set("EnableButtons", false); }},
+      {"home grid", [active] { rt.get("viewport").get("setGridVisibility").call(active, false); }},
+      {"camera icons", [] { rt.get("hideByCategory").set("cameras", true); }},
+      {"light icons", [] { rt.get("hideByCategory").set("lights", true); }},
+      {"helper icons", [] { rt.get("hideByCategory").set("helpers", true); }},
+      {"selection brackets", [] { rt.call("clearSelection"); }},
+  };
+  for (const Case& c : cases) {
+    const QImage before = grab();
+    c.off();
+    EXPECT_NE(grab(), before) << c.what << " was not drawn";
+  }
+  standin::DrawSettings bare;
+  bare.viewport_categories = true;
+  bare.viewer = viewer.get();
+  const QImage expected = standin::render_viewport(standin::scene_drawables(scene(), bare),
+                                                   standin::camera_for_viewport(scene(), active), QSize(400, 300), {});
+  EXPECT_EQ(grab(), expected) << "a clean grab shows the view alone";
+}
+
 TEST_F(RasterScene, RedrawCallbacksDrawThroughGwOnlyWhileRegistered) {
   scene().content().views.win_w = 200;
   scene().content().views.win_h = 100;
@@ -473,20 +514,22 @@ class DemoRoom : public StandinTest {
 };
 
 TEST_F(DemoRoom, HasCamerasOfEveryClassLayersAndLights) {
-  std::set<std::string> classes;
-  int cams = 0, on = 0, off = 0;
+  std::map<std::string, int> per_class;
+  int on = 0, off = 0;
   for (const auto& n : scene().nodes()) {
-    if (n->is(standin::SUPER_CAMERA)) {
-      ++cams;
-      classes.insert(n->cls);
-    }
+    if (n->is(standin::SUPER_CAMERA)) ++per_class[n->cls];
     if (n->is(standin::SUPER_LIGHT)) {
       const HostValue* v = n->props.find("on");
       (v && v->is_bool() && !v->as_bool() ? off : on)++;
     }
   }
-  EXPECT_GE(cams, 8);
-  EXPECT_EQ(classes, (std::set<std::string>{"CoronaCam", "Freecamera", "Physical", "Targetcamera", "VRayPhysicalCamera"}));
+  int cameras = 0;
+  for (const char* cls : {"CoronaCam", "Freecamera", "Physical", "Targetcamera", "VRayPhysicalCamera"}) {
+    EXPECT_GE(per_class[cls], 2) << cls;
+    cameras += per_class[cls];
+  }
+  EXPECT_EQ(per_class.size(), 5u);
+  EXPECT_GE(cameras, 8);
   EXPECT_GE(scene().layers().size(), 4u);
   EXPECT_GT(on, 0);
   EXPECT_GT(off, 0);

@@ -336,6 +336,17 @@ TEST_F(RayGridObject, RayAndSegmentTests) {
   EXPECT_EQ(g.get("intersectSegment").call(p3(10, 1100, 30), p3(10, 2900, 30), true).as_int(), 0);
   EXPECT_EQ(g.get("getClosestHit").call().as_int(), 0);
   EXPECT_THROW(g.get("getHitDist").call(1), standin::HostError);
+
+  // Distances stay in system units whatever the units are.
+  scene().set_units("inches", 1.0);
+  g.get("intersectRay").call(p3(10, 0, 30), p3(0, 1, 0), true);
+  EXPECT_NEAR(g.get("getHitDist").call(1).as_number(), 950.0, 1e-9);
+  // A mirrored node's faces still face outwards: single-sided, the near side is met first.
+  scene().set_transform(*near_box, Matrix3({-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1000, 0}));
+  const HostValue m = grid_of({near_box});
+  EXPECT_EQ(m.get("intersectRay").call(p3(10, 0, 30), p3(0, 1, 0), false).as_int(), 1);
+  EXPECT_NEAR(m.get("getHitDist").call(1).as_number(), 950.0, 1e-9);
+  EXPECT_NEAR(m.get("getHitNormal").call(1).get("y").as_number(), -1.0, 1e-12);
 }
 
 TEST_F(RayGridObject, AGridSeesOnlyItsNodesAsTheyWereWhenBuilt) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <thread>
 
 namespace standin_test {
 namespace {
@@ -284,6 +285,35 @@ TEST_F(HostRuntime, RendersThroughTheHookAndStopsOnEsc) {
   EXPECT_FALSE(rt.get("keyboard").get("escPressed").as_bool());
   EXPECT_EQ(rt.call("getRenderType"), HostValue(HostName{"region"}));
   EXPECT_EQ(scene().last_rendered_image.size(), QSize(640, 480));
+
+  // Corona reports an interactive render while it runs, and its own setting again after it.
+  std::int64_t during = -1;
+  rt.get("callbacks").get("addScript").call(HostName{"postRenderFrame"}, HostFunction([&](const HostArgs&) -> HostValue {
+                                              during = scene().content().corona.render_type;
+                                              return {};
+                                            }),
+                                            kw("id", HostName{"probe"}));
+  sim->user_render({.corona_interactive = true});
+  EXPECT_EQ(during, 3);
+  EXPECT_EQ(scene().content().corona.render_type, 0) << "the next render is not interactive";
+  sim->user_render();
+  EXPECT_EQ(during, 0);
+}
+
+TEST_F(HostRuntime, OnlyTheMainThreadReachesTheHost) {
+  EXPECT_EQ(rt.get("renderWidth"), HostValue(640));
+  std::string error;
+  std::thread worker([&] {
+    try {
+      rt.set("renderWidth", 800);
+      error = "no error";
+    } catch (const HostError& e) {
+      error = e.what();
+    }
+  });
+  worker.join();
+  EXPECT_NE(error.find("main thread"), std::string::npos) << error;
+  EXPECT_EQ(rt.get("renderWidth"), HostValue(640)) << "the refused write changed nothing";
 }
 
 TEST_F(HostRuntime, UndefinedWhenTheSceneIsGone) {

@@ -1,6 +1,9 @@
 // Scene files: application data, the hide-reference attribute, meshes and node references
 // survive save and reopen; a bad file changes nothing.
+#include "standin/raster.h"
 #include "standin/tests/fixture.h"
+
+#include <algorithm>
 
 #include <fstream>
 
@@ -122,6 +125,7 @@ TEST_F(SceneFile, ReferencesAndMeshesAreMappedToTheReopenedNodes) {
 }
 
 class KeptHandles : public StandinTest {
+ protected:
   standin::Options options() override {
     standin::Options o;
     o.keep_handles_on_open = true;
@@ -139,6 +143,115 @@ TEST_F(KeptHandles, ReopenKeepsTheStoredHandles) {
   EXPECT_GT(fresh->handle, h) << "new nodes never take a stored handle";
 }
 
+// Everything a scene file holds comes back: saving a scene that was just opened writes the same
+// text again (with kept handles, so that the texts can be compared as they are).
+TEST_F(KeptHandles, SavingAnOpenedSceneWritesTheSameText) {
+  Scene& s = scene();
+  standin::attach_raster(s);  // primitive meshes
+  auto walls = s.new_layer("Walls");
+  auto inner = s.new_layer("Walls_Inner");
+  s.set_layer_parent(*inner, walls);
+  s.set_layer_on(*inner, false);
+  s.set_app_data(inner->app_data, LAYER_SLOT, "0123456789abcdef");
+  s.content().current_layer = walls;
+  s.set_app_data(s.root()->app_data, SCENE_SLOT, std::string("{\"group_colors\": {}}\xff"));
+
+  auto corona = s.create_node("CoronaCam", "Hero", standin::Matrix3::look_at({100, -900, 150}, {0, 0, 100}));
+  s.set_prop(*corona, "fov", 61.5);
+  s.set_prop(*corona, "targeted", true);
+  s.set_prop(*corona, "colorMappingPipeline", HostValue(s.make_bag("Bitmaptexture")));
+  auto free_cam = s.create_node("Freecamera", "Side");
+  s.set_prop(*free_cam, "clipManually", true);
+  auto lamp = s.create_node("Omnilight", "Lamp", standin::Matrix3::translation({0, 0, 250}));
+  s.set_prop(*lamp, "on", false);
+  auto box = s.create_node("Box", "Table");
+  s.set_prop(*box, "height", 75.0);
+  s.set_layer(*box, inner);
+  s.set_hidden(*box, true);
+  auto sphere = s.create_node("Sphere", "Ball");
+  s.group({box, sphere}, "Set");
+  s.set_app_data(corona->app_data, CAM_SLOT, R"({"notes": "t\u00e9te"})");
+  s.set_hide_refs(*corona, standin::HideRefs{{standin::HideRefs::Monitor{box->handle}, std::nullopt}, {"Table", "gone"}});
+  s.select({sphere, corona});
+
+  s.set_units("inches", 2.0);
+  s.content().slider_time = 12;
+  s.set_render_size(1600, 1200);
+  rt.set("renderPixelAspect", 1.25);
+  rt.set("rendSaveFile", true);
+  rt.set("rendOutputFilename", "/renders/shot.exr");
+  rt.set("rendHidden", true);
+  s.set_renderer("CoronaRenderer");
+  rt.get("renderers").get("current").set("progressive_passLimit", 25);
+  auto sky = s.make_bag("VRaySky");
+  sky->set("sun_node", node_value(lamp));
+  rt.set("environmentMap", HostValue(sky));
+  rt.set("useEnvironmentMap", false);
+  rt.set("backgroundColor", standin::make_color({10, 20, 30, 255}));
+  auto element = s.make_bag("CShading_LightMix");
+  element->set("elementName", "Mix");
+  rt.get("maxOps").get("GetCurRenderElementMgr").call().get("AddRenderElement").call(HostValue(element));
+  rt.get("maxOps").get("GetCurRenderElementMgr").call().get("SetRenderElementFilename").call(0, "/renders/mix.exr");
+  s.content().corona.post_settings = "post";
+  s.content().corona.lightmix_channels = 4;
+  s.content().corona.statistics[5] = 1234.5;
+  s.content().vray.layers_json = R"({"class":"root","properties":{"x":1},"sub-layers":[]})";
+  s.set_viewport_camera(2, corona);
+  s.set_viewport_type(3, "view_persp_user");
+  s.set_viewport_fov(3, 70.0);
+  s.set_active_viewport(2);
+  s.set_safe_frames(true);
+  rt.get("ViewportButtonMgr").set("EnableButtons", false);
+  rt.get("hideByCategory").set("lights", true);
+  rt.get("viewport").get("setGridVisibility").call(1, false);
+
+  s.save(path("a.json"));
+  const std::string first = s.to_file_text();
+  s.open(path("a.json"));
+  EXPECT_EQ(s.to_file_text(), first);
+  // A few of the values, read back the way the plug-in reads them.
+  EXPECT_EQ(rt.get("renderers").get("current").get("progressive_passLimit"), HostValue(25));
+  EXPECT_EQ(rt.get("environmentMap").get("sun_node"), rt.call("getNodeByName", "Lamp"));
+  EXPECT_EQ(rt.get("LayerManager").get("getLayerFromName").call("Walls_Inner").get("getParent").call(),
+            rt.get("LayerManager").get("getLayerFromName").call("walls"));
+  EXPECT_EQ(rt.get("units").get("SystemType"), HostValue(HostName{"inches"}));
+}
+
+TEST_F(KeptHandles, StoredHandlesNeverMeetTheNewRootsHandle) {
+  // Handles 2, 3, ... saved from one session, opened in a fresh one whose next free handle is 2.
+  std::vector<std::int64_t> saved;
+  for (int i = 0; i < 5; ++i) saved.push_back(scene().create_node("Box", "B" + std::to_string(i))->handle);
+  scene().save(path("h.json"));
+  sim = standin::install_fresh(options());
+  scene().open(path("h.json"));
+  std::vector<std::int64_t> now;
+  for (const auto& n : scene().nodes()) now.push_back(n->handle);
+  EXPECT_EQ(now, saved) << "every node came back, each with its own stored handle";
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), scene().root()->handle), 0);
+  EXPECT_GT(scene().create_node("Box")->handle, saved.back());
+}
+
+TEST_F(SceneFile, PropertiesAFileLeavesOutKeepTheirClassDefaults) {
+  std::ofstream(path("min.json"), std::ios::binary) << R"({"format": "orvex-standin-scene", "version": 1,
+    "layers": [{"id": 1, "name": "0"}],
+    "nodes": [{"handle": 5, "name": "Cam", "class": "Physical", "superclass": "camera", "props": {"f_number": 2.8}}],
+    "renderer": {"class": "CoronaRenderer", "superclass": "RendererClass", "props": {}}})";
+  scene().open(path("min.json"));
+  HostValue cam = rt.call("getNodeByName", "Cam");
+  EXPECT_EQ(cam.get("f_number"), HostValue(2.8));
+  EXPECT_EQ(cam.get("focal_length_mm"), HostValue(40.0));
+  EXPECT_TRUE(rt.get("renderers").get("current").has("progressive_passLimit"));
+}
+
+TEST_F(SceneFile, TheSceneIdentityIsAnAbsolutePath) {
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  scene().save("rel.json");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(rt.get("maxFileName"), HostValue("rel.json"));
+  EXPECT_EQ(rt.get("maxFilePath"), HostValue(dir.string() + "/"));
+}
+
 TEST_F(SceneFile, AnUnreadableFileChangesNothingAndFiresNothing) {
   auto cam = scene().create_node("Physical", "Cam");
   scene().save(path("good.json"));
@@ -149,6 +262,10 @@ TEST_F(SceneFile, AnUnreadableFileChangesNothingAndFiresNothing) {
       {"text.json", "not json"},
       {"other.json", R"({"format": "something else"})"},
       {"version.json", R"({"format": "orvex-standin-scene", "version": 99})"},
+      {"twolayers.json", R"({"format": "orvex-standin-scene", "version": 1,
+         "layers": [{"id": 1, "name": "0"}, {"id": 2, "name": "Walls"}, {"id": 3, "name": "WALLS"}]})"},
+      {"layerid.json", R"({"format": "orvex-standin-scene", "version": 1,
+         "layers": [{"id": 1, "name": "0"}, {"id": 1, "name": "Walls"}]})"},
       {"badtri.json", R"({"format": "orvex-standin-scene", "version": 1, "layers": [{"id": 1, "name": "0"}],
          "nodes": [{"handle": 5, "name": "B", "class": "Box", "superclass": "GeometryClass",
                     "mesh": {"vertices": [[0,0,0]], "triangles": [[0, 1, 2]]}}]})"},
@@ -167,9 +284,9 @@ TEST_F(SceneFile, AnUnreadableFileChangesNothingAndFiresNothing) {
 TEST_F(SceneFile, MergeAddsTheFileNodesWithNewHandles) {
   scene().create_node("Box", "Wall", {});
   scene().save(path("m.json"));
-  listen({"filePreMerge", "filePostMerge"});
+  listen({"filePreMerge", "sceneNodeAdded", "filePostMerge"});
   scene().merge(path("m.json"));
-  EXPECT_EQ(events, (std::vector<std::string>{"filePreMerge", "filePostMerge"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"filePreMerge", "sceneNodeAdded", "filePostMerge"}));
   HostArray walls = rt.call("getNodeByName", "Wall", kw("all", true)).as_array();
   ASSERT_EQ(walls.size(), 2u);
   EXPECT_NE(walls[0].as_node()->handle(), walls[1].as_node()->handle());

@@ -94,6 +94,15 @@ TEST_F(Undo, CancelRevertsTheOpenBlock) {
   EXPECT_TRUE(rt.call("getNodeByName", "Extra").is_none());
   EXPECT_TRUE(scene().undo_steps().empty());
   EXPECT_FALSE(hold().get("Holding").call().as_bool());
+
+  // A native block whose hold a script cancelled closes quietly.
+  {
+    Scene::UndoBlock block(scene(), "Native");
+    node_value(box).set("height", 20.0);
+    hold().get("Cancel").call();
+  }
+  EXPECT_EQ(node_value(box).get("height"), HostValue(100.0));
+  EXPECT_TRUE(scene().undo_steps().empty());
 }
 
 TEST_F(Undo, DeletionUndoesToTheSameNodeAndHandle) {
