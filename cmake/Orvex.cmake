@@ -6,6 +6,24 @@
 set(ORVEX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 set(ORVEX_CXX_FLAGS -ffp-contract=off -finput-charset=UTF-8 -fno-fast-math)
 
+# Sanitizer builds, for a build folder of their own (best with CMAKE_BUILD_TYPE=Debug):
+#   -DORVEX_SANITIZE=address   AddressSanitizer with LeakSanitizer and UndefinedBehaviorSanitizer;
+#                              any undefined behaviour stops the program
+#   -DORVEX_SANITIZE=thread    ThreadSanitizer
+# Every target of the tree is instrumented, the test executables included. OFF leaves the
+# build as it is.
+set(ORVEX_SANITIZE OFF CACHE STRING "Sanitizer build: OFF, address (with undefined) or thread")
+set_property(CACHE ORVEX_SANITIZE PROPERTY STRINGS OFF address thread)
+if(ORVEX_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(ORVEX_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(ORVEX_SANITIZE)
+  message(FATAL_ERROR "ORVEX_SANITIZE must be OFF, address or thread, not '${ORVEX_SANITIZE}'")
+endif()
+
 function(orvex_folder NAME)
   cmake_parse_arguments(ARG "" "" "LINKS;SOURCES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)

@@ -14,6 +14,10 @@ struct Table {
   std::map<std::string, void*, std::less<>> states;
   std::set<std::string, std::less<>> loading;
   std::vector<std::string> log;
+  // States forgotten by reset_for_tests. They are never destroyed (a worker of the earlier
+  // load may still hold them), and kept here so that they stay reachable: a leak checker
+  // then reports only memory that really lost its owner.
+  std::vector<void*> retired;
 };
 
 Table& table() {
@@ -58,6 +62,7 @@ std::vector<std::string> load_log() {
 void reset_for_tests() {
   Table& t = table();
   std::lock_guard lock(t.mu);
+  for (const auto& [name, s] : t.states) t.retired.push_back(s);
   t.states.clear();
   t.log.clear();
 }

@@ -27,7 +27,7 @@ bool is_loaded(std::string_view name);
 // Names of the modules whose load step finished, in that order.
 std::vector<std::string> load_log();
 
-// Forget every module's state (leaked, not destroyed), so a test can change the
+// Forget every module's state (kept aside, never destroyed), so a test can change the
 // environment or the host registry and load again.
 void reset_for_tests();
 

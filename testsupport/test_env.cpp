@@ -23,3 +23,15 @@ void orx_prepare_test_environment() {
   ::setenv("ORX_SOURCE_DIR", ORX_SOURCE_DIR, 0);
 #endif
 }
+
+#if defined(__SANITIZE_THREAD__)
+// Thread-checked builds (ORVEX_SANITIZE=thread). Qt is not built for the race checker: its
+// locks are invisible to it, so the memory that Qt hands between its own pooled threads
+// (image conversion and scaling split into bands) looks raced. Only the calls that Qt itself
+// makes into the checker's hooks are left out; every access from our own code, on any thread,
+// is still checked.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libQt6Core.so.6\n"
+         "called_from_lib:libQt6Gui.so.6\n";
+}
+#endif

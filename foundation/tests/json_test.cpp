@@ -390,6 +390,14 @@ TEST(JsonObject, LibraryOperationsWorkOnTheIndexedMap) {
   }
 }
 
+// Sanitizer builds (ORVEX_SANITIZE) run several times slower; a key lookup that turned
+// linear would still take far longer than the widened bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double TIME_SCALE = 10.0;
+#else
+constexpr double TIME_SCALE = 1.0;
+#endif
+
 // The cap the AI project allows: a 50,000-key object must read and build in a blink.
 // A linear member search takes seconds here; the index keeps it to tens of milliseconds.
 TEST(JsonObject, FiftyThousandKeysStayFast) {
@@ -408,7 +416,7 @@ TEST(JsonObject, FiftyThousandKeysStayFast) {
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(o.size(), 50000u);
   EXPECT_EQ(back, text);
-  EXPECT_LT(secs, 1.0);
+  EXPECT_LT(secs, 1.0 * TIME_SCALE);
 }
 
 // ---------------------------------------------------------------------------------------

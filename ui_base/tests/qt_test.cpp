@@ -178,13 +178,15 @@ TEST_F(HostFixture, LoadLineAndFacts) {
       {"2025", 27000, "[ORX] Qt binding: Qt6; maxVersion=27000"},
       {"2024", 26999, ""},
   };
+  // One capture for every row and the reload after them: the sink must not outlive it.
+  std::vector<std::string> console;
+  orx::platform::set_console_sink([&](std::string_view line) { console.emplace_back(line); });
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     orx::loader::reset_for_tests();
     orvex_runtime::host::uninstall();
     if (row.release) install([r = *row.release] { return HostValue(HostArray{r, 0, 0}); });
-    std::vector<std::string> console;
-    orx::platform::set_console_sink([&](std::string_view line) { console.emplace_back(line); });
+    console.clear();
     if (row.line.empty()) {
       try {
         orvex_qt::load();

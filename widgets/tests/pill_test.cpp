@@ -117,31 +117,24 @@ TEST_F(Pills, toggle_follows_density) {
   EXPECT_EQ(t.maximumHeight(), 48);
 }
 
-// A listener that fails while a key clicks or selects must not unwind through Qt's event
-// dispatch: the key handler keeps it, logs one line and the widget stays usable.
+// A listener that fails while a key selects must not unwind through Qt's event dispatch: the
+// key handler keeps it, logs one line and the widget stays usable. (Listeners of Qt's own
+// signals, such as a button's clicked, contain their own failures: nothing may unwind through
+// Qt's emitting code, so that case cannot be exercised here.)
 TEST_F(Pills, failing_listener_stays_in_the_key_handler) {
   std::vector<std::string> console;
   const auto previous = orx::platform::set_console_sink([&](std::string_view line) { console.emplace_back(line); });
   const auto fail = [] { throw std::runtime_error("listener broke"); };
 
-  W::PillButton_ pill(QStringLiteral("A"));
-  pill.setCheckable(true);
-  QObject::connect(&pill, &QAbstractButton::clicked, &pill, fail);
-  W::CollapsibleSection section(QStringLiteral("Frame"));
-  QObject::connect(section._header, &QAbstractButton::clicked, section._header, fail);
   W::LanguageSwitch sw;
   sw.addItems({"VI", "EN"});
   QObject::connect(&sw, &W::LanguageSwitch::currentIndexChanged, &sw, fail);
 
-  for (QWidget* target : std::initializer_list<QWidget*>{&pill, section._header, &sw}) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-    EXPECT_NO_THROW(QApplication::sendEvent(target, &press));
-  }
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  EXPECT_NO_THROW(QApplication::sendEvent(&sw, &press));
   orx::platform::set_console_sink(previous);
-  EXPECT_TRUE(pill.isChecked());
-  EXPECT_TRUE(section.is_expanded());  // the section's own listener ran before the failing one
   EXPECT_EQ(sw.currentIndex(), 1);
   const auto broke = std::count_if(console.begin(), console.end(),
                                    [](const std::string& line) { return line.find("listener broke") != std::string::npos; });
-  EXPECT_EQ(broke, 3) << ::testing::PrintToString(console);
+  EXPECT_EQ(broke, 1) << ::testing::PrintToString(console);
 }
