@@ -82,26 +82,11 @@ void ToggleSwitch::mousePressEvent(QMouseEvent* event) noexcept {
 }
 
 void ToggleSwitch::keyPressEvent(QKeyEvent* event) noexcept {
-  orvex_qt::contain("Toggle key failed: ", [&] {
-    if (!detail::is_activation_key(event->key())) {
-      QCheckBox::keyPressEvent(event);
-      return;
-    }
-    if (detail::has_no_modifier(*event)) {
-      click();
-      event->accept();
-    } else {
-      event->ignore();
-    }
-  });
+  detail::exact_key_press(event, "Toggle key failed: ", [&] { QCheckBox::keyPressEvent(event); }, [&] { click(); });
 }
 
 void ToggleSwitch::keyReleaseEvent(QKeyEvent* event) noexcept {
-  if (detail::is_activation_key(event->key())) {
-    event->ignore();
-    return;
-  }
-  orvex_qt::contain("Toggle key failed: ", [&] { QCheckBox::keyReleaseEvent(event); });
+  detail::exact_key_release(event, "Toggle key failed: ", [&] { QCheckBox::keyReleaseEvent(event); });
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent* /*event*/) noexcept {

@@ -3,6 +3,8 @@
 
 #include "widgets/orvex_widgets.h"
 
+#include "ui_base/orvex_qt.h"
+
 #include <QIcon>
 #include <QKeyEvent>
 #include <QString>
@@ -36,5 +38,35 @@ inline bool is_activation_key(int key) {
 
 // The modifier test is equality with the empty set: the keypad flag counts as a modifier.
 inline bool has_no_modifier(const QKeyEvent& event) { return event.modifiers() == Qt::NoModifier; }
+
+// Key handling of the buttons that click exactly once on an activation key: pressed without
+// modifiers it clicks and is taken, with modifiers it passes to the parent; other keys go to
+// the base class (`base`). The click runs the owner's listeners: whatever fails there stays
+// in the handler and is logged after `failure`.
+template <class Base, class Click>
+void exact_key_press(QKeyEvent* event, const char* failure, Base&& base, Click&& click) noexcept {
+  orvex_qt::contain(failure, [&] {
+    if (!is_activation_key(event->key())) {
+      base();
+      return;
+    }
+    if (has_no_modifier(*event)) {
+      click();
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  });
+}
+
+// The release of an activation key is ignored, so the base class cannot click a second time.
+template <class Base>
+void exact_key_release(QKeyEvent* event, const char* failure, Base&& base) noexcept {
+  if (is_activation_key(event->key())) {
+    event->ignore();
+    return;
+  }
+  orvex_qt::contain(failure, [&] { base(); });
+}
 
 }  // namespace orvex_widgets::detail

@@ -54,30 +54,12 @@ QSize PillButton_::minimumSizeHint() const {
   return {std::max(_bold_hint_width(), s.width()), s.height()};
 }
 
-// A click runs the owner's listeners: whatever fails there stays in this handler.
 void PillButton_::keyPressEvent(QKeyEvent* event) noexcept {
-  orvex_qt::contain("Pill key failed: ", [&] {
-    if (!detail::is_activation_key(event->key())) {
-      QPushButton::keyPressEvent(event);
-      return;
-    }
-    if (detail::has_no_modifier(*event)) {
-      click();
-      event->accept();
-    } else {
-      event->ignore();
-    }
-  });
+  detail::exact_key_press(event, "Pill key failed: ", [&] { QPushButton::keyPressEvent(event); }, [&] { click(); });
 }
 
 void PillButton_::keyReleaseEvent(QKeyEvent* event) noexcept {
-  orvex_qt::contain("Pill key failed: ", [&] {
-    if (detail::is_activation_key(event->key())) {
-      event->ignore();
-      return;
-    }
-    QPushButton::keyReleaseEvent(event);
-  });
+  detail::exact_key_release(event, "Pill key failed: ", [&] { QPushButton::keyReleaseEvent(event); });
 }
 
 // ---- PillToggle -------------------------------------------------------------------------------

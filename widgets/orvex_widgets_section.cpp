@@ -17,30 +17,12 @@ using detail::font_size;
 
 // ---- ExactToolButton_ ---------------------------------------------------------------------------
 
-// A click runs the owner's listeners: whatever fails there stays in this handler.
 void ExactToolButton_::keyPressEvent(QKeyEvent* event) noexcept {
-  orvex_qt::contain("Section key failed: ", [&] {
-    if (!detail::is_activation_key(event->key())) {
-      QToolButton::keyPressEvent(event);
-      return;
-    }
-    if (detail::has_no_modifier(*event)) {
-      click();
-      event->accept();
-    } else {
-      event->ignore();
-    }
-  });
+  detail::exact_key_press(event, "Section key failed: ", [&] { QToolButton::keyPressEvent(event); }, [&] { click(); });
 }
 
 void ExactToolButton_::keyReleaseEvent(QKeyEvent* event) noexcept {
-  orvex_qt::contain("Section key failed: ", [&] {
-    if (detail::is_activation_key(event->key())) {
-      event->ignore();
-      return;
-    }
-    QToolButton::keyReleaseEvent(event);
-  });
+  detail::exact_key_release(event, "Section key failed: ", [&] { QToolButton::keyReleaseEvent(event); });
 }
 
 // ---- CollapsibleSection -------------------------------------------------------------------------

@@ -24,7 +24,7 @@ Names concat(std::initializer_list<Names> parts) {
 
 bool has(const Names& list, std::string_view n) { return std::find(list.begin(), list.end(), n) != list.end(); }
 
-// The full order when nothing is held back, built from the Part's own sequence.
+// The full order when nothing is held back, built from the registry's own sequence.
 Names full_order() {
   return concat({{"orvex_qt", "orvex_data", "orvex_i18n"}, names(M::CORE_SERVICE_MODULES), {"orvex_core"},
                  names(M::UI_MODULES)});
