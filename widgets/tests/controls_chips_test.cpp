@@ -13,16 +13,8 @@ using orx::Json;
 
 namespace {
 
-class ChipsTest : public ScaleFixture {
+class ChipsTest : public EnglishFixture {
  protected:
-  void SetUp() override {
-    ScaleFixture::SetUp();
-    orvex_i18n::set_lang("en");
-  }
-  void TearDown() override {
-    orvex_i18n::set_lang("vi");
-    ScaleFixture::TearDown();
-  }
   W::RecipeDots dots;
 };
 

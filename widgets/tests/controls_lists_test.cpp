@@ -19,17 +19,7 @@ using orx::Json;
 
 namespace {
 
-class ListsTest : public ScaleFixture {
- protected:
-  void SetUp() override {
-    ScaleFixture::SetUp();
-    orvex_i18n::set_lang("en");
-  }
-  void TearDown() override {
-    orvex_i18n::set_lang("vi");
-    ScaleFixture::TearDown();
-  }
-};
+class ListsTest : public EnglishFixture {};
 
 QStringList shown_rows(const W::LayerPickerDialog& dlg) {
   QStringList out;

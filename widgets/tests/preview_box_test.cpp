@@ -15,16 +15,8 @@ namespace W = orvex_widgets;
 
 namespace {
 
-class PreviewBoxTest : public ScaleFixture {
+class PreviewBoxTest : public EnglishFixture {
  protected:
-  void SetUp() override {
-    ScaleFixture::SetUp();
-    orvex_i18n::set_lang("en");
-  }
-  void TearDown() override {
-    orvex_i18n::set_lang("vi");
-    ScaleFixture::TearDown();
-  }
   QString image(const char* name, int w = 160, int h = 90, QColor c = Qt::darkCyan) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(c);

@@ -73,16 +73,8 @@ QWidget* column(std::initializer_list<QWidget*> widgets, int width = 0) {
   return w;
 }
 
-class GalleryTest : public ScaleFixture {
+class GalleryTest : public EnglishFixture {
  protected:
-  void SetUp() override {
-    ScaleFixture::SetUp();
-    orvex_i18n::set_lang("en");
-  }
-  void TearDown() override {
-    orvex_i18n::set_lang("vi");
-    ScaleFixture::TearDown();
-  }
   QString save(const QImage& img, const char* name) {
     const QString path = dir.filePath(QString::fromLatin1(name));
     EXPECT_TRUE(img.save(path));

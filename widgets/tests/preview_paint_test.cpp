@@ -17,16 +17,8 @@ namespace W = orvex_widgets;
 
 namespace {
 
-class PreviewPaintTest : public ScaleFixture {
+class PreviewPaintTest : public EnglishFixture {
  protected:
-  void SetUp() override {
-    ScaleFixture::SetUp();
-    orvex_i18n::set_lang("en");
-  }
-  void TearDown() override {
-    orvex_i18n::set_lang("vi");
-    ScaleFixture::TearDown();
-  }
   QString save(const QImage& img, const char* name) {
     const QString path = dir.filePath(QString::fromLatin1(name));
     EXPECT_TRUE(img.save(path));

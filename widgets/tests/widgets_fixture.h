@@ -1,6 +1,7 @@
 // Shared fixture of the widget tests: a known UI scale, restored afterwards.
 #pragma once
 
+#include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_data.h"
 #include "widgets/orvex_widgets.h"
 
@@ -14,6 +15,19 @@ class ScaleFixture : public ::testing::Test {
   void SetUp() override { orvex_data::set_ui_scale_for_tests(1.0); }
   void TearDown() override { orvex_data::reset_ui_scale(); }
   static void scale(double s) { orvex_data::set_ui_scale_for_tests(s); }
+};
+
+// The same, with the texts in English (so tests can name them), Vietnamese restored afterwards.
+class EnglishFixture : public ScaleFixture {
+ protected:
+  void SetUp() override {
+    ScaleFixture::SetUp();
+    orvex_i18n::set_lang("en");
+  }
+  void TearDown() override {
+    orvex_i18n::set_lang("vi");
+    ScaleFixture::TearDown();
+  }
 };
 
 // Number of pixels of a pixmap that are not fully transparent.
