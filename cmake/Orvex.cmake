@@ -27,7 +27,6 @@ endif()
 function(orvex_folder NAME)
   cmake_parse_arguments(ARG "" "" "LINKS;SOURCES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  list(FILTER _srcs INCLUDE REGEX "\\.(cpp|qrc)$")
   if(NOT _srcs AND NOT ARG_SOURCES)
     # A folder whose modules have not arrived yet.
     add_library(orx_${NAME} INTERFACE)

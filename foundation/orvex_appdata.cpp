@@ -1,6 +1,7 @@
 #include "foundation/orvex_appdata.h"
 
 #include "foundation/orvex_log.h"
+#include "foundation/orx_error.h"
 #include "foundation/orx_text.h"
 
 #include <exception>
@@ -24,7 +25,11 @@ AppDataState failed(std::string status, std::string raw, std::string error) {
   return s;
 }
 
-std::string failure_text(const std::exception& e) { return orx::message_chain(e); }
+// A stored value that cannot be read as a record: logged, and kept from being overwritten.
+AppDataState corrupt(std::string raw, std::string error) {
+  orvex_log::_err(std::string(DAT_CODE) + " Camera AppData JSON is corrupt; write blocked: " + error);
+  return failed("corrupt", std::move(raw), std::move(error));
+}
 
 }  // namespace
 
@@ -33,7 +38,7 @@ AppDataState get_app_data_state(const HostValue& cam) {
   try {
     stored = rt.call("getAppData", cam, APP_DATA_CHUNK);
   } catch (const std::exception& e) {
-    return failed("error", "", failure_text(e));  // no log line: the caller reports it
+    return failed("error", "", orx::message_chain(e));  // no log line: the caller reports it
   } catch (...) {
     return failed("error", "", "unknown host failure");
   }
@@ -46,20 +51,14 @@ AppDataState get_app_data_state(const HostValue& cam) {
 
   // The host gives text or nothing; anything else cannot be a record and must not be
   // overwritten either.
-  if (!stored.is_string()) {
-    std::string error = "Camera AppData is not text";
-    orvex_log::_err(std::string(DAT_CODE) + " Camera AppData JSON is corrupt; write blocked: " + error);
-    return failed("corrupt", stored.text(), error);
-  }
+  if (!stored.is_string()) return corrupt(stored.text(), "Camera AppData is not text");
 
   const std::string& raw = stored.as_string();
   orx::Json parsed;
   try {
     parsed = orx::loads(raw);
   } catch (const std::exception& e) {
-    std::string error = e.what();
-    orvex_log::_err(std::string(DAT_CODE) + " Camera AppData JSON is corrupt; write blocked: " + error);
-    return failed("corrupt", raw, error);
+    return corrupt(raw, e.what());
   }
   if (!parsed.is_object()) {
     orvex_log::_err(std::string(DAT_CODE) + " " + NOT_AN_OBJECT + "; write blocked");
@@ -91,7 +90,7 @@ bool _set_app_data(const HostValue& cam, const orx::Json& data_dict) {
     rt.call("setAppData", cam, APP_DATA_CHUNK, std::move(text));
     return true;
   } catch (const std::exception& e) {
-    orvex_log::_err("Failed to set AppData JSON: " + failure_text(e));
+    orvex_log::_err("Failed to set AppData JSON: " + orx::message_chain(e));
   } catch (...) {
     orvex_log::_err("Failed to set AppData JSON: unknown failure");
   }

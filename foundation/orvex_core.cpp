@@ -5,6 +5,16 @@
 namespace orvex_core {
 namespace {
 
+// The last restore result before any preview was restored.
+void make_idle(orx::Json& r) {
+  r = orx::Json::object();
+  r["status"] = "idle";
+  r["restored"] = false;
+  r["layers_ok"] = true;
+  r["environment_ok"] = true;
+  r["errors"] = orx::Json::array();
+}
+
 struct State {
   bool HAS_MAX_ = false;  // HAS_MAX as the runtime proxy held it at the facade's load
 };
@@ -17,7 +27,7 @@ State* load_state() {
   orvex_log::load();
   // 3. the per-camera record has no load-time state of its own.
   // 4.-10. the scene services load here, in order, as they join the facade.
-  // 12. whatever a preview or a batch left behind, the facade starts clean.
+  // Then, whatever a preview or a batch left behind, the facade starts clean.
   reset_preview_state();
   reset_batch_state();
   return s;
@@ -43,12 +53,8 @@ PreviewState& PREVIEW_STATE_() {
 
 orx::Json& PREVIEW_LAST_RESTORE_() {
   static orx::Json* table = [] {
-    auto* t = new orx::Json(orx::Json::object());
-    (*t)["status"] = "idle";
-    (*t)["restored"] = false;
-    (*t)["layers_ok"] = true;
-    (*t)["environment_ok"] = true;
-    (*t)["errors"] = orx::Json::array();
+    auto* t = new orx::Json;
+    make_idle(*t);
     return t;
   }();
   return *table;
@@ -73,14 +79,8 @@ void reset_preview_state() {
   s.vis_only = false;
   s.env_touched = false;
 
-  // The same record emptied and refilled: readers holding it see the idle result.
-  orx::Json& r = PREVIEW_LAST_RESTORE_();
-  r.clear();
-  r["status"] = "idle";
-  r["restored"] = false;
-  r["layers_ok"] = true;
-  r["environment_ok"] = true;
-  r["errors"] = orx::Json::array();
+  // The same record refilled in place: readers holding it see the idle result.
+  make_idle(PREVIEW_LAST_RESTORE_());
 }
 
 }  // namespace orvex_core

@@ -432,7 +432,8 @@ void log_render_blank(std::string_view camera, const orx::Json& stats, std::stri
       }
     }
     if (measures.empty()) measures = "measures=-";
-    std::string name(kept.substr(kept.rfind('/') == std::string_view::npos ? 0 : kept.rfind('/') + 1));
+    const std::size_t cut = kept.rfind('/');
+    std::string name(cut == std::string_view::npos ? kept : kept.substr(cut + 1));
     if (name.empty()) name = "-";
     std::string line = "render_blank cam=";
     line += camera;

@@ -1,7 +1,10 @@
 #include "i18n/orvex_i18n.h"
 
 #include "foundation/orvex_log.h"
+#include "foundation/orx_json.h"
 #include "foundation/orx_loader.h"
+#include "foundation/orx_text.h"
+#include "platform/orx_platform.h"
 #include "platform/orx_settings.h"
 #include "ui_base/orvex_data.h"
 
@@ -11,13 +14,10 @@
 #include <QString>
 #include <QVariant>
 
-#include "foundation/orx_json.h"
-
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <exception>
 
 // The texts are compiled in as a Qt resource. Its registration sits in a separate object
@@ -74,32 +74,6 @@ bool valid_key(std::string_view k) {
   return std::all_of(k.begin(), k.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
   });
-}
-
-// Next code point of UTF-8 text at `i` (advanced past it); a malformed byte reads as
-// U+FFFD and is skipped alone, so any byte string can be walked.
-char32_t next_cp(std::string_view s, std::size_t& i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  int len = (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t cp = b & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  i += len;
-  return cp;
 }
 
 bool is_clause_mark(char32_t c) {
@@ -162,7 +136,7 @@ Table make_table(const std::vector<std::pair<std::string, std::string>>& files,
       pos = end + 1;
       ++line_no;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.find_first_not_of(" \t") == std::string_view::npos) {
+      if (orx::is_blank(line)) {
         problem(file, line_no, "blank line");
         continue;
       }
@@ -207,11 +181,7 @@ std::vector<std::string> completeness_warnings(const Table& table) {
 void run_completeness_check(const Table& table) noexcept {
   try {
     if (!orvex_data::DEBUG_VERBOSE.load()) return;
-    for (const std::string& line : completeness_warnings(table)) {
-      std::fputs(line.c_str(), stdout);
-      std::fputc('\n', stdout);
-    }
-    std::fflush(stdout);
+    for (const std::string& line : completeness_warnings(table)) orx::platform::console_line(line);
   } catch (...) {
     // The check only informs; loading goes on whatever happens in it.
   }
@@ -284,7 +254,7 @@ std::string plural(std::string_view text) {
       continue;
     }
     std::size_t start = i;
-    char32_t c = next_cp(text, i);
+    char32_t c = orx::next_cp(text, i);
     out.append(text.substr(start, i - start));
     int d = digit_value(c);
     if (d >= 0) {

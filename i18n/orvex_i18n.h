@@ -92,7 +92,7 @@ const Table& TRANSLATIONS();
 std::vector<std::string> completeness_warnings(const Table& table);
 
 // The completeness check run once when the module loads: while orvex_data::DEBUG_VERBOSE
-// is on, writes completeness_warnings(table) to standard output (not the log), one a line;
+// is on, writes completeness_warnings(table) to the console (not the log), one a line;
 // while it is off, nothing. It only informs: any failure inside it is swallowed.
 void run_completeness_check(const Table& table) noexcept;
 

@@ -1,15 +1,13 @@
 #include "foundation/orvex_errors.h"
 
 #include "i18n/orvex_i18n.h"
+#include "testsupport/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 namespace {
@@ -139,22 +137,15 @@ TEST(OperationResult, DefaultsAndConversions) {
 
 class OutputFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("orx_out_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const char* name) const { return (dir_ / name).string(); }
-  static void write(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+  std::string path(const char* name) const { return tmp_.path(name); }
+  static void write(const std::string& p, const std::string& bytes) { orx_test::write_all(p, bytes); }
   static void set_mtime(const std::string& p, time_t sec, long nsec) {
     timespec times[2] = {{sec, nsec}, {sec, nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
   }
 
  private:
-  std::filesystem::path dir_;
+  const orx_test::TempDir tmp_{"orx_out"};
 };
 
 TEST_F(OutputFile, StampIsSizeAndNanosecondTimeOrNothing) {

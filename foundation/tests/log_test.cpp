@@ -14,11 +14,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -49,10 +47,6 @@ std::string now_local(const char* fmt) {
 class LogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = orx::platform::temp_dir() + "/logtest-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    log = dir + "/orvex.log";
     saved_orx_log = orx::platform::env("ORX_LOG");
     use_log(log);
     orx::platform::set_console_sink([this](std::string_view line) {
@@ -70,9 +64,6 @@ class LogTest : public ::testing::Test {
     else
       ::unsetenv("ORX_LOG");
     orx::loader::reset_for_tests();
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, ec);
-    fs::remove_all(dir, ec);
   }
   // Chooses the log file anew, as a fresh run of the host would.
   void use_log(const std::string& value) {
@@ -81,7 +72,9 @@ class LogTest : public ::testing::Test {
   }
   std::string file() const { return unstamped(read_all(log)); }
 
-  std::string dir, log;
+  const orx_test::TempDir tmp{"logtest"};
+  const std::string dir = tmp.path();
+  const std::string log = dir + "/orvex.log";
   std::optional<std::string> saved_orx_log;
   std::mutex console_mu;
   std::vector<std::string> console;

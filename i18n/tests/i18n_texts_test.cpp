@@ -2,13 +2,15 @@
 // in table order, and the rows whose texts, shapes and key families callers rely on.
 #include "i18n/orvex_i18n.h"
 
+#include "foundation/orx_json.h"
+#include "testsupport/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -16,8 +18,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 namespace i18n = orvex_i18n;
@@ -32,13 +32,6 @@ struct FileRows {
 fs::path texts_dir() {
   const char* src = std::getenv("ORX_SOURCE_DIR");
   return fs::path(src ? src : ".") / "i18n" / "texts";
-}
-
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 std::set<std::string> placeholders(const std::string& text) {
@@ -65,7 +58,7 @@ std::vector<FileRows> read_text_files_strictly() {
   std::vector<FileRows> files;
   for (const fs::path& p : paths) {
     FileRows f{p.filename().string(), {}};
-    const std::string content = read_all(p);
+    const std::string content = orx_test::read_all(p.string());
     EXPECT_EQ(content.find('\r'), std::string::npos) << f.name << ": carriage return";
     EXPECT_FALSE(content.empty()) << f.name << ": empty file";
     EXPECT_TRUE(content.empty() || content.back() == '\n') << f.name << ": last line has no line break";
@@ -75,15 +68,15 @@ std::vector<FileRows> read_text_files_strictly() {
     while (std::getline(lines, line)) {
       ++no;
       const std::string at = f.name + ":" + std::to_string(no);
-      nlohmann::json j;
+      orx::Json j;
       try {
-        j = nlohmann::json::parse(line);
+        j = orx::loads(line);
       } catch (const std::exception& e) {
         ADD_FAILURE() << at << ": not JSON: " << e.what();
         continue;
       }
       if (!j.is_array() || j.size() != 3 ||
-          !std::all_of(j.begin(), j.end(), [](const nlohmann::json& v) { return v.is_string(); })) {
+          !std::all_of(j.begin(), j.end(), [](const orx::Json& v) { return v.is_string(); })) {
         ADD_FAILURE() << at << ": not an array of three strings";
         continue;
       }

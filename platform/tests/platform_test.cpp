@@ -13,10 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -62,16 +60,8 @@ class EnvGuard {
 
 class PlatformFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = orx::platform::temp_dir() + "/platformtest-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string dir;
+  const orx_test::TempDir tmp{"platformtest"};
+  const std::string dir = tmp.path();
 };
 
 // ---- Files ----------------------------------------------------------------------------
@@ -242,7 +232,7 @@ TEST_F(PlatformFiles, PrivateFolderIsOnlyEverAFolderOfThisUsersOwn) {
   EXPECT_EQ(mode_of(target), 0755u);
   const std::string filed = dir + "/filed";
   fs::create_directories(filed);
-  std::ofstream(filed + name) << "x";
+  orx_test::write_all(filed + name, "x");
   EXPECT_EQ(orx::platform::private_folder_in(filed), std::nullopt);
 
   // No parent folder: nothing is made.

@@ -8,12 +8,9 @@
 #include <QSettings>
 #include <QString>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -130,10 +127,7 @@ TEST_F(SettingsTest, ValuesRoundTripThroughTheFileInTheConfigFolder) {
 
 TEST_F(SettingsTest, TextWrittenByHandReadsLikeTypedValues) {
   fs::create_directories(fs::path(conf_file()).parent_path());
-  {
-    std::ofstream out(conf_file(), std::ios::binary | std::ios::trunc);
-    out << "[Batch]\nres_fixed_w=2560\nres_mode=x\n\n[Options]\nhud=TRUE\nauto_sync=0\n\n[UI]\nscale=1.5\n";
-  }
+  orx_test::write_all(conf_file(), "[Batch]\nres_fixed_w=2560\nres_mode=x\n\n[Options]\nhud=TRUE\nauto_sync=0\n\n[UI]\nscale=1.5\n");
   orx::Settings s;
   EXPECT_EQ(s.get_int("Batch/res_fixed_w", 0), 2560);
   EXPECT_EQ(s.get_int("Batch/res_mode", 3), 3);
@@ -145,10 +139,7 @@ TEST_F(SettingsTest, TextWrittenByHandReadsLikeTypedValues) {
 
 TEST_F(SettingsTest, OrganisationWideValuesAreNotRead) {
   fs::create_directories(config_home);
-  {
-    std::ofstream out(config_home + "/Velmar.conf", std::ios::binary | std::ios::trunc);
-    out << "[Options]\nlayer_name=ORG\n";
-  }
+  orx_test::write_all(config_home + "/Velmar.conf", "[Options]\nlayer_name=ORG\n");
   orx::Settings s;
   EXPECT_FALSE(s.contains("Options/layer_name"));
   EXPECT_EQ(s.get_str("Options/layer_name", "VLM__CAMERAS"), "VLM__CAMERAS");
