@@ -252,8 +252,7 @@ void lamps(Builder& b) {
   b.light("CoronaLight", "Light_Pendant", {1500, -1350, 1950}, true);
   b.light("VRayLight", "Light_TableLamp", {2780, -1650, 850}, false);
   b.light("Omnilight", "Light_Sconce", {-2900, -1500, 2000}, false);
-  auto sun = b.light("CoronaSun", "Sun", {-30000, -40000, 45000}, true);
-  (void)sun;
+  b.light("CoronaSun", "Sun", {-30000, -40000, 45000}, true);
 }
 
 void site(Builder& b) {

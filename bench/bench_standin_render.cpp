@@ -78,11 +78,7 @@ const RayScene& brute(bool heavy) {
 
 void BM_Render1080p(benchmark::State& state) {
   standin::Scene& s = demo();
-  standin::RenderRequest req;
-  req.camera = s.viewport_camera(s.content().views.active)->handle;
-  req.width = 1920;
-  req.height = 1080;
-  const auto cam = standin::camera_for_node(s, *s.node(req.camera));
+  const auto cam = standin::camera_for_node(s, *s.viewport_camera(s.content().views.active));
   standin::DrawSettings d;
   d.render = true;
   const auto drawables = standin::scene_drawables(s, d);

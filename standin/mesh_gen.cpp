@@ -146,10 +146,10 @@ void append(Mesh& into, const Mesh& part) {
 }
 
 Vec3 face_normal(const Mesh& mesh, std::size_t i) {
-  const auto& t = mesh.triangles[i];
-  const Vec3& a = mesh.vertices[static_cast<std::size_t>(t[0])];
-  const Vec3& b = mesh.vertices[static_cast<std::size_t>(t[1])];
-  const Vec3& c = mesh.vertices[static_cast<std::size_t>(t[2])];
+  const auto& t = mesh.triangles.at(i);
+  const Vec3& a = mesh.vertices.at(static_cast<std::size_t>(t[0]));
+  const Vec3& b = mesh.vertices.at(static_cast<std::size_t>(t[1]));
+  const Vec3& c = mesh.vertices.at(static_cast<std::size_t>(t[2]));
   return normalize(cross(b - a, c - a));
 }
 

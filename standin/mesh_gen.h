@@ -37,6 +37,7 @@ Mesh transformed(const Mesh& mesh, const Matrix3& transform);
 // Adds `part` to `into` (vertex indices shifted).
 void append(Mesh& into, const Mesh& part);
 // The unit normal of triangle i from its winding; zero for a degenerate triangle.
+// std::out_of_range for a triangle or vertex index outside the mesh.
 Vec3 face_normal(const Mesh& mesh, std::size_t i);
 
 }  // namespace standin

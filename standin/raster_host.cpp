@@ -18,16 +18,6 @@ namespace {
 
 using W = std::weak_ptr<Scene>;
 
-std::shared_ptr<Scene> lock(const W& w) {
-  auto s = w.lock();
-  if (!s) throw HostError("-- Runtime error: the host session is gone");
-  return s;
-}
-
-[[noreturn]] void need(std::string_view fn, std::string_view what, const HostValue& got) {
-  throw HostError("-- Runtime error: " + std::string(fn) + " needs " + std::string(what) + ", got " + got.text());
-}
-
 std::shared_ptr<BitmapValue> bitmap_of(const HostValue& v) {
   if (v.kind() != HostValue::Kind::Object) return nullptr;
   return std::dynamic_pointer_cast<BitmapValue>(v.as_object());
@@ -60,10 +50,9 @@ struct Drawing {
 };
 Drawing g_draw;
 
-QColor colour_arg(const HostValue& v, std::string_view fn) {
+QColor colour_arg(const HostValue& v) {
   const Color c = to_color(v);
   auto ch = [](double x) { return std::clamp(static_cast<int>(std::lround(x)), 0, 255); };
-  (void)fn;
   return QColor(ch(c.r), ch(c.g), ch(c.b));
 }
 
@@ -75,7 +64,7 @@ void draw_text(const HostArgs& a, std::string_view fn) {
   const HostValue t = arg(a, 1);
   const std::string text = t.is_string() ? t.as_string() : t.text();
   QColor c = g_draw.text;
-  if (const auto* k = kwarg(a, "color")) c = colour_arg(k->value, fn);
+  if (const auto* k = kwarg(a, "color")) c = colour_arg(k->value);
   QPainter& p = *g_draw.painter;
   p.save();
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -107,7 +96,7 @@ BitmapValue::BitmapValue(QImage img, std::string name) : image(std::move(img)), 
 HostValue BitmapValue::get(std::string_view p) {
   if (iequal(p, "width")) return image.width();
   if (iequal(p, "height")) return image.height();
-  if (iequal(p, "filename") || iequal(p, "fileName")) return filename;
+  if (iequal(p, "filename")) return filename;
   throw_unknown_property("Bitmap", p);
 }
 
@@ -124,8 +113,7 @@ void BitmapValue::set(std::string_view p, HostValue v) {
 }
 
 std::string BitmapValue::text() const {
-  return "BitMap:" + (filename.empty() ? std::string() : filename) + " " + std::to_string(image.width()) + "x" +
-         std::to_string(image.height());
+  return "BitMap:" + filename + " " + std::to_string(image.width()) + "x" + std::to_string(image.height());
 }
 
 void run_redraw_callbacks(Scene& scene, QPainter& painter) {
@@ -148,16 +136,16 @@ void attach_raster(SimRuntime& rt) {
 
   auto gw = std::make_shared<MemberObject>("gw");
   gw->function("getViewportDib", [w](const HostArgs&) -> HostValue {
-       auto s = lock(w);
+       auto s = lock_session(w);
        const auto& v = s->content().views;
        const QSize size(std::max(1, v.win_w), std::max(1, v.win_h));
        return HostValue(std::make_shared<BitmapValue>(viewport_picture(*s, v.active, size)));
      })
-      .function("getWinSizeX", [w](const HostArgs&) -> HostValue { return lock(w)->content().views.win_w; })
-      .function("getWinSizeY", [w](const HostArgs&) -> HostValue { return lock(w)->content().views.win_h; })
+      .function("getWinSizeX", [w](const HostArgs&) -> HostValue { return lock_session(w)->content().views.win_w; })
+      .function("getWinSizeY", [w](const HostArgs&) -> HostValue { return lock_session(w)->content().views.win_h; })
       .function("setColor", [](const HostArgs& a) -> HostValue {
         const HostValue which = arg(a, 0);
-        const QColor c = colour_arg(arg(a, 1), "gw.setColor");
+        const QColor c = colour_arg(arg(a, 1));
         const std::string kind = which.is_name() ? which.as_name().text : which.text();
         if (iequal(kind, "text")) g_draw.text = c;
         else g_draw.line = c;
@@ -199,7 +187,7 @@ void attach_raster(SimRuntime& rt) {
       throw HostError("-- Runtime error: bitmap size out of range: " + std::to_string(bw) + "x" + std::to_string(bh));
     QImage img(bw, bh, QImage::Format_RGB32);
     img.fill(Qt::black);
-    if (const auto* c = kwarg(a, "color")) img.fill(colour_arg(c->value, "bitmap"));
+    if (const auto* c = kwarg(a, "color")) img.fill(colour_arg(c->value));
     std::string name;
     if (const auto* f = kwarg(a, "filename")) {
       if (!f->value.is_string()) need("bitmap", "a file name", f->value);
@@ -230,7 +218,7 @@ void attach_raster(SimRuntime& rt) {
   });
 
   rt.define_function("getLastRenderedImage", [w](const HostArgs&) -> HostValue {
-    auto s = lock(w);
+    auto s = lock_session(w);
     if (s->last_rendered_image.isNull()) return {};
     return HostValue(std::make_shared<BitmapValue>(s->last_rendered_image.copy()));
   });

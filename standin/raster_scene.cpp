@@ -90,6 +90,18 @@ bool category_hidden(const Scene& s, std::string_view category) {
 
 void add_line(RasterScene& rs, const Vec3& a, const Vec3& b, QRgb c) { rs.lines.push_back({a, b, c}); }
 
+// Three axis-aligned strokes of half-length `h` through `p`.
+void add_cross(RasterScene& rs, const Vec3& p, double h, QRgb c) {
+  add_line(rs, p - Vec3{h, 0, 0}, p + Vec3{h, 0, 0}, c);
+  add_line(rs, p - Vec3{0, h, 0}, p + Vec3{0, h, 0}, c);
+  add_line(rs, p - Vec3{0, 0, h}, p + Vec3{0, 0, h}, c);
+}
+
+// The viewport's key light: from over the left shoulder of a viewer placed at `view`.
+Vec3 key_light(const Matrix3& view) {
+  return normalize(view[0]) * -0.35 + normalize(view[1]) * 0.55 + normalize(view[2]) * 0.75;
+}
+
 // Viewport icons: a camera is a small pyramid looking along -row3, a light a three-axis star,
 // a helper or target a cross.
 void add_icons(const Scene& s, RasterScene& rs, const Node* viewer) {
@@ -105,11 +117,7 @@ void add_icons(const Scene& s, RasterScene& rs, const Node* viewer) {
       auto owner = s.node(n->target_of);
       const bool of_light = owner && owner->is(SUPER_LIGHT);
       if ((of_light && no_lights) || (!of_light && no_cams)) continue;
-      const QRgb c = rgb(n->wirecolor);
-      const double h = size * 0.2;
-      add_line(rs, p - Vec3{h, 0, 0}, p + Vec3{h, 0, 0}, c);
-      add_line(rs, p - Vec3{0, h, 0}, p + Vec3{0, h, 0}, c);
-      add_line(rs, p - Vec3{0, 0, h}, p + Vec3{0, 0, h}, c);
+      add_cross(rs, p, size * 0.2, rgb(n->wirecolor));
       continue;
     }
     if (n->is(SUPER_CAMERA)) {
@@ -132,11 +140,7 @@ void add_icons(const Scene& s, RasterScene& rs, const Node* viewer) {
       for (const Vec3& a : axes) add_line(rs, p - a, p + a, c);
     } else if (n->is(SUPER_HELPER)) {
       if (no_helpers) continue;
-      const QRgb c = qRgb(60, 200, 90);
-      const double h = size * 0.25;
-      add_line(rs, p - Vec3{h, 0, 0}, p + Vec3{h, 0, 0}, c);
-      add_line(rs, p - Vec3{0, h, 0}, p + Vec3{0, h, 0}, c);
-      add_line(rs, p - Vec3{0, 0, h}, p + Vec3{0, 0, h}, c);
+      add_cross(rs, p, size * 0.25, qRgb(60, 200, 90));
     }
   }
 }
@@ -274,7 +278,7 @@ RasterCamera camera_for_node(const Scene& s, const Node& n) {
 }
 
 RasterCamera camera_for_viewport(const Scene& s, int index) {
-  const Viewport& v = const_cast<Scene&>(s).viewport(index);
+  const Viewport& v = s.viewport(index);
   if (iequal(v.type, "view_camera"))
     if (auto cam = s.any_node(v.camera)) return camera_for_node(s, *cam);
   RasterCamera cam;
@@ -303,9 +307,7 @@ RasterScene scene_drawables(const Scene& s, const DrawSettings& d) {
     rs.background_bottom = VIEWPORT_BG_BOTTOM;
     rs.lighting.ambient = VIEW_AMBIENT;
     rs.lighting.sun = VIEW_KEY;
-    // The viewport's key light comes from over the viewer's left shoulder.
-    const Matrix3 v = d.viewer ? d.viewer->transform : Matrix3{};
-    rs.lighting.sun_direction = normalize(v[0]) * -0.35 + normalize(v[1]) * 0.55 + normalize(v[2]) * 0.75;
+    rs.lighting.sun_direction = key_light(d.viewer ? d.viewer->transform : Matrix3{});
   }
   return rs;
 }
@@ -334,7 +336,7 @@ int label_band_height(double screen_scale) {
 }
 
 QString viewport_label(const Scene& s, int index) {
-  const Viewport& v = const_cast<Scene&>(s).viewport(index);
+  const Viewport& v = s.viewport(index);
   std::string view = view_type_label(v.type);
   if (iequal(v.type, "view_camera"))
     if (auto cam = s.any_node(v.camera)) view = cam->name;
@@ -353,8 +355,7 @@ QImage viewport_picture(Scene& s, int index, QSize size) {
   RasterScene rs = scene_drawables(s, d);
   if (!viewer) {
     // Views that show no camera light the scene from their own direction.
-    const Matrix3 vt = s.viewport_view(index);
-    rs.lighting.sun_direction = normalize(vt[0]) * -0.35 + normalize(vt[1]) * 0.55 + normalize(vt[2]) * 0.75;
+    rs.lighting.sun_direction = key_light(s.viewport_view(index));
   }
   const RasterCamera camera = camera_for_viewport(s, index);
   if (v.grid) add_grid(rs, camera.transform.position());

@@ -73,7 +73,7 @@ std::unique_ptr<RayScene> make_brute_force_rays(const std::vector<RayMeshInput>&
 std::unique_ptr<RayScene> make_grid_rays(const std::vector<RayMeshInput>& meshes, int cells_per_axis = 0);
 
 // Möller–Trumbore, faces of both sides: the distance t along `dir` (not normalised) at which
-// the ray meets triangle a-b-c, or none. Exposed for tests and the rasteriser's picking.
+// the ray meets triangle a-b-c, or none.
 std::optional<double> ray_triangle(const Vec3& origin, const Vec3& dir, const Vec3& a, const Vec3& b, const Vec3& c);
 
 // ---------------------------------------------------------------------------------------------

@@ -9,10 +9,6 @@ namespace standin {
 
 namespace {
 
-[[noreturn]] void need(std::string_view fn, std::string_view what, const HostValue& got) {
-  throw HostError("-- Runtime error: " + std::string(fn) + " needs " + std::string(what) + ", got " + got.text());
-}
-
 struct GridState {
   std::weak_ptr<Scene> scene;
   int cells = 0;
@@ -50,16 +46,14 @@ HostValue make_grid(std::weak_ptr<Scene> scene) {
         return true;
       })
       .function("addNode", [g](const HostArgs& a) -> HostValue {
-        auto s = g->scene.lock();
-        if (!s) throw HostError("-- Runtime error: the host session is gone");
+        auto s = lock_session(g->scene);
         auto n = s->node_of(arg(a, 0));
         if (!n || n->deleted) need("addNode", "a scene node", arg(a, 0));
         g->nodes.push_back(n->handle);
         return true;
       })
       .function("buildGrid", [g](const HostArgs&) -> HostValue {
-        auto s = g->scene.lock();
-        if (!s) throw HostError("-- Runtime error: the host session is gone");
+        auto s = lock_session(g->scene);
         // Nothing added means an empty grid, not every node of the scene.
         g->rays = make_grid_rays(g->nodes.empty() ? std::vector<RayMeshInput>{} : scene_ray_inputs(*s, g->nodes), g->cells);
         g->hits.clear();

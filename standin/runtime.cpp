@@ -1,5 +1,6 @@
 #include "standin/runtime.h"
 
+#include "standin/mesh_gen.h"
 #include "standin/objects.h"
 
 #include <cmath>
@@ -13,19 +14,9 @@ namespace {
 using W = std::weak_ptr<Scene>;
 using orvex_runtime::NamedArg;
 
-std::shared_ptr<Scene> lock(const W& w) {
-  auto s = w.lock();
-  if (!s) throw HostError("-- Runtime error: the host session is gone");
-  return s;
-}
-
 // A host function working on the scene.
 HostFunction sfn(W w, std::function<HostValue(Scene&, const HostArgs&)> body) {
-  return [w = std::move(w), body = std::move(body)](const HostArgs& a) -> HostValue { return body(*lock(w), a); };
-}
-
-[[noreturn]] void need(std::string_view fn, std::string_view what, const HostValue& got) {
-  throw HostError("-- Runtime error: " + std::string(fn) + " needs " + std::string(what) + ", got " + got.text());
+  return [w = std::move(w), body = std::move(body)](const HostArgs& a) -> HostValue { return body(*lock_session(w), a); };
 }
 
 std::string text_arg(const HostValue& v, std::string_view fn) {
@@ -79,11 +70,6 @@ std::string name_text(const HostValue& v) {
   if (v.is_name()) return v.as_name().text;
   if (v.is_string()) return v.as_string();
   return v.text();
-}
-
-std::string without_hash(std::string s) {
-  while (!s.empty() && s.front() == '#') s.erase(s.begin());
-  return s;
 }
 
 // A world-space triangle mesh value (snapshotAsMesh).
@@ -215,9 +201,7 @@ void SimRuntime::install_builtins() {
   // ---- scripts, values, classes ------------------------------------------------------------
   std::weak_ptr<ScriptDispatcher> scripts = scripts_;
   define_function("execute", [scripts](const HostArgs& a) -> HostValue {
-    auto d = scripts.lock();
-    if (!d) throw HostError("-- Runtime error: the host session is gone");
-    return d->execute(text_arg(arg(a, 0), "execute"));
+    return lock_session(scripts)->execute(text_arg(arg(a, 0), "execute"));
   });
   define_function("Name", [](const HostArgs& a) -> HostValue { return HostName{text_arg(arg(a, 0), "Name")}; });
 
@@ -259,7 +243,7 @@ void SimRuntime::install_builtins() {
     SimClass::Ctor ctor;
     if (ci.kind == ClassKind::Node) {
       ctor = [w, info](const HostArgs& a) -> HostValue {
-        auto s = lock(w);
+        auto s = lock_session(w);
         std::string name;
         Matrix3 tm;
         if (const NamedArg* n = kwarg(a, "name")) name = text_arg(n->value, info->name);
@@ -273,7 +257,7 @@ void SimRuntime::install_builtins() {
       };
     } else {
       ctor = [w, info](const HostArgs& a) -> HostValue {
-        auto bag = lock(w)->make_bag(info->name);
+        auto bag = lock_session(w)->make_bag(info->name);
         for (const auto& n : a.named) bag->set(n.name, n.value);
         return HostValue(bag);
       };
@@ -413,11 +397,11 @@ void SimRuntime::install_builtins() {
   define_function("isGroupMember", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
     return node_arg(s, arg(a, 0), "isGroupMember")->group_member;
   }));
-  define("rootNode", [w] { auto s = lock(w); return s->value_of(s->root()); });
+  define("rootNode", [w] { auto s = lock_session(w); return s->value_of(s->root()); });
 
   auto collection = [&](std::string name, std::function<bool(Scene&, const Node&)> pick) {
     auto c = std::make_shared<CollectionObject>(name, [w, pick]() {
-      auto s = lock(w);
+      auto s = lock_session(w);
       HostArray out;
       for (const auto& n : s->nodes())
         if (pick(*s, *n)) out.push_back(s->value_of(n));
@@ -437,7 +421,7 @@ void SimRuntime::install_builtins() {
   collection("helpers", [](Scene&, const Node& n) { return n.is(SUPER_HELPER); });
   collection("shapes", [](Scene&, const Node& n) { return n.is(SUPER_SHAPE); });
   value("selection", HostValue(std::make_shared<CollectionObject>("selection", [w]() {
-          auto s = lock(w);
+          auto s = lock_session(w);
           HostArray out;
           for (const auto& n : s->selection()) out.push_back(s->value_of(n));
           return out;
@@ -460,8 +444,8 @@ void SimRuntime::install_builtins() {
     s.clear_selection();
     return true;
   }));
-  define("subObjectLevel", [w] { return HostValue(lock(w)->host.sub_object_level); },
-         [w](HostValue v) { lock(w)->host.sub_object_level = int_arg(v, "subObjectLevel"); });
+  define("subObjectLevel", [w] { return HostValue(lock_session(w)->host.sub_object_level); },
+         [w](HostValue v) { lock_session(w)->host.sub_object_level = int_arg(v, "subObjectLevel"); });
 
   // ---- meshes ------------------------------------------------------------------------------
   define_function("getPolygonCount", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
@@ -489,16 +473,13 @@ void SimRuntime::install_builtins() {
   });
   define_function("getFaceNormal", [](const HostArgs& a) -> HostValue {
     const Mesh& m = mesh_arg(arg(a, 0), "getFaceNormal");
-    const auto& t = m.triangles[index_arg(arg(a, 1), m.triangles.size(), "getFaceNormal")];
-    const Vec3 p0 = m.vertices.at(static_cast<std::size_t>(t[0])), p1 = m.vertices.at(static_cast<std::size_t>(t[1])),
-               p2 = m.vertices.at(static_cast<std::size_t>(t[2]));
-    return make_point3(normalize(cross(p1 - p0, p2 - p0)));
+    return make_point3(face_normal(m, index_arg(arg(a, 1), m.triangles.size(), "getFaceNormal")));
   });
   define_function("free", [](const HostArgs&) -> HostValue { return true; });
 
   // ---- layers ------------------------------------------------------------------------------
   auto layers = std::make_shared<MemberObject>("LayerManager");
-  layers->value("count", [w] { return HostValue(static_cast<std::int64_t>(lock(w)->layers().size())); })
+  layers->value("count", [w] { return HostValue(static_cast<std::int64_t>(lock_session(w)->layers().size())); })
       .function("getLayer", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
         const std::int64_t i = int_arg(arg(a, 0), "getLayer");
         if (i < 0 || static_cast<std::size_t>(i) >= s.layers().size()) return {};
@@ -511,11 +492,12 @@ void SimRuntime::install_builtins() {
         return s.value_of(s.new_layer(text_arg(arg(a, 0), "newLayerFromName")));
       }))
       .function("newLayer", sfn(w, [](Scene& s, const HostArgs&) -> HostValue {
-        for (int i = 1;; ++i)
-          if (!s.layer_by_name("Layer" + std::to_string(1000 + i).substr(1)))
-            return s.value_of(s.new_layer("Layer" + std::to_string(1000 + i).substr(1)));
+        for (int i = 1;; ++i) {
+          const std::string name = "Layer" + std::to_string(1000 + i).substr(1);  // Layer001, Layer002 ...
+          if (!s.layer_by_name(name)) return s.value_of(s.new_layer(name));
+        }
       }))
-      .value("current", [w] { auto s = lock(w); return s->value_of(s->content().current_layer); });
+      .value("current", [w] { auto s = lock_session(w); return s->value_of(s->content().current_layer); });
   object(layers);
 
   // ---- undo (theHold) ----------------------------------------------------------------------
@@ -554,7 +536,7 @@ void SimRuntime::install_builtins() {
   object(callbacks);
 
   define_class("NodeEventCallback", make_class("NodeEventCallback", "Value", [w](const HostArgs& a) -> HostValue {
-    auto s = lock(w);
+    auto s = lock_session(w);
     std::map<std::string, HostValue> handlers;
     for (const auto& n : a.named)
       if (n.value.is_function()) handlers[n.name] = n.value;
@@ -581,7 +563,7 @@ void SimRuntime::install_builtins() {
       }));
   object(cas);
   define_class("nodeTransformMonitor", make_class("nodeTransformMonitor", "ReferenceTarget", [w](const HostArgs& a) -> HostValue {
-    auto s = lock(w);
+    auto s = lock_session(w);
     const NamedArg* n = kwarg(a, "node");
     auto node = n ? s->node_of(n->value) : nullptr;
     return HostValue(std::make_shared<MonitorObject>(w, node && !node->deleted ? node->handle : 0));
@@ -594,8 +576,8 @@ void SimRuntime::install_builtins() {
   };
   auto vp = std::make_shared<MemberObject>("viewport");
   vp->value("numViews", [] { return HostValue(std::int64_t{4}); })
-      .value("activeViewport", [w] { return HostValue(std::int64_t{lock(w)->content().views.active}); },
-             [w](HostValue v) { lock(w)->set_active_viewport(static_cast<int>(int_arg(v, "activeViewport"))); })
+      .value("activeViewport", [w] { return HostValue(std::int64_t{lock_session(w)->content().views.active}); },
+             [w](HostValue v) { lock_session(w)->set_active_viewport(static_cast<int>(int_arg(v, "activeViewport"))); })
       .function("getType", sfn(w, [index_of](Scene& s, const HostArgs& a) -> HostValue {
         return HostName{s.viewport(index_of(s, a)).type};
       }))
@@ -644,8 +626,8 @@ void SimRuntime::install_builtins() {
     auto cam = s.viewport_camera(s.content().views.active);
     return cam && !cam->deleted ? s.value_of(cam) : HostValue();
   }));
-  define("displaySafeFrames", [w] { return HostValue(lock(w)->content().views.safe_frames); },
-         [w](HostValue v) { lock(w)->set_safe_frames(bool_arg(v, "displaySafeFrames")); });
+  define("displaySafeFrames", [w] { return HostValue(lock_session(w)->content().views.safe_frames); },
+         [w](HostValue v) { lock_session(w)->set_safe_frames(bool_arg(v, "displaySafeFrames")); });
   define_function("completeRedraw", sfn(w, [](Scene& s, const HostArgs&) -> HostValue { ++s.complete_redraws; return true; }));
   define_function("redrawViews", sfn(w, [](Scene& s, const HostArgs&) -> HostValue { ++s.redraws; return true; }));
   define_function("registerRedrawViewsCallback", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
@@ -657,20 +639,20 @@ void SimRuntime::install_builtins() {
     return true;
   }));
   auto buttons = std::make_shared<MemberObject>("ViewportButtonMgr");
-  buttons->value("EnableButtons", [w] { return HostValue(lock(w)->content().views.labels); },
-                 [w](HostValue v) { lock(w)->content().views.labels = bool_arg(v, "EnableButtons"); });
+  buttons->value("EnableButtons", [w] { return HostValue(lock_session(w)->content().views.labels); },
+                 [w](HostValue v) { lock_session(w)->content().views.labels = bool_arg(v, "EnableButtons"); });
   object(buttons);
   auto nitrous_setting = std::make_shared<MemberObject>("ViewportSetting");
-  nitrous_setting->value("ShadowsEnabled", [w] { return HostValue(lock(w)->content().views.shadows); },
-                         [w](HostValue v) { lock(w)->content().views.shadows = bool_arg(v, "ShadowsEnabled"); });
+  nitrous_setting->value("ShadowsEnabled", [w] { return HostValue(lock_session(w)->content().views.shadows); },
+                         [w](HostValue v) { lock_session(w)->content().views.shadows = bool_arg(v, "ShadowsEnabled"); });
   auto nitrous = std::make_shared<MemberObject>("NitrousGraphicsManager");
   nitrous->function("GetActiveViewportSetting", [nitrous_setting](const HostArgs&) -> HostValue { return HostValue(nitrous_setting); });
   object(nitrous);
   auto categories = std::make_shared<MemberObject>("hideByCategory");
   for (const auto& [cat, on] : sc.content().views.hide_by_category) {
     const std::string key = cat;
-    categories->value(key, [w, key] { return HostValue(lock(w)->content().views.hide_by_category[key]); },
-                      [w, key](HostValue v) { lock(w)->content().views.hide_by_category[key] = bool_arg(v, "hideByCategory"); });
+    categories->value(key, [w, key] { return HostValue(lock_session(w)->content().views.hide_by_category[key]); },
+                      [w, key](HostValue v) { lock_session(w)->content().views.hide_by_category[key] = bool_arg(v, "hideByCategory"); });
   }
   categories->function("all", sfn(w, [](Scene& s, const HostArgs&) -> HostValue {
     for (auto& [k, v] : s.content().views.hide_by_category) v = true;
@@ -684,7 +666,7 @@ void SimRuntime::install_builtins() {
 
   // ---- render settings and rendering -------------------------------------------------------
   auto setting = [&](std::string name, auto get, auto put) {
-    define(std::move(name), [w, get] { return get(*lock(w)); }, [w, put](HostValue v) { put(*lock(w), v); });
+    define(std::move(name), [w, get] { return get(*lock_session(w)); }, [w, put](HostValue v) { put(*lock_session(w), v); });
   };
   setting("renderWidth", [](Scene& s) { return HostValue(s.content().render.width); },
           [](Scene& s, const HostValue& v) { s.set_render_size(int_arg(v, "renderWidth"), s.content().render.height); });
@@ -705,9 +687,9 @@ void SimRuntime::install_builtins() {
   define_function("getRenderType", sfn(w, [](Scene& s, const HostArgs&) -> HostValue { return HostName{s.content().render.render_type}; }));
 
   auto renderers = std::make_shared<MemberObject>("renderers");
-  auto current_get = [w] { return HostValue(lock(w)->content().renderer); };
+  auto current_get = [w] { return HostValue(lock_session(w)->content().renderer); };
   auto current_set = [w](HostValue v) {
-    auto s = lock(w);
+    auto s = lock_session(w);
     std::shared_ptr<BagObject> b;
     if (v.kind() == HostValue::Kind::Object) b = std::dynamic_pointer_cast<BagObject>(v.as_object());
     if (!b) need("renderers.current", "a renderer", v);
@@ -733,14 +715,14 @@ void SimRuntime::install_builtins() {
     return true;
   }));
   auto keyboard = std::make_shared<MemberObject>("keyboard");
-  keyboard->value("escPressed", [w] { return HostValue(lock(w)->host.esc_pressed); },
-                  [w](HostValue v) { lock(w)->host.esc_pressed = bool_arg(v, "escPressed"); })
+  keyboard->value("escPressed", [w] { return HostValue(lock_session(w)->host.esc_pressed); },
+                  [w](HostValue v) { lock_session(w)->host.esc_pressed = bool_arg(v, "escPressed"); })
       .value("shiftPressed", [] { return HostValue(false); })
       .value("controlPressed", [] { return HostValue(false); })
       .value("altPressed", [] { return HostValue(false); });
   object(keyboard);
-  define("escapeEnable", [w] { return HostValue(lock(w)->host.escape_enable); },
-         [w](HostValue v) { lock(w)->host.escape_enable = bool_arg(v, "escapeEnable"); });
+  define("escapeEnable", [w] { return HostValue(lock_session(w)->host.escape_enable); },
+         [w](HostValue v) { lock_session(w)->host.escape_enable = bool_arg(v, "escapeEnable"); });
   define_function("GetQuietMode", sfn(w, [](Scene& s, const HostArgs&) -> HostValue { return s.host.quiet_mode; }));
   define_function("SetQuietMode", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
     s.host.quiet_mode = bool_arg(arg(a, 0), "SetQuietMode");
@@ -810,9 +792,9 @@ void SimRuntime::install_builtins() {
   object(max_ops);
 
   // ---- environment -------------------------------------------------------------------------
-  define("environmentMap", [w] { return lock(w)->content().env.map; },
+  define("environmentMap", [w] { return lock_session(w)->content().env.map; },
          [w](HostValue v) {
-           auto s = lock(w);
+           auto s = lock_session(w);
            if (!v.is_none()) {
              std::shared_ptr<BagObject> b;
              if (v.kind() == HostValue::Kind::Object) b = std::dynamic_pointer_cast<BagObject>(v.as_object());
@@ -821,15 +803,15 @@ void SimRuntime::install_builtins() {
            s->content().env.map = v;
            s->mark_changed();
          });
-  define("useEnvironmentMap", [w] { return HostValue(lock(w)->content().env.use_map); },
+  define("useEnvironmentMap", [w] { return HostValue(lock_session(w)->content().env.use_map); },
          [w](HostValue v) {
-           auto s = lock(w);
+           auto s = lock_session(w);
            s->content().env.use_map = bool_arg(v, "useEnvironmentMap");
            s->mark_changed();
          });
-  define("backgroundColor", [w] { return make_color(lock(w)->content().env.background); },
+  define("backgroundColor", [w] { return make_color(lock_session(w)->content().env.background); },
          [w](HostValue v) {
-           auto s = lock(w);
+           auto s = lock_session(w);
            s->content().env.background = to_color(v);
            s->mark_changed();
          });
@@ -857,8 +839,8 @@ void SimRuntime::install_builtins() {
   object(map_paths);
 
   // ---- scene file, version, units, time ----------------------------------------------------
-  define("maxFileName", [w] { return HostValue(lock(w)->file_name); });
-  define("maxFilePath", [w] { return HostValue(lock(w)->file_path); });
+  define("maxFileName", [w] { return HostValue(lock_session(w)->file_name); });
+  define("maxFilePath", [w] { return HostValue(lock_session(w)->file_path); });
   define_function("getSaveRequired", sfn(w, [](Scene& s, const HostArgs&) -> HostValue { return s.save_required; }));
   define_function("setSaveRequired", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
     s.save_required = bool_arg(arg(a, 0), "setSaveRequired");
@@ -870,10 +852,10 @@ void SimRuntime::install_builtins() {
     return out;
   }));
   auto units = std::make_shared<MemberObject>("units");
-  units->value("SystemType", [w] { return HostValue(HostName{lock(w)->content().units.type}); },
-               [w](HostValue v) { auto s = lock(w); s->set_units(name_text(v), s->content().units.scale); })
-      .value("SystemScale", [w] { return HostValue(lock(w)->content().units.scale); },
-             [w](HostValue v) { auto s = lock(w); s->set_units(s->content().units.type, to_number(v)); })
+  units->value("SystemType", [w] { return HostValue(HostName{lock_session(w)->content().units.type}); },
+               [w](HostValue v) { auto s = lock_session(w); s->set_units(name_text(v), s->content().units.scale); })
+      .value("SystemScale", [w] { return HostValue(lock_session(w)->content().units.scale); },
+             [w](HostValue v) { auto s = lock_session(w); s->set_units(s->content().units.type, to_number(v)); })
       .function("decodeValue", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
         // "<number><unit>" into system units; a bare number is already in system units.
         static const std::regex re(R"(^\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*(mm|cm|m|km|in|ft|mi|"|')?\s*$)");
@@ -888,9 +870,9 @@ void SimRuntime::install_builtins() {
         return n * mm.at(m[2].str()) / s.content().units.mm_per_unit();
       }));
   object(units);
-  define("sliderTime", [w] { return HostValue(std::make_shared<TimeValue>(lock(w)->content().slider_time)); },
+  define("sliderTime", [w] { return HostValue(std::make_shared<TimeValue>(lock_session(w)->content().slider_time)); },
          [w](HostValue v) {
-           auto s = lock(w);
+           auto s = lock_session(w);
            if (v.kind() == HostValue::Kind::Object)
              if (auto t = std::dynamic_pointer_cast<TimeValue>(v.as_object())) {
                s->content().slider_time = t->frame;

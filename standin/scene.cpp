@@ -1,10 +1,11 @@
 #include "standin/scene.h"
 
+#include "standin/mesh_gen.h"
 #include "standin/objects.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <utility>
 
 namespace standin {
 
@@ -41,6 +42,27 @@ std::string_view target_distance_prop(const Node& n) {
   return {};
 }
 
+// Millimetres in one unit of each unit type the host knows.
+const std::map<std::string, double>& unit_mm() {
+  static const std::map<std::string, double> mm{{"inches", 25.4},       {"feet", 304.8},  {"miles", 1609344.0},
+                                                {"millimeters", 1.0},   {"centimeters", 10.0}, {"meters", 1000.0},
+                                                {"kilometers", 1e6}};
+  return mm;
+}
+
+// The lens properties that drive a camera's field of view, or none when `fov` itself does.
+struct LensProps {
+  std::string_view focal, film, zoom;  // zoom empty: the class has none
+  double focal_fallback;
+};
+std::optional<LensProps> focal_drives(const Node& n) {
+  if (iequal(n.cls, "Physical") && !bool_prop(n, "specify_fov")) return LensProps{"focal_length_mm", "film_width_mm", "zoom_factor", 40.0};
+  if (iequal(n.cls, "VRayPhysicalCamera") && !bool_prop(n, "specify_fov")) return LensProps{"focal_length", "film_width", "zoom_factor", 40.0};
+  if (iequal(n.cls, "CoronaCam") && num_prop(n, "fovSource", 0.0) != 0.0) return LensProps{"focalLength", "sensorWidth", {}, 43.4558};
+  return std::nullopt;
+}
+double lens_zoom(const Node& n, const LensProps& lens) { return lens.zoom.empty() ? 1.0 : num_prop(n, lens.zoom, 1.0); }
+
 Viewport default_view(std::string type, const Vec3& eye, const Vec3& up) {
   Viewport v;
   v.type = std::move(type);
@@ -55,11 +77,8 @@ double fov_to_mm(double fov_deg) { return focal_of(fov_deg, FOV_FILM_MM); }
 double mm_to_fov(double mm) { return fov_of(mm, FOV_FILM_MM); }
 
 double Units::mm_per_unit() const {
-  static const std::map<std::string, double> mm{{"inches", 25.4},       {"feet", 304.8},  {"miles", 1609344.0},
-                                                {"millimeters", 1.0},   {"centimeters", 10.0}, {"meters", 1000.0},
-                                                {"kilometers", 1e6}};
-  auto it = mm.find(lower(type));
-  return (it == mm.end() ? 1.0 : it->second) * scale;
+  auto it = unit_mm().find(lower(type));
+  return (it == unit_mm().end() ? 1.0 : it->second) * scale;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -143,13 +162,15 @@ std::shared_ptr<BagObject> Scene::make_bag(std::string_view cls) {
   if (!ci || ci->kind == ClassKind::Node) throw HostError("-- Unknown class: " + std::string(cls));
   auto b = std::make_shared<BagObject>(ci->name, ci->superclass);
   b->props = class_defaults(ci->name);
-  if (ci->kind == ClassKind::Renderer) {
-    std::weak_ptr<Scene> weak = weak_from_this();
-    b->on_change = [weak](std::string_view) {
-      if (auto s = weak.lock()) s->mark_changed();
-    };
-  }
+  if (ci->kind == ClassKind::Renderer) watch_renderer(*b);
   return b;
+}
+
+void Scene::watch_renderer(BagObject& renderer) {
+  std::weak_ptr<Scene> weak = weak_from_this();
+  renderer.on_change = [weak](std::string_view) {
+    if (auto s = weak.lock()) s->mark_changed();
+  };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,19 +199,22 @@ void Scene::hold_accept(std::string label) {
   redo_stack_.clear();
 }
 
+namespace {
+// Marks undo steps as being applied (their writes are not recorded), also when a step throws.
+struct ApplyingSteps {
+  bool& flag;
+  explicit ApplyingSteps(bool& f) : flag(f) { flag = true; }
+  ~ApplyingSteps() { flag = false; }
+};
+}  // namespace
+
 void Scene::hold_cancel() {
   if (hold_depth_ == 0) throw HostError("-- Runtime error: theHold.Cancel without theHold.Begin");
   hold_depth_ = 0;
   UndoStep step = std::move(pending_);
   pending_ = {};
-  applying_ = true;
-  try {
-    for (auto it = step.undo.rbegin(); it != step.undo.rend(); ++it) (*it)();
-  } catch (...) {
-    applying_ = false;
-    throw;
-  }
-  applying_ = false;
+  ApplyingSteps applying(applying_);
+  for (auto it = step.undo.rbegin(); it != step.undo.rend(); ++it) (*it)();
 }
 
 void Scene::hold_suspend() { ++suspend_depth_; }
@@ -204,9 +228,10 @@ bool Scene::undo() {
   if (undo_stack_.empty()) return false;
   UndoStep step = std::move(undo_stack_.back());
   undo_stack_.pop_back();
-  applying_ = true;
-  for (auto it = step.undo.rbegin(); it != step.undo.rend(); ++it) (*it)();
-  applying_ = false;
+  {
+    ApplyingSteps applying(applying_);
+    for (auto it = step.undo.rbegin(); it != step.undo.rend(); ++it) (*it)();
+  }
   std::string label = step.label;
   redo_stack_.push_back(std::move(step));
   mark_changed();
@@ -219,9 +244,10 @@ bool Scene::redo() {
   if (redo_stack_.empty()) return false;
   UndoStep step = std::move(redo_stack_.back());
   redo_stack_.pop_back();
-  applying_ = true;
-  for (auto& f : step.redo) f();
-  applying_ = false;
+  {
+    ApplyingSteps applying(applying_);
+    for (auto& f : step.redo) f();
+  }
   std::string label = step.label;
   undo_stack_.push_back(std::move(step));
   mark_changed();
@@ -545,10 +571,7 @@ void Scene::delete_node(const std::shared_ptr<Node>& n) {
     apply();
     changed(revert, apply);
   }
-  for (auto h : handles) {
-    (void)h;
-    fire("nodePostDelete");
-  }
+  for (std::size_t i = 0; i < handles.size(); ++i) fire("nodePostDelete");
   node_event("deleted", handles);
 }
 
@@ -753,34 +776,10 @@ std::shared_ptr<Node> Scene::group(const std::vector<std::shared_ptr<Node>>& mem
 // Class properties
 
 double Scene::camera_fov(const Node& n) const {
-  const std::string& c = n.cls;
-  if (iequal(c, "Physical")) {
-    if (bool_prop(n, "specify_fov")) return num_prop(n, "fov", 45.0);
-    return fov_of(num_prop(n, "focal_length_mm", 40.0) * num_prop(n, "zoom_factor", 1.0), num_prop(n, "film_width_mm", 36.0));
-  }
-  if (iequal(c, "VRayPhysicalCamera")) {
-    if (bool_prop(n, "specify_fov")) return num_prop(n, "fov", 45.0);
-    return fov_of(num_prop(n, "focal_length", 40.0) * num_prop(n, "zoom_factor", 1.0), num_prop(n, "film_width", 36.0));
-  }
-  if (iequal(c, "CoronaCam")) {
-    if (num_prop(n, "fovSource", 0.0) == 0.0) return num_prop(n, "fov", 45.0);
-    return fov_of(num_prop(n, "focalLength", 43.4558), num_prop(n, "sensorWidth", 36.0));
-  }
+  if (auto lens = focal_drives(n))
+    return fov_of(num_prop(n, lens->focal, lens->focal_fallback) * lens_zoom(n, *lens), num_prop(n, lens->film, 36.0));
   return num_prop(n, "fov", 45.0);
 }
-
-namespace {
-// The focal property that drives a camera's field of view, or empty when `fov` itself does.
-struct LensProps {
-  std::string_view focal, film, zoom;
-};
-std::optional<LensProps> focal_drives(const Node& n) {
-  if (iequal(n.cls, "Physical") && !bool_prop(n, "specify_fov")) return LensProps{"focal_length_mm", "film_width_mm", "zoom_factor"};
-  if (iequal(n.cls, "VRayPhysicalCamera") && !bool_prop(n, "specify_fov")) return LensProps{"focal_length", "film_width", "zoom_factor"};
-  if (iequal(n.cls, "CoronaCam") && num_prop(n, "fovSource", 0.0) != 0.0) return LensProps{"focalLength", "sensorWidth", {}};
-  return std::nullopt;
-}
-}  // namespace
 
 bool Scene::has_prop(const Node& n, std::string_view prop) const { return n.props.has(prop); }
 
@@ -843,7 +842,7 @@ void Scene::set_prop(Node& n, std::string_view prop, HostValue value) {
     if (!(fov > 0.0 && fov < 180.0)) throw HostError("-- Runtime error: fov out of range: " + v.text());
     store(name, fov);
     if (auto lens = focal_drives(*self)) {
-      const double zoom = lens->zoom.empty() ? 1.0 : num_prop(*self, lens->zoom, 1.0);
+      const double zoom = lens_zoom(*self, *lens);
       store(self->props.spelling(lens->focal), focal_of(fov, num_prop(*self, lens->film, 36.0)) / (zoom > 0 ? zoom : 1.0));
     }
     node_event("modelOtherEvent", {self->handle});
@@ -876,13 +875,7 @@ std::pair<Vec3, Vec3> Scene::bounds(const Node& n) const {
   return {lo, hi};
 }
 
-Mesh Scene::world_mesh(const Node& n) const {
-  Mesh m = n.mesh;
-  for (auto& v : m.vertices) v = n.transform.apply_point(v);
-  if (n.transform.determinant() < 0.0)  // a mirroring transform turns the faces inside out
-    for (auto& t : m.triangles) std::swap(t[1], t[2]);
-  return m;
-}
+Mesh Scene::world_mesh(const Node& n) const { return transformed(n.mesh, n.transform); }
 
 bool Scene::visible(const Node& n) const { return !n.hidden && (!n.layer || layer_shown(*n.layer)); }
 
@@ -1017,10 +1010,12 @@ void Scene::clear_selection() { select({}); }
 // ---------------------------------------------------------------------------------------------
 // Viewports
 
-Viewport& Scene::viewport(int index) {
+const Viewport& Scene::viewport(int index) const {
   if (index < 1 || index > 4) throw HostError("-- Runtime error: viewport index out of range: " + std::to_string(index));
   return c_.views.views[static_cast<std::size_t>(index - 1)];
 }
+
+Viewport& Scene::viewport(int index) { return const_cast<Viewport&>(std::as_const(*this).viewport(index)); }
 
 void Scene::set_active_viewport(int index) {
   viewport(index);
@@ -1039,8 +1034,7 @@ void Scene::set_viewport_camera(int index, const std::shared_ptr<Node>& cam) {
 
 void Scene::set_viewport_type(int index, std::string type) {
   Viewport& v = viewport(index);
-  while (!type.empty() && type.front() == '#') type.erase(type.begin());
-  type = lower(type);
+  type = lower(without_hash(std::move(type)));
   if (type.rfind("view_", 0) != 0) throw HostError("-- Runtime error: unknown view type #" + type);
   if (type == v.type) return;
   if (type == "view_camera") {
@@ -1075,20 +1069,20 @@ void Scene::set_safe_frames(bool on) {
 }
 
 std::shared_ptr<Node> Scene::viewport_camera(int index) const {
-  const Viewport& v = const_cast<Scene*>(this)->viewport(index);
+  const Viewport& v = viewport(index);
   if (v.type != "view_camera") return nullptr;
   return any_node(v.camera);
 }
 
 Matrix3 Scene::viewport_view(int index) const {
-  const Viewport& v = const_cast<Scene*>(this)->viewport(index);
+  const Viewport& v = viewport(index);
   if (v.type == "view_camera")
     if (auto cam = any_node(v.camera)) return cam->transform;
   return v.view_tm.inverse();
 }
 
 double Scene::viewport_fov(int index) const {
-  const Viewport& v = const_cast<Scene*>(this)->viewport(index);
+  const Viewport& v = viewport(index);
   if (v.type == "view_camera")
     if (auto cam = any_node(v.camera)) return cam->is(SUPER_CAMERA) ? camera_fov(*cam) : 45.0;
   return v.fov;
@@ -1115,19 +1109,14 @@ void Scene::set_renderer(std::string_view cls) {
 void Scene::set_renderer(std::shared_ptr<BagObject> renderer) {
   if (!renderer || !iequal(renderer->superclass, SUPER_RENDERER))
     throw HostError("-- Runtime error: renderers.current needs a renderer");
-  std::weak_ptr<Scene> weak = weak_from_this();
-  renderer->on_change = [weak](std::string_view) {
-    if (auto s = weak.lock()) s->mark_changed();
-  };
+  watch_renderer(*renderer);
   c_.renderer = std::move(renderer);
   mark_changed();
 }
 
 void Scene::set_units(std::string type, double scale) {
-  static const std::set<std::string> known{"inches", "feet", "miles", "millimeters", "centimeters", "meters", "kilometers"};
-  while (!type.empty() && type.front() == '#') type.erase(type.begin());
-  type = lower(type);
-  if (!known.count(type)) throw HostError("-- Runtime error: unknown unit type #" + type);
+  type = lower(without_hash(std::move(type)));
+  if (!unit_mm().count(type)) throw HostError("-- Runtime error: unknown unit type #" + type);
   if (!(scale > 0.0)) throw HostError("-- Runtime error: unit scale must be above 0");
   c_.units.type = type;
   c_.units.scale = scale;

@@ -399,7 +399,9 @@ class Scene : public std::enable_shared_from_this<Scene> {
   std::shared_ptr<Layer> layer_of(const HostValue& v) const;
 
   // ---- viewports --------------------------------------------------------------------------
-  Viewport& viewport(int index);  // counted from 1; HostError outside 1..4
+  // Counted from 1; HostError outside 1..4.
+  Viewport& viewport(int index);
+  const Viewport& viewport(int index) const;
   Viewport& active_viewport() { return viewport(c_.views.active); }
   void set_active_viewport(int index);
   void set_viewport_camera(int index, const std::shared_ptr<Node>& cam);  // view_camera
@@ -496,6 +498,8 @@ class Scene : public std::enable_shared_from_this<Scene> {
   void make_target(Node& n);
   void drop_target(Node& n);
   void move_children(Node& n, const Matrix3& delta);
+  // Marks the scene as changed whenever a property of this renderer is written.
+  void watch_renderer(BagObject& renderer);
 
   Options opts_;
   SceneContent c_;

@@ -540,10 +540,7 @@ SceneContent Scene::content_from_file_text(const std::string& text, bool keep_ha
       const ClassInfo* ci = find_class(bag->cls);
       if (ci && ci->kind == ClassKind::Renderer && available(ci->family)) {
         bag->cls = ci->name;
-        std::weak_ptr<Scene> weak = weak_from_this();
-        bag->on_change = [weak](std::string_view) {
-          if (auto s = weak.lock()) s->mark_changed();
-        };
+        watch_renderer(*bag);
         c.renderer = bag;
       }
     }

@@ -16,7 +16,6 @@ void ScriptDispatcher::on_text(std::string text, Handler handler, std::string la
 void ScriptDispatcher::on_regex(const std::string& pattern, Handler handler, std::string label) {
   Entry e;
   e.label = std::move(label);
-  e.pattern = pattern;
   e.re.emplace(pattern, std::regex::ECMAScript);
   e.handler = std::move(handler);
   regex_.push_back(std::move(e));

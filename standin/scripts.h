@@ -44,7 +44,6 @@ class ScriptDispatcher {
     std::string label;
     std::string text;  // exact text, or
     std::optional<std::regex> re;
-    std::string pattern;
     Handler handler;
     std::size_t runs = 0;
   };

@@ -16,18 +16,14 @@ std::shared_ptr<Host> Host::create(Options opts) {
   h->runtime_ = std::make_shared<SimRuntime>(h->scene_, h->scripts_);
   std::weak_ptr<ScriptDispatcher> scripts = h->scripts_;
   h->scene_->execute_text = [scripts](const std::string& text) -> HostValue {
-    auto d = scripts.lock();
-    if (!d) throw HostError("-- Runtime error: the host session is gone");
-    return d->execute(text);
+    return lock_session(scripts)->execute(text);
   };
   // The host's own command text.
   std::weak_ptr<Scene> weak = h->scene_;
   h->scripts_->on_text(
       "max quick render",
       [weak](const ScriptCall&) -> HostValue {
-        auto s = weak.lock();
-        if (!s) throw HostError("-- Runtime error: the host session is gone");
-        s->quick_render();
+        lock_session(weak)->quick_render();
         return true;
       },
       "max quick render");

@@ -31,11 +31,20 @@ bool icontains(std::string_view text, std::string_view part) {
   return lower(text).find(lower(part)) != std::string::npos;
 }
 
+std::string without_hash(std::string s) {
+  while (!s.empty() && s.front() == '#') s.erase(s.begin());
+  return s;
+}
+
 void throw_unknown_property(std::string_view owner, std::string_view prop) {
   throw MissingAttribute("-- Unknown property: \"" + std::string(prop) + "\" in " + std::string(owner));
 }
 
 void throw_deleted() { throw HostError("-- Runtime error: Attempt to access deleted scene object"); }
+
+void need(std::string_view fn, std::string_view what, const HostValue& got) {
+  throw HostError("-- Runtime error: " + std::string(fn) + " needs " + std::string(what) + ", got " + got.text());
+}
 
 const orvex_runtime::NamedArg* kwarg(const HostArgs& args, std::string_view name) {
   for (const auto& n : args.named)

@@ -39,10 +39,23 @@ using orvex_runtime::MissingAttribute;
 std::string lower(std::string_view s);
 bool iequal(std::string_view a, std::string_view b);
 bool icontains(std::string_view text, std::string_view part);
+// A name text without the leading "#" of its literal form ("#meters" -> "meters").
+std::string without_hash(std::string s);
 
 // The host's messages for the common failures.
 [[noreturn]] void throw_unknown_property(std::string_view owner, std::string_view prop);
 [[noreturn]] void throw_deleted();
+// "<fn> needs <what>, got <value>": an argument of the wrong kind.
+[[noreturn]] void need(std::string_view fn, std::string_view what, const HostValue& got);
+
+// The object behind a weak link into the host session (its scene, its script dispatcher);
+// HostError once the session is gone.
+template <class T>
+std::shared_ptr<T> lock_session(const std::weak_ptr<T>& w) {
+  auto p = w.lock();
+  if (!p) throw HostError("-- Runtime error: the host session is gone");
+  return p;
+}
 
 // The keyword argument of that name (any letter case), or null.
 const orvex_runtime::NamedArg* kwarg(const HostArgs& args, std::string_view name);

@@ -4,10 +4,12 @@
 #include "foundation/orvex_runtime.h"
 #include "standin/objects.h"
 #include "standin/standin.h"
+#include "testsupport/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,19 +22,17 @@ class StandinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sim = standin::install_fresh(options());
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() / "standin" / (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    tmp.emplace("standin");
+    dir = tmp->path();
   }
   void TearDown() override {
     standin::uninstall_all();
-    std::filesystem::remove_all(dir);
+    tmp.reset();
   }
   virtual standin::Options options() { return {}; }
 
   Scene& scene() { return sim->scene(); }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
+  std::string path(const std::string& name) const { return tmp->path(name); }
   HostValue node_value(const std::shared_ptr<standin::Node>& n) { return scene().value_of(n); }
 
   // Records the named events, in the order they reach their handlers.
@@ -47,7 +47,8 @@ class StandinTest : public ::testing::Test {
   }
 
   std::shared_ptr<standin::Host> sim;
-  std::filesystem::path dir;
+  std::optional<orx_test::TempDir> tmp;
+  std::filesystem::path dir;  // the test's own folder (tmp's)
   std::vector<std::string> events;
 };
 

@@ -159,6 +159,26 @@ TEST_F(HostRuntime, HandlesNamesAndDeletion) {
   EXPECT_EQ(rt.call("getAppData", copy, 7), HostValue("data"));
 }
 
+// snapshotAsMesh gives the world mesh; under a mirroring transform its faces still point out.
+TEST_F(HostRuntime, SnapshotMeshIsInWorldSpaceWithFacesOutEvenWhenMirrored) {
+  for (double mirror : {1.0, -1.0}) {
+    const standin::Matrix3 tm({mirror, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1000, 0, 0});
+    auto box = scene().create_node("Box", "", tm);  // 100 mm cube standing on its pivot
+    HostValue m = rt.call("snapshotAsMesh", node_value(box));
+    ASSERT_EQ(rt.call("getNumFaces", m), HostValue(12)) << mirror;
+    const standin::Vec3 centre{1000, 0, 50};
+    for (int f = 1; f <= 12; ++f) {
+      const standin::Vec3 corners = standin::to_vec3(rt.call("getFace", m, f));
+      standin::Vec3 mid;
+      for (double k : {corners.x, corners.y, corners.z}) mid += standin::to_vec3(rt.call("getVert", m, k)) / 3.0;
+      EXPECT_NEAR(std::fabs(mid.x - 1000), 0.0, 50.0 + 1e-9) << "world space";
+      const standin::Vec3 n = standin::to_vec3(rt.call("getFaceNormal", m, f));
+      EXPECT_GT(standin::dot(n, mid - centre), 0.0) << "face " << f << " mirror " << mirror;
+    }
+    EXPECT_THROW(rt.call("getFaceNormal", m, 13), HostError);
+  }
+}
+
 TEST_F(HostRuntime, DuplicatingACameraWithItsTargetTheWayThePluginDoes) {
   auto src = scene().create_node("Targetcamera", "Cam");
   HostValue s = node_value(src);
