@@ -43,15 +43,6 @@ const QImage& mask_4000() {
   return m;
 }
 
-QImage painter_edges(const QImage& rgb32) {
-  QImage dil = W::grown(rgb32, QPainter::CompositionMode_Lighten);
-  QPainter p(&dil);
-  p.setCompositionMode(QPainter::CompositionMode_Difference);
-  p.drawImage(0, 0, W::grown(rgb32, QPainter::CompositionMode_Darken));
-  p.end();
-  return dil;
-}
-
 QImage pixel_edges(const QImage& rgb32) {
   const int w = rgb32.width(), h = rgb32.height();
   QImage out(w, h, QImage::Format_RGB32);
@@ -86,7 +77,7 @@ void BM_Edges_Ours(benchmark::State& state) {
 void BM_Edges_Anchor_Painter(benchmark::State& state) {
   const Size s = kSizes[state.range(0)];
   const QImage scaled = W::outline_mask(mask_4000(), s.w, s.h);
-  for (auto _ : state) benchmark::DoNotOptimize(painter_edges(scaled));
+  for (auto _ : state) benchmark::DoNotOptimize(W::edge_image_reference(scaled));
   state.SetItemsProcessed(state.iterations() * s.w * s.h);
 }
 void BM_Edges_Anchor_Pixel(benchmark::State& state) {
@@ -133,7 +124,7 @@ bool same_results() {
   for (const Size& s : kSizes) {
     const QImage scaled = W::outline_mask(mask_4000(), s.w, s.h);
     const QImage ours = W::edge_image(scaled);
-    const bool painter = ours == painter_edges(scaled);
+    const bool painter = ours == W::edge_image_reference(scaled);
     const bool pixel = ours == pixel_edges(scaled);
     const bool whole = W::region_outline_image(mask_4000(), s.w, s.h) ==
                        W::region_outline_reference(mask_4000(), s.w, s.h);

@@ -52,6 +52,14 @@ void relayout(QDialog& d) {
 
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
+// A single-shot timer owned by the dialog.
+QTimer* make_timer(QDialog& d, int interval) {
+  auto* timer = new QTimer(&d);
+  timer->setSingleShot(true);
+  timer->setInterval(interval);
+  return timer;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -175,7 +183,6 @@ bool AdaptiveDensityMixin::_apply_window_size(const WindowSize& args) {
 
   const std::vector<std::string> issues = _apply_ui_density(m.profile);
   if (!issues.empty()) throw orx::RuntimeError("Invalid density geometry: " + joined(issues, ", "));
-  relayout(d);
 
   const QSize hint = d.minimumSizeHint();
   const SizeLimits lim = size_limits(m.profile, m.logical_w, m.logical_h, hint);
@@ -194,8 +201,6 @@ bool AdaptiveDensityMixin::_apply_window_size(const WindowSize& args) {
   _saved_height = wanted.height();
   d.resize(limited_size(lim, wanted));
 
-  _density_profile = m.profile;
-  d.setProperty("orxDensityProfile", qs(m.profile));
   d.setProperty("orxWindowSizingApplied", true);
   d.setProperty("orxScreenLogicalWidth", m.logical_w);
   d.setProperty("orxScreenLogicalHeight", m.logical_h);
@@ -225,20 +230,14 @@ void AdaptiveDensityMixin::_initialize_adaptive_density() {
   _screen_reflow_pending = false;
   _density_closing = false;
 
-  auto make_timer = [&d](int interval) {
-    auto* timer = new QTimer(&d);
-    timer->setSingleShot(true);
-    timer->setInterval(interval);
-    return timer;
-  };
-  _screen_change_timer = make_timer(D::SCREEN_REFLOW_DELAY_MS);
+  _screen_change_timer = make_timer(d, D::SCREEN_REFLOW_DELAY_MS);
   QObject::connect(_screen_change_timer, &QTimer::timeout, &d,
                    orvex_qt::qslot([this]() noexcept { _apply_pending_screen_reflow(); }));
-  _resize_reflow_timer = make_timer(D::RESPONSIVE_REFLOW_DELAY_MS);
+  _resize_reflow_timer = make_timer(d, D::RESPONSIVE_REFLOW_DELAY_MS);
   QObject::connect(_resize_reflow_timer, &QTimer::timeout, &d, orvex_qt::qslot([this]() noexcept {
                      orvex_qt::contain("Resize reflow failed: ", [this] { _apply_resize_reflow(); });
                    }));
-  _resize_settle_timer = make_timer(D::RESIZE_SETTLE_REDRAW_DELAY_MS);
+  _resize_settle_timer = make_timer(d, D::RESIZE_SETTLE_REDRAW_DELAY_MS);
   QObject::connect(_resize_settle_timer, &QTimer::timeout, &d, orvex_qt::qslot([this]() noexcept {
                      orvex_qt::contain("Resize settle redraw failed: ", [this] { _finish_resize_settle_redraw(); });
                    }));
@@ -266,21 +265,19 @@ int AdaptiveDensityMixin::_apply_square_role(QAbstractButton* button, const std:
 // Screen changes, events, timers
 
 bool AdaptiveDensityMixin::_install_screen_change_hook() noexcept {
-  try {
+  bool installed = false;
+  orvex_qt::contain("Screen-change hook failed: ", [&] {
     QDialog& d = density_dialog();
-    if (d.property("orxScreenChangeHookInstalled").toBool()) return true;
+    installed = d.property("orxScreenChangeHookInstalled").toBool();
+    if (installed) return;
     QWindow* handle = d.windowHandle();
-    if (!handle) return false;  // a later show tries again
+    if (!handle) return;  // a later show tries again
     QObject::connect(handle, &QWindow::screenChanged, &d,
                      orvex_qt::qslot([this](QScreen* screen) noexcept { _queue_screen_reflow(screen); }));
     d.setProperty("orxScreenChangeHookInstalled", true);
-    return true;
-  } catch (const std::exception& e) {
-    orvex_log::_err(std::string("Screen-change hook failed: ") + e.what());
-  } catch (...) {
-    orvex_log::_err("Screen-change hook failed: unknown failure");
-  }
-  return false;
+    installed = true;
+  });
+  return installed;
 }
 
 void AdaptiveDensityMixin::_queue_screen_reflow(QScreen* /*screen*/) noexcept {
@@ -338,9 +335,7 @@ void AdaptiveDensityMixin::density_moveEvent(QMoveEvent* /*event*/, const std::f
     if (_density_closing || !_window_placed) return;
     if (!_place_save_timer) {
       QDialog& d = density_dialog();
-      auto* timer = new QTimer(&d);
-      timer->setSingleShot(true);
-      timer->setInterval(D::RESIZE_SETTLE_REDRAW_DELAY_MS);
+      QTimer* timer = make_timer(d, D::RESIZE_SETTLE_REDRAW_DELAY_MS);
       QObject::connect(timer, &QTimer::timeout, &d,
                        orvex_qt::qslot([this]() noexcept { _remember_window_place(); }));
       _place_save_timer = timer;
@@ -385,7 +380,6 @@ void AdaptiveDensityMixin::_finish_resize_settle_redraw() {
   d.setUpdatesEnabled(false);
   try {
     _apply_resize_reflow();
-    relayout(d);
   } catch (...) {
     d.setUpdatesEnabled(true);
     throw;

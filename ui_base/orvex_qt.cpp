@@ -2,6 +2,7 @@
 
 #include "foundation/orvex_runtime.h"
 #include "foundation/orx_error.h"
+#include "foundation/orx_json.h"
 #include "foundation/orx_loader.h"
 #include "platform/orx_platform.h"
 
@@ -10,8 +11,6 @@
 #include <QVersionNumber>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -50,17 +49,6 @@ std::optional<bool>& qtsvg_override() {
 
 const char* built_binding() { return QT_VERSION_MAJOR == 6 ? QT6_BINDING : QT5_BINDING; }
 
-std::optional<long long> whole_number_text(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  long long value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 std::string choose_binding(std::optional<long long> release, const BindingLoader& load) {
@@ -91,12 +79,9 @@ std::optional<long long> release_from_max_version(const orvex_runtime::HostValue
   if (!max_version.is_array() || max_version.as_array().empty()) return std::nullopt;
   const orvex_runtime::HostValue& first = max_version.as_array().front();
   if (first.is_int()) return first.as_int();
-  if (first.is_double()) {
-    double d = std::trunc(first.as_number());
-    if (!std::isfinite(d) || std::fabs(d) > 9.0e18) return std::nullopt;
-    return static_cast<long long>(d);
-  }
-  if (first.is_string()) return whole_number_text(first.as_string());
+  // Truncated numbers and whole-number text read as int() reads them.
+  if (first.is_double()) return orx::py_int(orx::Json(first.as_number()));
+  if (first.is_string()) return orx::py_int(orx::Json(first.as_string()));
   return std::nullopt;  // booleans, names, objects: not a release number
 }
 

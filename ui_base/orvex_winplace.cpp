@@ -1,8 +1,9 @@
 #include "ui_base/orvex_winplace.h"
 
-#include "foundation/orvex_log.h"
 #include "foundation/orx_error.h"
+#include "foundation/orx_text.h"
 #include "ui_base/orvex_data.h"
+#include "ui_base/orvex_qt.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace orvex_winplace {
 namespace {
@@ -24,14 +24,8 @@ constexpr long long STORED_COORD_LIMIT_ = 1000000;
 // Runs a placement's body; a failure is logged with `prefix` and answers false.
 template <class F>
 bool guarded(const char* prefix, F&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    orvex_log::_err(std::string(prefix) + e.what());
-  } catch (...) {
-    orvex_log::_err(std::string(prefix) + "unknown failure");
-  }
-  return false;
+  bool placed = false;
+  return orvex_qt::contain(prefix, [&] { placed = body(); }) && placed;
 }
 
 void need_window(QWidget* win) {
@@ -150,7 +144,7 @@ bool place_maximised(const orx::Json& saved) {
   if (v.is_number()) return v.get<double>() != 0.0;
   if (v.is_string()) {
     // Settings stores may hand switches back as text; "false" must not maximise.
-    QString t = QString::fromStdString(v.get<std::string>()).trimmed().toLower();
+    const std::string t = orx::py_lower(orx::py_strip(v.get_ref<const std::string&>()));
     return t == "true" || t == "1" || t == "yes" || t == "on";
   }
   return false;
@@ -378,47 +372,39 @@ QSize normal_size(QWidget* win) {
 }
 
 orx::Json capture(QWidget* win, bool with_size) noexcept {
-  try {
+  orx::Json record = nullptr;
+  orvex_qt::contain("Window place capture failed: ", [&] {
     need_window(win);
-    if (win->isMinimized() || !win->windowHandle()) return nullptr;
+    if (win->isMinimized() || !win->windowHandle()) return;
     const bool maximised = win->windowState().testFlag(Qt::WindowMaximized);
     QRect g = maximised ? win->normalGeometry() : win->geometry();
     if (g.isEmpty()) g = win->geometry();
-    QScreen* s = screen_of(win);
-    if (!s) return nullptr;
-    return place_record(screen_info(s), g, maximised, with_size);
-  } catch (const std::exception& e) {
-    orvex_log::_err(std::string("Window place capture failed: ") + e.what());
-  } catch (...) {
-    orvex_log::_err("Window place capture failed: unknown failure");
-  }
-  return nullptr;
+    if (QScreen* s = screen_of(win)) record = place_record(screen_info(s), g, maximised, with_size);
+  });
+  return record;
 }
 
 QScreen* restore(QWidget* win, const orx::Json& saved, bool size) noexcept {
-  try {
-    if (!saved.is_object() || !saved.contains("x") || !saved.contains("y")) return nullptr;
+  QScreen* restored = nullptr;
+  orvex_qt::contain("Window place restore failed: ", [&] {
+    if (!saved.is_object() || !saved.contains("x") || !saved.contains("y")) return;
     const std::vector<QScreen*> live = screens();
     std::vector<ScreenInfo> infos;
     infos.reserve(live.size());
     for (QScreen* s : live) infos.push_back(screen_info(s));
     // A record whose screen has gone restores nothing, quietly, before the window is looked at.
     const orx::Json name = orx::get(saved, "screen");
-    if (!name.is_string() || index_named(infos, name.get_ref<const std::string&>()) < 0) return nullptr;
+    if (!name.is_string() || index_named(infos, name.get_ref<const std::string&>()) < 0) return;
     need_window(win);
     const QMargins m = frame_margins(win, win->parentWidget());
     const auto plan = restore_plan(saved, infos, win->size(), win->minimumSize(), m, size);
-    if (!plan) return nullptr;
+    if (!plan) return;
     if (plan->client != win->size()) win->resize(plan->client);
     _apply_frame(win, plan->frame, m);
     if (plan->maximise) win->setWindowState(win->windowState() | Qt::WindowMaximized);
-    return live[static_cast<std::size_t>(plan->screen)];
-  } catch (const std::exception& e) {
-    orvex_log::_err(std::string("Window place restore failed: ") + e.what());
-  } catch (...) {
-    orvex_log::_err("Window place restore failed: unknown failure");
-  }
-  return nullptr;
+    restored = live[static_cast<std::size_t>(plan->screen)];
+  });
+  return restored;
 }
 
 QScreen* place_window(QWidget* win, QWidget* parent, const PlaceOptions& opts) {

@@ -820,7 +820,6 @@ class CameraCard : public QFrame {
   static constexpr QSize GRID_SIZE{104, 100};
   static constexpr QSize GRID_THUMB{96, 54};
 
-  static QString _class_tag(const QString& raw_class);
   // Names and describes the card, its check box, its more button and its badges.
   void _update_accessibility();
 

@@ -2,6 +2,8 @@
 // scroll areas out of keyboard focus, and the keyboard orders of the main and settings dialogs.
 #include "widgets/orvex_widgets.h"
 
+#include "widgets/orvex_widgets_p.h"
+
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QScrollBar>
@@ -106,7 +108,7 @@ constexpr std::pair<std::string_view, std::string_view> BUDDIES[] = {
 // Scroll areas that never take keyboard focus, nor do their viewports and bars.
 constexpr std::string_view SCROLL_AREAS[] = {"scroll_area", "prop_scroll", "vis_scroll", "settings_scroll"};
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using detail::qs;
 
 void assign(QWidget* widget, const QString& name, const QString& description = QString()) {
   if (widget == nullptr) return;

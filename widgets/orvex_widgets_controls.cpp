@@ -26,7 +26,6 @@ TypingGuard& typing_guard() {
 int floor_div(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 const QString SEPARATOR = QStringLiteral(" \u00b7 ");
-constexpr const char* ANCHOR_COLOR = "#ffd98a";
 
 }  // namespace
 
@@ -244,7 +243,7 @@ void MetaLabel::_paint_state_first(QPainter& painter, const QFontMetrics& metric
   int x = icon_w + state_w;
   if (_anchor) {
     const int y = floor_div(r.height() - icon, 2);
-    painter.drawPixmap(QRect(x + px(3), y, icon, icon), icon_pixmap(QStringLiteral("anchor"), ANCHOR_COLOR, 11));
+    painter.drawPixmap(QRect(x + px(3), y, icon, icon), icon_pixmap(QStringLiteral("anchor"), detail::WARM_ACCENT, 11));
     x += anchor_w;
   }
   if (!rest.isEmpty()) {
@@ -281,7 +280,7 @@ void MetaLabel::paintEvent(QPaintEvent* event) noexcept {
     int x = _text_width(fm, main);
     if (_anchor) {
       const int y = floor_div(r.height() - icon, 2);
-      painter.drawPixmap(QRect(x + px(3), y, icon, icon), icon_pixmap(QStringLiteral("anchor"), ANCHOR_COLOR, 11));
+      painter.drawPixmap(QRect(x + px(3), y, icon, icon), icon_pixmap(QStringLiteral("anchor"), detail::WARM_ACCENT, 11));
       x += icon + px(4);
     }
     if (tail.isEmpty()) return;

@@ -45,7 +45,7 @@ int ToggleSwitch::apply_density(const std::string& density) {
   int h = px(density_height("toggle", d));
   if (h <= _track_h) h = _track_h;
   setProperty("orxDensityRole", QStringLiteral("toggle"));
-  setProperty("orxDensity", QString::fromStdString(d));
+  setProperty("orxDensity", detail::qs(d));
   setMinimumWidth(sizeHint().width());
   setMinimumHeight(h);
   setMaximumHeight(h);

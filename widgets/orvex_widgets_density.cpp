@@ -30,12 +30,7 @@ std::string role_text(std::string_view role, std::string_view fallback) {
   return orx::py_lower(role.empty() ? fallback : role);
 }
 
-QString class_property(const QWidget& w) { return w.property("class").toString(); }
-
-bool draws_border(const QWidget& w) {
-  const QString cls = class_property(w);
-  return cls == QLatin1String("secondary") || cls == QLatin1String("icon_btn");
-}
+using detail::draws_border;
 
 // A selector for the widget's own class. Qt's style sheets name a class of a namespace with
 // "--" in place of "::".
@@ -157,11 +152,9 @@ int apply_density_square(QWidget* widget, std::string_view density, std::string_
   } else {
     capture_base_style(*widget, widget->styleSheet());
     const int border = draws_border(*widget) ? 1 : 0;
-    const int content = std::max(0, px(size) - 2 * border);
-    const QString block = QStringLiteral("\n/* Orvex square density contract */\nQPushButton { padding:0px; "
-                                         "min-width:%1px; max-width:%1px; min-height:%1px; max-height:%1px; }")
-                              .arg(content);
-    widget->setStyleSheet(qss(base_style(*widget) + D::device_qss(block)));
+    const QString block = QStringLiteral("\n/* Orvex square density contract */\nQPushButton { ") +
+                          D::square_button_constraints(size, border) + QStringLiteral(" }");
+    widget->setStyleSheet(qss(base_style(*widget) + block));
   }
   widget->setProperty("orxDensityRole", detail::qs(r));
   widget->setProperty("orxDensitySquare", true);

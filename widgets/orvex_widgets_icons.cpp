@@ -73,9 +73,7 @@ VectorIconButton::VectorIconButton(const QString& icon_type, QWidget* parent)
 
 void VectorIconButton::setSquareSize(int size) {
   setFixedSize(px(size), px(size));
-  const QString cls = property("class").toString();
-  const int border = (cls == QLatin1String("icon_btn") || cls == QLatin1String("secondary")) ? 1 : 0;
-  setStyleSheet(qss(D::square_button_constraints(size, border)));
+  setStyleSheet(qss(D::square_button_constraints(size, detail::draws_border(*this) ? 1 : 0)));
 }
 
 QString VectorIconButton::_lucide_name() const {

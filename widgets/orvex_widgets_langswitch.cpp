@@ -33,25 +33,19 @@ LanguageSwitch::LanguageSwitch(QWidget* parent) : QAbstractButton(parent) {
 
 void LanguageSwitch::_apply_style() {
   const QString sheet =
-      QStringLiteral("\n            QWidget#OrxLanguageSwitch {\n                background: ") + color("bg_dark") +
-      QStringLiteral(";\n                border: 1px solid ") + color("secondary") +
-      QStringLiteral(";\n                border-radius: ") + QString::fromLatin1(D::RADIUS_CONTROL) +
-      QStringLiteral(";\n            }\n            QPushButton#OrxLanguageSwitchItem {\n                background: "
-                     "transparent;\n                color: ") +
-      color("text_muted") + QStringLiteral(";\n                border: none;\n                border-radius: ") +
-      QString::fromLatin1(D::RADIUS_MICRO) +
-      QStringLiteral(";\n                padding: 0;\n                margin: 0;\n                min-height: 0;\n"
-                     "                font-size: ") +
-      detail::font_size("s") +
-      QStringLiteral(";\n                font-weight: normal;\n            }\n            "
-                     "QPushButton#OrxLanguageSwitchItem:hover {\n                background: ") +
-      color("bg_hover") + QStringLiteral("; color: ") + color("text") +
-      QStringLiteral(";\n            }\n            QPushButton#OrxLanguageSwitchItem:checked {\n"
-                     "                background: ") +
-      color("seg_on") + QStringLiteral("; color: ") + color("seg_on_text") +
-      QStringLiteral(";\n                font-weight: bold;\n            }\n            "
-                     "QWidget#OrxLanguageSwitch:focus {\n                border: 1px solid ") +
-      color("primary_light") + QStringLiteral(";\n            }\n        ");
+      QStringLiteral("QWidget#OrxLanguageSwitch { background: ") + color("bg_dark") +
+      QStringLiteral("; border: 1px solid ") + color("secondary") + QStringLiteral("; border-radius: ") +
+      QString::fromLatin1(D::RADIUS_CONTROL) + QStringLiteral("; }\n") +
+      QStringLiteral("QPushButton#OrxLanguageSwitchItem { background: transparent; color: ") + color("text_muted") +
+      QStringLiteral("; border: none; border-radius: ") + QString::fromLatin1(D::RADIUS_MICRO) +
+      QStringLiteral("; padding: 0; margin: 0; min-height: 0; font-size: ") + detail::font_size("s") +
+      QStringLiteral("; font-weight: normal; }\n") +
+      QStringLiteral("QPushButton#OrxLanguageSwitchItem:hover { background: ") + color("bg_hover") +
+      QStringLiteral("; color: ") + color("text") + QStringLiteral("; }\n") +
+      QStringLiteral("QPushButton#OrxLanguageSwitchItem:checked { background: ") + color("seg_on") +
+      QStringLiteral("; color: ") + color("seg_on_text") + QStringLiteral("; font-weight: bold; }\n") +
+      QStringLiteral("QWidget#OrxLanguageSwitch:focus { border: 1px solid ") + color("primary_light") +
+      QStringLiteral("; }");
   setStyleSheet(qss(sheet));
 }
 
@@ -163,13 +157,7 @@ void LanguageSwitch::keyPressEvent(QKeyEvent* event) noexcept {
 }
 
 void LanguageSwitch::keyReleaseEvent(QKeyEvent* event) noexcept {
-  orvex_qt::contain("Language switch failed: ", [&] {
-    if (detail::is_activation_key(event->key())) {
-      event->ignore();
-      return;
-    }
-    QAbstractButton::keyReleaseEvent(event);
-  });
+  detail::exact_key_release(event, "Language switch failed: ", [&] { QAbstractButton::keyReleaseEvent(event); });
 }
 
 }  // namespace orvex_widgets

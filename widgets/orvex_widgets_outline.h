@@ -164,22 +164,28 @@ inline QImage grown(const QImage& image, QPainter::CompositionMode mode) {
   return copy;
 }
 
-// The outline made with painter composition and Qt's alpha merge, step by step: dilated
-// (Lighten), the eroded image (Darken) drawn over it with Difference, the outline colour filled
-// and the edge image set as its alpha channel.
+// The edge image made with painter composition: dilated (Lighten), with the eroded image
+// (Darken) drawn over it with Difference. `edge_image` must give the very same pixels.
+inline QImage edge_image_reference(const QImage& image) {
+  QImage dilated = grown(image, QPainter::CompositionMode_Lighten);
+  if (dilated.isNull()) return dilated;
+  QPainter painter(&dilated);
+  painter.setCompositionMode(QPainter::CompositionMode_Difference);
+  painter.drawImage(0, 0, grown(image, QPainter::CompositionMode_Darken));
+  painter.end();
+  return dilated;
+}
+
+// The outline made with painter composition and Qt's alpha merge, step by step: the reference
+// edge image, the outline colour filled and the edge image set as its alpha channel.
 inline QImage region_outline_reference(const QImage& mask, int width, int height) {
   const QImage scaled = outline_mask(mask, width, height);
   if (scaled.isNull()) return {};
-  QImage dilated = grown(scaled, QPainter::CompositionMode_Lighten);
-  {
-    QPainter painter(&dilated);
-    painter.setCompositionMode(QPainter::CompositionMode_Difference);
-    painter.drawImage(0, 0, grown(scaled, QPainter::CompositionMode_Darken));
-  }
-  QImage out(dilated.width(), dilated.height(), QImage::Format_ARGB32_Premultiplied);
+  const QImage edges = edge_image_reference(scaled);
+  QImage out(edges.width(), edges.height(), QImage::Format_ARGB32_Premultiplied);
   if (out.isNull()) return {};
   out.fill(QColor(OUTLINE_R, OUTLINE_G, OUTLINE_B));
-  out.setAlphaChannel(dilated);
+  out.setAlphaChannel(edges);
   return out;
 }
 

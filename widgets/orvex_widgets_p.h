@@ -28,8 +28,22 @@ inline QString qs(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The warm accent of the anchor icon on a meta line and of the first tag chip over a preview.
+inline constexpr const char* WARM_ACCENT = "#ffd98a";
+
 inline QString color(std::string_view role) { return QString::fromLatin1(orvex_data::COLORS.at(role)); }
 inline QString font_size(std::string_view key) { return QString::fromLatin1(orvex_data::FONTS.at(key)); }
+
+// Left and right padding of a value pill (design pixels).
+inline int value_pill_padding(std::string_view density) {
+  return density == orvex_data::UI_DENSITY_COMPACT ? 7 : 8;
+}
+
+// Whether the widget's style-sheet class draws a one-pixel border (secondary and icon buttons).
+inline bool draws_border(const QWidget& w) {
+  const QString cls = w.property("class").toString();
+  return cls == QLatin1String("secondary") || cls == QLatin1String("icon_btn");
+}
 
 // Space, Return or Enter: the keys that click a pill, a section header or the language switch.
 inline bool is_activation_key(int key) {

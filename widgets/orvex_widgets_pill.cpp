@@ -14,13 +14,14 @@ namespace D = orvex_data;
 namespace S = orvex_style;
 
 std::pair<int, QString> _pill_style(std::string_view density) {
-  const bool compact = normalize_ui_density(density) == D::UI_DENSITY_COMPACT;
+  const std::string d = normalize_ui_density(density);
+  const bool compact = d == D::UI_DENSITY_COMPACT;
   const int h = compact ? D::PILL_H_COMPACT : D::PILL_H_COMFORTABLE;
   int radius = std::max(1, h / 2);
   // Qt draws square corners when two radii exceed the box; at some UI scales the rounded
   // radius would (px(11) = 17 against px(22) = 33 at 1.5), so the radius gives way there.
   while (radius > 1 && 2 * px(radius) > px(h)) --radius;
-  return {h, S::value_qss(QStringLiteral("QPushButton#OrxPill"), h, radius, compact ? 7 : 8)};
+  return {h, S::value_qss(QStringLiteral("QPushButton#OrxPill"), h, radius, detail::value_pill_padding(d))};
 }
 
 PillKindStyle _pill_kind_style(std::string_view kind, std::string_view density) {
@@ -79,7 +80,7 @@ PillToggle::PillToggle(const QString& text, std::string_view density, QWidget* p
 int PillToggle::apply_density(const std::string& density) {
   const std::string d = normalize_ui_density(density);
   const auto [h, style] = _pill_style(d);
-  pill_padding = d == D::UI_DENSITY_COMPACT ? 7 : 8;
+  pill_padding = detail::value_pill_padding(d);
   setProperty("orxDensity", detail::qs(d));
   setStyleSheet(qss(style));
   setFixedHeight(px(h));

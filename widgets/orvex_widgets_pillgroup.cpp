@@ -11,7 +11,6 @@
 
 namespace orvex_widgets {
 
-namespace D = orvex_data;
 namespace S = orvex_style;
 
 // ---- Construction -----------------------------------------------------------------------------
@@ -75,7 +74,7 @@ void PillGroup::_rebuild() {
 int PillGroup::_item_padding() const {
   if (_kind == QLatin1String("tab")) return S::TAB_PAD;
   if (_kind == QLatin1String("segment")) return 12;
-  return _density == D::UI_DENSITY_COMPACT ? 7 : 8;
+  return detail::value_pill_padding(_density);
 }
 
 void PillGroup::paintEvent(QPaintEvent* event) noexcept {

@@ -58,10 +58,9 @@ std::optional<double> frame_number(const QVariant& v) {
 
 QString recapture_style() {
   return QStringLiteral("QPushButton#OrxPreviewRecapture { background: rgba(20,20,20,215); color: ") + color("text") +
-         QStringLiteral("; border: 1px solid ") + color("warning") + QStringLiteral("; border-radius: ") +
-         QString::number(3) + QStringLiteral("px; padding: ") + QString::number(2) + QStringLiteral("px ") +
-         QString::number(8) +
-         QStringLiteral("px; font-weight: 600; }QPushButton#OrxPreviewRecapture:hover { border-color: ") +
+         QStringLiteral("; border: 1px solid ") + color("warning") +
+         QStringLiteral("; border-radius: 3px; padding: 2px 8px; font-weight: 600; }"
+                        "QPushButton#OrxPreviewRecapture:hover { border-color: ") +
          color("primary_light") + QStringLiteral("; }");
 }
 

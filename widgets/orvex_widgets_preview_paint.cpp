@@ -181,7 +181,7 @@ void HeroPreviewBox::_paint_tags(QPainter& p, const QRect& rect, const QStringLi
     QColor chip_color(color("text"));
     if (i == 0) {
       at = QPoint(px(5), px(5));
-      chip_color = warn ? QColor(color("warning")) : QColor(QStringLiteral("#ffd98a"));
+      chip_color = warn ? QColor(color("warning")) : QColor(QString::fromLatin1(detail::WARM_ACCENT));
     } else if (i == 1) {
       at = QPoint(rect.width() - chip_w - px(5), px(5));
     } else {

@@ -48,6 +48,14 @@ CollapsibleSection::CollapsibleSection(const QString& title, bool expanded, QWid
   _header->setCursor(Qt::PointingHandCursor);
   _header->setFocusPolicy(Qt::StrongFocus);
   _header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  _header->setStyleSheet(qss(QStringLiteral("QToolButton { color:") + color("primary") +
+                             QStringLiteral("; background:transparent; border:none; text-align:left; font-size:") +
+                             font_size("s") +
+                             QStringLiteral("; font-weight:bold; letter-spacing:1px; padding:5px 2px; }"
+                                            "QToolButton:hover { color:") +
+                             color("primary_light") + QStringLiteral("; }QToolButton:focus { border:1px solid ") +
+                             color("primary_light") + QStringLiteral("; border-radius:") +
+                             QString::fromLatin1(D::RADIUS_MICRO) + QStringLiteral("; }")));
   connect(_header, &QToolButton::clicked, this, qslot([this](bool checked) noexcept {
             orvex_qt::contain("Section toggle failed: ", [&] { _set_expanded(checked); });
           }));
@@ -112,14 +120,6 @@ void CollapsibleSection::_render_header() {
   QStringList parts{_title, state};
   if (!_summary.isEmpty()) parts << _summary;
   _header->setAccessibleDescription(parts.join(QStringLiteral("; ")));
-  _header->setStyleSheet(qss(QStringLiteral("QToolButton { color:") + color("primary") +
-                             QStringLiteral("; background:transparent; border:none; text-align:left; font-size:") +
-                             font_size("s") +
-                             QStringLiteral("; font-weight:bold; letter-spacing:1px; padding:5px 2px; }"
-                                            "QToolButton:hover { color:") +
-                             color("primary_light") + QStringLiteral("; }QToolButton:focus { border:1px solid ") +
-                             color("primary_light") + QStringLiteral("; border-radius:") +
-                             QString::fromLatin1(D::RADIUS_MICRO) + QStringLiteral("; }")));
 }
 
 bool CollapsibleSection::eventFilter(QObject* obj, QEvent* event) noexcept {

@@ -178,15 +178,8 @@ TEST(OutlineKernel, MatchesThePainterReferenceOnRandomMasks) {
       }
     const int ow = 1 + rng.bounded(80), oh = 1 + rng.bounded(80);
     SCOPED_TRACE(testing::Message() << "round " << round << " " << w << "x" << h << " -> " << ow << "x" << oh);
-    EXPECT_EQ(W::edge_image(m.scaled(ow, oh)), [&] {
-      QImage scaled = m.scaled(ow, oh);
-      QImage dil = W::grown(scaled, QPainter::CompositionMode_Lighten);
-      QPainter p(&dil);
-      p.setCompositionMode(QPainter::CompositionMode_Difference);
-      p.drawImage(0, 0, W::grown(scaled, QPainter::CompositionMode_Darken));
-      p.end();
-      return dil;
-    }());
+    const QImage scaled = m.scaled(ow, oh);
+    EXPECT_EQ(W::edge_image(scaled), W::edge_image_reference(scaled));
     EXPECT_EQ(W::region_outline_image(m, ow, oh), W::region_outline_reference(m, ow, oh));
   }
 }
