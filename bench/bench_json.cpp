@@ -4,6 +4,7 @@
 //
 //   build/bench/bench_json [--benchmark_filter=...]
 // prints Google Benchmark's table, then the ratios anchor / ours.
+#include "bench/bench_support.h"
 #include "foundation/orx_json.h"
 
 #include <benchmark/benchmark.h>
@@ -94,37 +95,21 @@ BENCHMARK(BM_Build_Anchor_OrderedJson)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_Write_OrxDumps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_Anchor_OrderedJsonDump)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's real time (ms) by name, so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ms;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-void print_ratio(const RatioReporter& r, const char* what, const std::string& anchor, const std::string& ours) {
-  const auto a = r.ms.find(anchor), o = r.ms.find(ours);
-  if (a == r.ms.end() || o == r.ms.end() || o->second <= 0) return;
-  std::printf("%-44s anchor %9.2f ms  ours %8.2f ms  ratio %7.1fx\n", what, a->second, o->second, a->second / o->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  orx_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%d-key object, %zu bytes of text\n", kKeys, input_text().size());
-  print_ratio(reporter, "parse+build (ordered_json / orx::loads)", "BM_Parse_Anchor_OrderedJson/iterations:1",
+  orx_bench::print_ratio(reporter, "parse+build (ordered_json / orx::loads)", "BM_Parse_Anchor_OrderedJson/iterations:1",
               "BM_Parse_OrxLoads");
-  print_ratio(reporter, "parse+build (ordered_json / orx::Json::parse)", "BM_Parse_Anchor_OrderedJson/iterations:1",
+  orx_bench::print_ratio(reporter, "parse+build (ordered_json / orx::Json::parse)", "BM_Parse_Anchor_OrderedJson/iterations:1",
               "BM_Parse_OrxJsonNlohmannParser");
-  print_ratio(reporter, "build by key (ordered_json / orx::Json)", "BM_Build_Anchor_OrderedJson/iterations:1",
+  orx_bench::print_ratio(reporter, "build by key (ordered_json / orx::Json)", "BM_Build_Anchor_OrderedJson/iterations:1",
               "BM_Build_OrxJson");
-  print_ratio(reporter, "write (ordered_json dump / orx::dumps)", "BM_Write_Anchor_OrderedJsonDump", "BM_Write_OrxDumps");
+  orx_bench::print_ratio(reporter, "write (ordered_json dump / orx::dumps)", "BM_Write_Anchor_OrderedJsonDump", "BM_Write_OrxDumps");
   benchmark::Shutdown();
   return 0;
 }

@@ -7,6 +7,7 @@
 //
 //   build/bench/bench_region_outline [--benchmark_filter=...]
 // prints Google Benchmark's table, then the ratios anchor / ours.
+#include "bench/bench_support.h"
 #include "widgets/orvex_widgets_outline.h"
 
 #include <benchmark/benchmark.h>
@@ -102,22 +103,6 @@ BENCHMARK(BM_Edges_Anchor_Pixel)->DenseRange(0, 1)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_Outline_Ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Outline_Anchor_Painter)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> ms;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-void print_ratio(const RatioReporter& r, const std::string& what, const std::string& anchor, const std::string& ours) {
-  const auto a = r.ms.find(anchor), o = r.ms.find(ours);
-  if (a == r.ms.end() || o == r.ms.end() || o->second <= 0) return;
-  std::printf("%-40s anchor %9.2f ms  ours %8.2f ms  ratio %6.1fx\n", what.c_str(), a->second, o->second,
-              a->second / o->second);
-}
-
 // The anchors must agree with the kernel bit for bit, or the timings compare different work.
 bool same_results() {
   bool ok = true;
@@ -144,15 +129,15 @@ int main(int argc, char** argv) {
     std::printf("the kernel and its anchors disagree; not timing\n");
     return 1;
   }
-  RatioReporter reporter;
+  orx_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nmask 4000x3000, two regions\n");
   for (int i = 0; i < 2; ++i) {
     const std::string arg = "/" + std::to_string(i);
     const std::string size = std::to_string(kSizes[i].w) + "x" + std::to_string(kSizes[i].h);
-    print_ratio(reporter, "edges " + size + " (painter / ours)", "BM_Edges_Anchor_Painter" + arg, "BM_Edges_Ours" + arg);
-    print_ratio(reporter, "edges " + size + " (per-pixel / ours)", "BM_Edges_Anchor_Pixel" + arg, "BM_Edges_Ours" + arg);
-    print_ratio(reporter, "outline " + size + " (painter / ours)", "BM_Outline_Anchor_Painter" + arg,
+    orx_bench::print_ratio(reporter, "edges " + size + " (painter / ours)", "BM_Edges_Anchor_Painter" + arg, "BM_Edges_Ours" + arg);
+    orx_bench::print_ratio(reporter, "edges " + size + " (per-pixel / ours)", "BM_Edges_Anchor_Pixel" + arg, "BM_Edges_Ours" + arg);
+    orx_bench::print_ratio(reporter, "outline " + size + " (painter / ours)", "BM_Outline_Anchor_Painter" + arg,
                 "BM_Outline_Ours" + arg);
   }
   benchmark::Shutdown();
