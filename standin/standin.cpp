@@ -1,6 +1,7 @@
 #include "standin/standin.h"
 
 #include "core/orx_loader.h"
+#include "standin/hide_refs.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 
@@ -31,6 +32,8 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_raster(*h->scene_);
   attach_raster(*h->runtime_);
   attach_rays(*h->runtime_);
+  // Script texts of the plug-in's scene services, run natively.
+  attach_hide_refs(*h);
   return h;
 }
 
