@@ -1,0 +1,71 @@
+// Thumbnails: clean captures of a camera's view from the viewport (as an image file or as the
+// camera's PNG thumbnail), the outcome of the last capture and the thumbnail width cap, the
+// keys that tell whether a stored picture is still current, the scene watch that tells that
+// another scene took the open one's place, and the registry of kept test renders.
+//
+// A capture takes the active viewport for the length of the call, applies the camera's own hide
+// list, and puts every viewport and scene setting it changed back; a capture whose put-back
+// failed gives no picture. Everything runs on the host's main thread.
+#pragma once
+
+#include "core/orx_json.h"
+#include "foundation/orvex_runtime.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvex_thumbnail {
+
+using orvex_runtime::HostValue;
+using orx::Json;
+
+// ---------------------------------------------------------------------------------------------
+// Capture result and width cap
+
+inline constexpr int CAPTURE_MAX_W_MIN = 800;
+inline constexpr int CAPTURE_MAX_W_MAX = 1600;
+
+struct CaptureResult {
+  bool capture_ok = false;
+  bool viewport_restore_ok = true;
+  std::vector<std::string> errors;
+};
+
+void _reset_capture_result();
+CaptureResult capture_last_result();
+// The cap after clamping `width` (a number, or a text of a whole decimal number); the cap
+// unchanged for anything else, non-finite and out-of-range numbers included.
+int set_capture_max_width(const Json& width);
+int capture_max_width();
+
+// ---------------------------------------------------------------------------------------------
+// Clean camera grab and viewport capture
+
+// Render Setup fit mode: while on, the grab keeps the scene's render size.
+bool grab_fit_f10();
+// Writes the camera's frame of the active viewport to `out_path`; (viewport width, height).
+// Raises on a failed grab, and "Viewport display settings restore failed" when a setting could
+// not be put back.
+std::pair<int, int> _clean_camera_grab(const HostValue& cam, const std::string& out_path);
+std::optional<bool> _save_flag();
+void _put_save_flag(std::optional<bool> was);
+// `out_path` when written, checked and the viewport put back; else "".
+std::string capture_camera_viewport(std::int64_t handle, const std::string& out_path);
+bool _esc_stop();
+
+// ---------------------------------------------------------------------------------------------
+// Camera thumbnails
+
+// `temp_dir`/"orx_thumb_<handle>.png" when this call wrote it, else "". `max_width` none: the cap.
+std::string capture_camera_thumbnail(std::int64_t handle, const std::string& temp_dir,
+                                     std::optional<int> max_width = std::nullopt);
+std::string capture_active_viewport_thumbnail(std::int64_t handle, const std::string& temp_dir,
+                                              std::optional<int> max_width = std::nullopt);
+std::string capture_camera_thumbnail_in_f10(std::int64_t handle, const std::string& temp_dir,
+                                            std::optional<int> max_width = std::nullopt);
+
+}  // namespace orvex_thumbnail

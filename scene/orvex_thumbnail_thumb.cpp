@@ -1,0 +1,130 @@
+// Camera thumbnails: the clean grab into a temporary BMP, converted to a PNG no wider than the
+// cap and moved over the camera's thumbnail file.
+#include "core/orx_error.h"
+#include "foundation/orvex_log.h"
+#include "scene/orvex_thumbnail_p.h"
+#include "scene/orvex_viewport.h"
+
+#include <QImage>
+#include <QString>
+#include <QUuid>
+
+#include <filesystem>
+
+namespace orvex_thumbnail {
+
+using namespace detail;
+using orvex_log::_dbg;
+using orvex_log::_err;
+using orvex_runtime::HAS_MAX;
+using orvex_runtime::rt;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool exists(const std::string& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+}  // namespace
+
+std::string capture_camera_thumbnail(std::int64_t handle, const std::string& temp_dir, std::optional<int> max_width) {
+  const int max_w = max_width.value_or(st().capture_max);
+  _reset_capture_result();
+  if (!HAS_MAX()) {
+    st().last_capture.errors = {"3ds Max viewport is unavailable"};
+    return "";
+  }
+  const std::string h = std::to_string(handle);
+  const std::string id = QUuid::createUuid().toString(QUuid::Id128).toStdString();
+  const std::string thumb = (fs::path(temp_dir) / ("orx_thumb_" + h + ".png")).string();
+  const std::string tmp_bmp = (fs::path(temp_dir) / ("_tmp_" + h + "_" + id + ".bmp")).string();
+  const std::string tmp_png = (fs::path(temp_dir) / ("_tmp_" + h + "_" + id + ".png")).string();
+
+  std::vector<std::string> errors;
+  std::pair<int, int> vsize{0, 0};
+  std::optional<bool> save_before;
+  std::optional<orvex_viewport::ViewportState> snap;
+  bool same = true, restored = true, captured = false, touched = false;
+  try {
+    const HostValue cam = rt.call("getAnimByHandle", handle);
+    if (cam.is_none() || truth(rt.call("isDeleted", cam))) {
+      errors.push_back("Camera node is unavailable");
+    } else {
+      touched = true;
+      save_before = _save_flag();
+      snap = orvex_viewport::_snapshot_viewport_state();
+      same = same_camera(*snap, handle);
+      if (!same) rt.get("viewport").get("setCamera").call(cam);
+      vsize = _clean_camera_grab(cam, tmp_bmp);
+      captured = exists(tmp_bmp);
+      if (!captured) errors.push_back("Viewport bitmap was not written");
+    }
+  } catch (const std::exception& e) {
+    errors.push_back(failure_text(e));
+    _err("Failed to capture thumbnail for camera " + h + ": " + failure_text(e));
+  }
+  if (touched) {
+    if (!same) {
+      try {
+        restored = orvex_viewport::_restore_viewport_state(snap);
+      } catch (const std::exception& e) {
+        errors.push_back("Viewport restore failed: " + failure_text(e));
+        restored = false;
+      }
+    }
+    if (mentions(errors, "restore failed")) restored = false;
+    if (!restored) {
+      if (!mentions(errors, "Viewport restore")) errors.push_back("Viewport restore failed");
+      _err("ORX-RST-004 Thumbnail viewport restore failed for camera " + h);
+    } else {
+      _put_save_flag(save_before);
+    }
+  }
+
+  std::string result;
+  if (captured && restored) {
+    try {
+      QImage img(QString::fromStdString(tmp_bmp));
+      if (img.isNull()) {
+        errors.push_back("Thumbnail bitmap could not be decoded");
+      } else {
+        if (img.width() > max_w) img = img.scaledToWidth(max_w, Qt::SmoothTransformation);
+        if (img.save(QString::fromStdString(tmp_png), "PNG") && exists(tmp_png)) {
+          fs::rename(tmp_png, thumb);
+          result = thumb;
+          _dbg("Thumbnail saved: " + std::to_string(img.width()) + "x" + std::to_string(img.height()) + " (" +
+               std::to_string(vsize.first) + "x" + std::to_string(vsize.second) + " -> " + std::to_string(max_w) + "px)");
+        } else {
+          errors.push_back("Thumbnail PNG could not be written");
+        }
+      }
+    } catch (const std::exception& e) {
+      errors.push_back(failure_text(e));
+      _err("Thumbnail resize failed: " + failure_text(e));
+    }
+  }
+  for (const std::string& tmp : {tmp_bmp, tmp_png}) {
+    std::error_code ec;
+    if (exists(tmp) && !fs::remove(tmp, ec)) break;
+  }
+  st().last_capture = CaptureResult{!result.empty(), restored, errors};
+  return result;
+}
+
+std::string capture_active_viewport_thumbnail(std::int64_t handle, const std::string& temp_dir,
+                                              std::optional<int> max_width) {
+  return capture_camera_thumbnail(handle, temp_dir, max_width);
+}
+
+std::string capture_camera_thumbnail_in_f10(std::int64_t handle, const std::string& temp_dir,
+                                            std::optional<int> max_width) {
+  st().fit_f10 = true;
+  struct Off {
+    ~Off() { st().fit_f10 = false; }
+  } off;
+  return capture_camera_thumbnail(handle, temp_dir, max_width);
+}
+
+}  // namespace orvex_thumbnail
