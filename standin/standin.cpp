@@ -2,6 +2,7 @@
 
 #include "core/orx_loader.h"
 #include "standin/hide_refs.h"
+#include "standin/script_camera_create.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 
@@ -34,6 +35,7 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_rays(*h->runtime_);
   // Script texts of the plug-in's scene services, run natively.
   attach_hide_refs(*h);
+  attach_camera_create_script(*h);
   return h;
 }
 

@@ -1,0 +1,34 @@
+// Camera edits without the host: the simulated results, and the creation script's text.
+#include "scene/orvex_camera.h"
+
+#include "core/orx_loader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace cam = orvex_camera;
+using orx::Json;
+
+TEST(CameraEditHostless, EditsGiveTheirSimulatedResults) {
+  orx::loader::reset_for_tests();
+  const Json r = cam::_create_camera_from_active_view_result(3, false, "x", "y");
+  EXPECT_EQ(r, Json({{"ok", true}, {"changed", true}, {"code", ""}, {"message", ""},
+                     {"data", {{"name", "Simulated_Camera_01"}, {"handle", nullptr}, {"requested_type", "VRayPhysicalCamera"},
+                               {"actual_type", "VRayPhysicalCamera"}, {"fallback", false}}},
+                     {"warnings", Json::array()}}));
+  EXPECT_EQ(cam::create_camera_from_active_view(), std::make_pair(true, std::string("Simulated_Camera_01")));
+}
+
+TEST(CameraCreateScript, InsertsTheValuesEscaped) {
+  EXPECT_EQ(cam::mxs_escape(R"(a"b\c)"), R"(a\"b\\c)");
+  EXPECT_EQ(cam::mxs_escape(R"(\")"), R"(\\\")");
+  const std::string s = cam::_create_camera_script(-2, "B\"", false, "L\\");
+  EXPECT_NE(s.find("local type_idx = -2\n"), std::string::npos);
+  EXPECT_NE(s.find("uniqueName \"B\\\"\""), std::string::npos);
+  EXPECT_NE(s.find("if 0 == 1 do"), std::string::npos);
+  EXPECT_NE(s.find("local layer_name = \"L\\\\\""), std::string::npos);
+  EXPECT_EQ(cam::requested_camera_class(7), "Freecamera");
+}
+
+}  // namespace
