@@ -11,6 +11,7 @@
 #include "core/orx_json.h"
 #include "foundation/orvex_runtime.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -67,5 +68,30 @@ std::string capture_active_viewport_thumbnail(std::int64_t handle, const std::st
                                               std::optional<int> max_width = std::nullopt);
 std::string capture_camera_thumbnail_in_f10(std::int64_t handle, const std::string& temp_dir,
                                             std::optional<int> max_width = std::nullopt);
+
+// ---------------------------------------------------------------------------------------------
+// View signatures and test-render keys
+
+inline constexpr int GRAB_VERSION = 2;
+inline constexpr int KEY_LENGTH = 20;
+extern const std::array<const char*, 25> VIEW_PROPS_;
+extern const std::array<const char*, 6> RECIPE_KEY_PREFIXES_;
+
+// The first 20 hex digits of the SHA-256 of the parts joined with "|".
+std::string view_key(const std::vector<std::string>& parts);
+// A record value as its literal text (Python's repr of the value).
+std::string literal_text(const Json& value);
+// Class, render width and height (as decimal texts), twelve placement texts, property entries.
+// Raises on a failure other than an unreadable property.
+std::vector<std::string> _view_parts(const HostValue& cam);
+// The canonical path of the open scene file; empty for a scene never saved. Raises on a host
+// failure.
+std::string scene_file_identity();
+// (scene key, view key); none without the host, for an unsaved scene or a missing camera.
+std::optional<std::pair<std::string, std::string>> camera_thumbnail_signature(std::int64_t handle);
+std::string camera_view_sig(std::int64_t handle);
+std::optional<std::string> camera_test_render_key(std::int64_t handle);
+std::optional<std::string> camera_test_render_view(std::int64_t handle);
+bool camera_needs_temp_f10(std::int64_t handle);
 
 }  // namespace orvex_thumbnail
