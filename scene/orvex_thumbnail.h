@@ -70,6 +70,23 @@ std::string capture_camera_thumbnail_in_f10(std::int64_t handle, const std::stri
                                             std::optional<int> max_width = std::nullopt);
 
 // ---------------------------------------------------------------------------------------------
+// Thumbnail scene watch
+
+inline constexpr const char* THUMBNAIL_SCENE_CALLBACK_ID_ = "VLM_Orvex_ThumbnailSceneScope";
+inline constexpr std::array<const char*, 3> THUMBNAIL_SCENE_EVENTS{"systemPostNew", "systemPostReset",
+                                                                    "filePostOpenProcessFinalized"};
+
+// The host's callback: raises the scene epoch, whatever it is passed.
+void _thumbnail_scene_watch_bump(const orvex_runtime::HostArgs& ignored = {});
+long long _thumbnail_scene_watch_epoch();
+bool _thumbnail_scene_watch_active();
+// "MOCK" without the host, "UNSAVED" for a scene never saved, else the canonical path of the
+// scene file; none when the host could not be read.
+std::optional<std::string> _thumbnail_scene_identity();
+bool _thumbnail_scene_watch_start();
+bool _thumbnail_scene_watch_stop();
+
+// ---------------------------------------------------------------------------------------------
 // View signatures and test-render keys
 
 inline constexpr int GRAB_VERSION = 2;

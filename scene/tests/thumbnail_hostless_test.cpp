@@ -56,3 +56,21 @@ TEST_F(ThumbnailHostless, CapturesGiveNothingWithoutTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ThumbnailWatchHostless, StartsWithoutRegisteringAnything) {
+  orx::loader::reset_for_tests();
+  EXPECT_TRUE(orvex_thumbnail::_thumbnail_scene_watch_start());
+  EXPECT_FALSE(orvex_thumbnail::_thumbnail_scene_watch_active());
+  EXPECT_EQ(orvex_thumbnail::_thumbnail_scene_identity(), "MOCK");
+  EXPECT_TRUE(orvex_thumbnail::_thumbnail_scene_watch_stop());
+  EXPECT_EQ(orvex_thumbnail::_thumbnail_scene_watch_epoch(), 0);
+  EXPECT_FALSE(orvex_thumbnail::camera_thumbnail_signature(1).has_value());
+  EXPECT_EQ(orvex_thumbnail::camera_view_sig(1), "");
+  EXPECT_FALSE(orvex_thumbnail::camera_test_render_key(1).has_value());
+  EXPECT_FALSE(orvex_thumbnail::camera_test_render_view(1).has_value());
+  EXPECT_FALSE(orvex_thumbnail::camera_needs_temp_f10(1));
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 #include "foundation/orvex_errors.h"
 #include "scene/orvex_thumbnail.h"
 #include "scene/orvex_visibility.h"
-#include "standin/capture_faults.h"
+#include "standin/host_faults.h"
 #include "standin/raster.h"
 #include "standin/tests/fixture.h"
 

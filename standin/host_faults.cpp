@@ -1,4 +1,4 @@
-#include "standin/capture_faults.h"
+#include "standin/host_faults.h"
 
 #include "standin/runtime.h"
 #include "standin/standin.h"
@@ -26,6 +26,17 @@ void fail_viewport_restore(Host& host) {
     vp->function(fn, [name = std::string(fn)](const HostArgs&) -> HostValue {
       throw HostError("-- Runtime error: viewport." + name + " refused");
     });
+}
+
+void refuse_callback_add(Host& host, int nth) {
+  auto cb = std::dynamic_pointer_cast<MemberObject>(host.runtime().get("callbacks").as_object());
+  if (!cb) return;
+  const HostValue add = cb->get("addScript");
+  auto calls = std::make_shared<int>(0);
+  cb->function("addScript", [add, calls, nth](const HostArgs& a) -> HostValue {
+    if (++*calls == nth) throw HostError("-- Runtime error: callbacks.addScript refused");
+    return add(a);
+  });
 }
 
 }  // namespace standin
