@@ -111,4 +111,30 @@ std::optional<std::string> camera_test_render_key(std::int64_t handle);
 std::optional<std::string> camera_test_render_view(std::int64_t handle);
 bool camera_needs_temp_f10(std::int64_t handle);
 
+// ---------------------------------------------------------------------------------------------
+// Kept test renders
+
+inline constexpr const char* TEST_KEPT_FILE = "kept.json";
+inline constexpr int TEST_KEPT_MAX = 300;
+inline constexpr double KEPT_REWRITE_SLACK = 5.0;  // seconds an image may be newer than its note
+
+void set_test_render_by(const std::string& path, const std::string& by = "");
+std::string test_render_by(const std::string& path);
+std::string test_render_word(const std::string& path, const std::string& test = "ai_file_test",
+                             const std::string& taken = "ai_file_max");
+// "%H:%M" for a moment of today, else "%d/%m %H:%M" (local time); no number counts as 0.
+std::string test_render_time(const Json& epoch);
+// [modification time in ns, size] of <folder>/kept.json, or 0 when it cannot be examined (or
+// is a symbolic link, which is never followed).
+Json test_kept_stamp(const std::string& folder);
+bool keep_test_render(std::int64_t handle, const std::string& path, const std::string& key, const Json& seconds = 0,
+                      std::optional<double> now = std::nullopt, const std::string& by = "");
+// (the found render {path, key, at, seconds[, by]} or none, settled).
+std::pair<std::optional<Json>, bool> kept_test_render(std::int64_t handle, const std::string& folder);
+bool forget_test_render(std::int64_t handle, const std::string& folder);
+std::string _test_scene_file();
+std::string _test_camera_name(std::int64_t handle);
+// The registry's entries (objects only); empty when it is missing or unreadable.
+Json _test_kept_items(const std::string& folder);
+
 }  // namespace orvex_thumbnail

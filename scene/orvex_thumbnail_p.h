@@ -19,8 +19,13 @@ struct State {
   long long scene_epoch = 0;        // `_THUMBNAIL_SCENE_EPOCH`
   bool watch_active = false;        // `_THUMBNAIL_SCENE_WATCH_ACTIVE`
   std::map<std::string, std::string> test_by;  // `_TEST_BY`: normalized path -> maker word
-  // `_TEST_KEPT_CACHE`: registry path -> (stamp, entries)
-  std::map<std::string, std::pair<Json, Json>> kept_cache;
+  // `_TEST_KEPT_CACHE`: registry path -> the last read of it
+  struct KeptRead {
+    Json stamp;
+    Json items;
+    bool unreadable = false;  // present but not a registry (kept aside before a rewrite)
+  };
+  std::map<std::string, KeptRead> kept_cache;
 };
 State& st();
 
