@@ -32,3 +32,16 @@ TEST(CameraCreateScript, InsertsTheValuesEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CameraEditHostless, RenameDeleteDuplicateAndAutoRename) {
+  orx::loader::reset_for_tests();
+  EXPECT_EQ(cam::_rename_camera_result(7, "New")["data"], Json({{"handle", 7}, {"name", "New"}}));
+  EXPECT_EQ(cam::_delete_camera_result(7)["data"], Json({{"handle", 7}}));
+  EXPECT_TRUE(cam::delete_camera(7));
+  EXPECT_EQ(cam::duplicate_camera(7), std::make_pair(false, std::string("No Max environment")));
+  EXPECT_TRUE(cam::auto_rename_camera(7, "16:9").is_null());
+}
+
+}  // namespace
