@@ -45,3 +45,22 @@ TEST(CameraEditHostless, RenameDeleteDuplicateAndAutoRename) {
 }
 
 }  // namespace
+
+#include "foundation/orvex_appdata.h"
+#include "scene/orvex_core_scene.h"
+
+namespace {
+
+TEST(CameraServiceModule, FacadeNamesAreTheServicesOwnAndSlotsStayApart) {
+  EXPECT_EQ(&orvex_core::duplicate_camera, &orvex_camera::duplicate_camera);
+  EXPECT_EQ(&orvex_core::_delete_camera_result, &orvex_camera::_delete_camera_result);
+  EXPECT_EQ(&orvex_core::apply_vis_override, &orvex_visibility::apply_vis_override);
+  EXPECT_EQ(&orvex_core::restore_layers, &orvex_visibility::restore_layers);
+  EXPECT_EQ(&orvex_core::capture_camera_thumbnail_in_f10, &orvex_thumbnail::capture_camera_thumbnail_in_f10);
+  EXPECT_EQ(&orvex_core::camera_test_render_key, &orvex_thumbnail::camera_test_render_key);
+  EXPECT_NE(orvex_camera::SCENE_APPDATA_CHUNK, orvex_appdata::APP_DATA_CHUNK);
+  EXPECT_NE(orvex_visibility::LAYER_ID_CHUNK, orvex_appdata::APP_DATA_CHUNK);
+  EXPECT_STREQ(orvex_camera::CREATE_UNDO_LABEL, "Create Camera from View");
+}
+
+}  // namespace

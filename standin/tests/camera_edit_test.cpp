@@ -109,5 +109,19 @@ TEST_F(EditCamera, DeleteTakesTheTargetFirstAndChecksBothAreGone) {
   EXPECT_TRUE(scene().node(c->handle));
 }
 
+TEST_F(EditCamera, ResolutionReadsFallBackToTheRenderSize) {
+  scene().set_render_size(1280, 720);
+  EXPECT_EQ(cam::get_camera_resolution(tc->handle), cam::Size(1280, 720));  // no size of its own
+  orvex_appdata::_set_app_data(node_value(tc), {{"width", 1920.9}, {"height", "1080"}});
+  EXPECT_EQ(cam::get_camera_resolution(tc->handle), cam::Size(1920, 1080));
+  orvex_appdata::_set_app_data(node_value(tc), {{"width", 800}, {"height", nullptr}});
+  EXPECT_EQ(cam::get_camera_resolution(tc->handle), cam::Size(1280, 720));
+  scene().set_render_size(40000, 720);
+  EXPECT_EQ(cam::get_render_resolution(), cam::Size(1920, 1080));
+  scene().delete_node(tc);
+  scene().set_render_size(640, 480);
+  EXPECT_EQ(cam::get_camera_resolution(tc->handle), cam::Size(640, 480));
+}
+
 }  // namespace
 }  // namespace standin_test
