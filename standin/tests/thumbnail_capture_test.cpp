@@ -48,7 +48,8 @@ class Capture : public StandinTest {
   Settings settings() {
     const auto& c = scene().content();
     const auto& v = scene().active_viewport();
-    return {v.type, v.camera, c.views.safe_frames, c.views.labels, c.views.shadows, v.grid,
+    // A view that shows no camera keeps no camera the host would tell.
+    return {v.type, v.type == "view_camera" ? v.camera : 0, c.views.safe_frames, c.views.labels, c.views.shadows, v.grid,
             c.views.hide_by_category, c.selection, c.render.width, c.render.height, scene().save_required};
   }
   QImage image(const std::string& p) { return QImage(QString::fromStdString(p)); }
@@ -199,6 +200,21 @@ TEST_F(Capture, TheThumbnailShowsTheCameraWithoutItsHiddenItemsAndMatchesARender
   ASSERT_EQ(b.size(), a.size());
   EXPECT_NE(b, a);
   EXPECT_TRUE(scene().layer_by_name("Furniture")->on);
+}
+
+TEST_F(Capture, TheDemoCameraWithAHideListLosesItsHiddenThingsOnlyInItsPicture) {
+  const Settings before = settings();
+  const std::string with = th::capture_camera_thumbnail(sofa->handle, dir.string(), 1600);
+  ASSERT_NE(with, "");
+  const QImage hidden = image(with).copy();
+  EXPECT_EQ(settings(), before);
+  EXPECT_TRUE(scene().layer_by_name("Plants")->on);
+  EXPECT_FALSE(scene().node_by_name("CoffeeTable")->hidden);
+  EXPECT_TRUE(scene().get_prop(*scene().node_by_name("Light_FloorLamp"), "on").as_bool());
+  orvex_visibility::set_vis_enabled(sofa->handle, false);
+  const QImage plain = image(th::capture_camera_thumbnail(sofa->handle, dir.string(), 1600));
+  ASSERT_EQ(plain.size(), hidden.size());
+  EXPECT_NE(plain, hidden);
 }
 
 }  // namespace
