@@ -1,0 +1,110 @@
+// AI brief composition: the texts that go to the AI services. The structured asks (a system
+// text, a user text, optional JPEG images and an answer spec, sent over a provider's model
+// chain and read back as one JSON object), the context and sky asks of an image set, and the
+// two-language vocabulary and line makers of the Render AI prompt.
+//
+// Every function is pure except the ask runner, which sends requests; none changes the AI
+// project record. Lengths, limits and cuts count code points; white space is Python's
+// str.isspace() set. The API key never reaches a result or a log line.
+#pragma once
+
+#include "ai_services/orvex_aibrief_interim.h"
+#include "core/orx_json.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace orvex_aibrief {
+
+using orx::Json;
+using TextTable = std::map<std::string, std::string, std::less<>>;
+using LangTable = std::map<std::string, TextTable, std::less<>>;
+
+// ---- Prompt words and text helpers ------------------------------------------------------
+
+// language ("en", "vi") -> word key -> text; both languages carry the same 38 keys.
+const LangTable& LAYER_WORDS();
+// The word `key` of a language passed through `_lang`; orx::KeyError for an unknown key.
+const std::string& word(std::string_view lang, std::string_view key);
+// The input fields of a brief in project-line order: (input key, label).
+const std::vector<std::pair<std::string, std::string>>& INPUT_LABELS(std::string_view lang);
+const std::vector<std::pair<std::string, std::string>>& INPUT_LABELS_EN();
+const std::vector<std::pair<std::string, std::string>>& INPUT_LABELS_VI();
+std::size_t INPUT_ITEM_MAX(std::string_view key);
+
+// Replaces each "%s" and "%d" of `tmpl` by the next value, in order; nothing else changes.
+std::string fill(std::string_view tmpl, std::initializer_list<std::string_view> values);
+
+// Runs of white space (Python's str.isspace) made one blank, none at the ends.
+std::string collapse_ws(std::string_view s);
+
+// Code points of UTF-8 text (bad bytes as U+FFFD) and back.
+std::u32string to_u32(std::string_view s);
+std::string from_u32(std::u32string_view s);
+
+std::string _lang(const Json& lang);             // "en" or "vi"; anything else "en"
+Json _pick(const Json& item, std::string_view lang);  // a pair's entry, else its "en" entry, else ""
+std::string _sentence(const Json& text);         // white space joined, tail " .;," dropped, "." added
+// White space joined and trimmed, then the first `limit` characters (all without a limit).
+std::string _clean(const Json& text, std::optional<std::size_t> limit = std::nullopt);
+
+// ---- Structured ask requests and replies ---------------------------------------------------
+
+Json _schema(const Json& spec, bool gemini);
+Json build_request(std::string_view provider, const std::string& model, const std::string& system,
+                   const std::string& text, const std::vector<std::string>& images_b64, const Json& spec);
+// The answer object of a reply; throws orvex_ai::ReplyError "bad_reply" or "blocked".
+Json reply_json(const Json& data, std::string_view provider);
+std::string strip_client_wish(const Json& text);
+
+// ---- Ask runner and key test -----------------------------------------------------------------
+
+// One structured ask over the provider's model chain within DEADLINE_S; never throws for a
+// failed ask. `post` and `clock` default to the provider's sender and the monotonic clock.
+Json ask(const Json& key, std::string_view provider, const std::string& system, const std::string& text,
+         const std::vector<std::string>& images_b64, const Json& spec, const std::vector<std::string>& models = {},
+         orvex_ai::PostFn post = {}, orvex_ai::ClockFn clock = {});
+std::shared_ptr<orvex_ai::Job> start(const std::string& kind, const Json& key, std::string_view provider,
+                                     const std::string& system, const std::string& text,
+                                     const std::vector<std::string>& images_b64, const Json& spec,
+                                     const std::vector<std::string>& models = {});
+Json test_key(const Json& key, std::string_view provider, orvex_ai::PostFn post = {}, orvex_ai::ClockFn clock = {});
+std::shared_ptr<orvex_ai::Job> start_key_test(const Json& key, std::string_view provider);
+std::vector<std::string> cheap_models(std::string_view provider);
+
+// ---- Ask catalogue ----------------------------------------------------------------------------
+
+inline constexpr std::size_t CONTEXT_ASK_MAX = 200;
+inline constexpr std::size_t SKY_ASK_MAX = 240;
+inline constexpr std::size_t CONTEXT_KIND_ASK_MAX = orvex_aiproject::CONTEXT_KIND_MAX;
+extern const char* const SYSTEM_KEY_TEST;
+extern const char* const SYSTEM_CONTEXT;
+extern const char* const SYSTEM_SKY;
+const std::string& _LANG_NAME(std::string_view lang);  // by `_lang` of the code
+// The module's specs; request builders hand out copies.
+const Json& _SCHEMA_KEY_TEST();
+const Json& _SCHEMA_CONTEXT();
+const Json& _SCHEMA_SKY();
+
+// ---- Context and sky asks -----------------------------------------------------------------------
+
+// (system text, user text, answer spec)
+using AskRequest = std::tuple<std::string, std::string, Json>;
+
+std::string context_system(const Json& ui_lang = "vi");
+std::string context_text(const Json& room = "", const Json& project = "");
+AskRequest context_from_anchor_request(const Json& room = "", const Json& project = "", const Json& ui_lang = "vi");
+AskRequest sky_from_key_request(const Json& room = "", const Json& lang = "en");
+std::string apply_context(const Json& result);
+std::string apply_kind(const Json& result);
+Json apply_sky(const Json& result);
+
+}  // namespace orvex_aibrief
