@@ -50,6 +50,11 @@ std::string collapse_ws(std::string_view s);
 std::u32string to_u32(std::string_view s);
 std::string from_u32(std::u32string_view s);
 
+// Python's str.splitlines() (the break characters dropped).
+std::vector<std::string> splitlines(std::string_view s);
+// `s` without the characters of `chars` (ASCII) at its end.
+std::string rstrip_chars(std::string s, std::string_view chars);
+
 std::string _lang(const Json& lang);             // "en" or "vi"; anything else "en"
 Json _pick(const Json& item, std::string_view lang);  // a pair's entry, else its "en" entry, else ""
 std::string _sentence(const Json& text);         // white space joined, tail " .;," dropped, "." added
@@ -106,5 +111,60 @@ AskRequest sky_from_key_request(const Json& room = "", const Json& lang = "en");
 std::string apply_context(const Json& result);
 std::string apply_kind(const Json& result);
 Json apply_sky(const Json& result);
+
+// ---- Project, note and reference layers; layered composition ---------------------------
+
+inline constexpr std::size_t SUMMARY_MAX = 300;
+inline constexpr std::size_t AVOID_MAX = 240;
+inline constexpr std::size_t NOTES_MAX = 240;
+inline constexpr std::size_t REF_PER_GROUP = 3;
+inline constexpr std::size_t REF_TEXT_MAX = 200;
+inline constexpr std::size_t REF_ITEM_MAX = 170;
+inline constexpr std::size_t REF_LINES_MAX = 720;
+
+// (text, fields_line): fields_line when the text was built from the labelled input fields.
+std::pair<std::string, bool> _project_line(const Json& data, const Json& lang = "en");
+std::string project_layer(const Json& data, const Json& lang = "en");
+std::string avoid_layer(const Json& data, const Json& lang = "en", std::string_view key = "avoid");
+std::string notes_layer(const Json& data, const Json& lang = "en");
+
+std::string _ref_text(const Json& ref, const Json& lang);
+// (group, line) pairs in REF_GROUPS order, at most `limit`.
+std::vector<std::pair<std::string, std::string>> _reference_groups(const Json& data, std::size_t limit = 5,
+                                                                   const Json& lang = "en");
+std::vector<std::string> prompt_reference_lines(const Json& data, std::string_view head = "", const Json& lang = "en");
+std::string space_layer(const Json& space, const Json& anchor_name = "", bool look_changed = false,
+                        const Json& lang = "en", bool fields_line = false);
+
+std::string compose3(const Json& data, const Json& space, const Json& camera_prompt, const Json& anchor_name = "",
+                     bool look_changed = false, const Json& lang = "en");
+std::string project_context(const Json& data, const Json& lang = "en");
+
+// ---- Lines of the second prompt form (from a camera's resolved description) ----------------
+
+inline constexpr std::size_t ROOM_PART_MAX = 400;
+inline constexpr std::size_t LIGHT_LINE_MAX = 300;
+
+std::string project_line_v2(const Json& data, const Json& desc, const Json& lang = "en",
+                            const std::vector<std::string>& keys = {"building", "style", "materials"});
+std::string room_line(const Json& desc, const Json& lang = "en", const std::vector<std::string>& levels = {"space", "camera"});
+std::string materials_line(const Json& desc, const Json& lang = "en",
+                           const std::vector<std::string>& levels = {"project", "space", "camera"});
+std::string lighting_line(const Json& desc, const Json& lang = "en");
+std::string replace_line(const Json& desc, const Json& lang = "en");
+std::string _join_words(const std::vector<std::string>& items, const Json& lang);
+
+std::vector<std::string> reference_lines_v2(const Json& data, const Json& desc, const Json& lang = "en");
+std::string anchor_kind(const Json& data, std::string_view cam_id);  // "room" or "borrowed"
+
+// Context lines of a camera: empty, or (context sentence, safety sentence).
+std::vector<std::string> context_lines(const Json& data, std::string_view cam_id, const Json& lang = "en",
+                                       const Json& empty = "", const std::vector<std::string>& request = {});
+// The same for a view kind already known (context_lines reads it with `view_kind`).
+std::vector<std::string> _context_lines_of_kind(const Json& data, std::string_view cam_id, std::string_view kind,
+                                                const Json& lang = "en", const Json& empty = "",
+                                                const std::vector<std::string>& request = {});
+std::vector<std::string> _context_lines_ext(const Json& data, std::string_view cam_id, const TextTable& words,
+                                            const std::string& empty, const std::vector<std::string>& request);
 
 }  // namespace orvex_aibrief

@@ -5,6 +5,9 @@
 #include "core/orx_text.h"
 #include "foundation/orvex_log.h"
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <algorithm>
 #include <thread>
 
@@ -155,6 +158,124 @@ std::string trim_to_sentence(std::string_view text, std::size_t limit) {
   return utf8(cut) + ".";
 }
 
+// ---- Light wording ------------------------------------------------------------------------
+
+namespace {
+
+const char* const kSunWords =
+    "\\b(?:sun(?![- ]?(?:shad|screen|louv|break|room|deck|loung|bed|porch|blind|roof|control|protect))\\w*|"
+    "afternoon|morning|golden[- ]hour|dusk|dawn|daylight|twilight)\\b|(?<!chắn )(?<!che )(?<!cản )"
+    "(?<!chống )(?<!tắm )(?<!phơi )nắng|(?<!pin )(?<!điện )(?<!năng lượng )mặt trời|hoàng hôn|bình minh|"
+    "buổi chiều|buổi sáng|chiều tà|cuối chiều|chiều muộn|chiều vàng|giờ vàng|ban ngày";
+const char* const kShadeWords =
+    "bóng đổ|đổ bóng|tông màu (?:ấm|lạnh|vàng)|ánh sáng (?:ấm|dịu|mềm|vàng)|\\bshadows?\\b|"
+    "\\b(?:warm|cool|golden) (?:tones?|light|glow)\\b";
+const char* const kEvenLight =
+    "phủ đều|đều khắp|chiếu đều|sáng đều|lan tỏa đều|lan toả đều|\\bevenly\\s+(?:lit|illuminated|spread|"
+    "distributed|across)\\b|\\b(?:light|daylight|lighting|illumination)\\s+\\w+\\s+evenly\\b|"
+    "\\b(?:even|uniform)(?:ly)?\\s+(?:light|lit|lighting|daylight|illumination|brightness)\\b";
+
+struct LightPatterns {
+  QRegularExpression sun{QString::fromUtf8(kSunWords),
+                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption};
+  QRegularExpression shade{QString::fromUtf8(kShadeWords),
+                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption};
+  QRegularExpression even{QString::fromUtf8(kEvenLight),
+                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption};
+};
+const LightPatterns& light_patterns() {
+  static const LightPatterns p;
+  return p;
+}
+
+std::string fold_ws(std::string_view s) {
+  std::string out;
+  bool pending = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t at = i;
+    const char32_t c = orx::next_cp(s, i);
+    if (orx::py_isspace(c)) {
+      pending = !out.empty();
+      continue;
+    }
+    if (pending) out += ' ';
+    pending = false;
+    out.append(s.substr(at, i - at));
+  }
+  return out;
+}
+
+// Pieces of `s` each ending after one of `seps` (two-character separators "x "), the blank kept.
+std::vector<std::string> split_after(const std::string& s, std::initializer_list<const char*> seps) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    for (const char* sep : seps)
+      if (s[i] == sep[0] && s[i + 1] == ' ') {
+        out.push_back(s.substr(start, i + 1 - start));
+        start = i + 2;
+        break;
+      }
+  }
+  out.push_back(s.substr(start));
+  return out;
+}
+
+}  // namespace
+
+bool says_sun(std::string_view text) {
+  return light_patterns().sun.match(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).hasMatch();
+}
+
+std::string drop_light_repeats(std::string_view text, std::string_view project, bool always) {
+  const std::string t = fold_ws(text);
+  if (t.empty()) return t;
+  const bool sun = always || says_sun(project);
+  if (!(sun || says_sun(t))) return t;
+  const auto& p = light_patterns();
+  auto found = [](const QRegularExpression& re, const std::string& c) {
+    return re.match(QString::fromStdString(c)).hasMatch();
+  };
+  std::vector<std::string> kept_sentences;
+  for (const auto& sentence : split_after(t, {".", "!", "?"})) {
+    auto clauses = split_after(sentence, {",", ";"});
+    std::vector<std::string> kept;
+    bool first_dropped = false;
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+      const auto& c = clauses[i];
+      const bool drop = (sun && found(p.sun, c)) || found(p.even, c) || (always && found(p.shade, c));
+      if (drop) {
+        if (i == 0) first_dropped = true;
+      } else {
+        kept.push_back(c);
+      }
+    }
+    if (kept.size() == clauses.size()) {
+      kept_sentences.push_back(sentence);
+      continue;
+    }
+    std::string joined;
+    for (const auto& c : kept) joined += (joined.empty() ? "" : " ") + c;
+    while (!joined.empty() && (joined.back() == ' ' || joined.back() == ',' || joined.back() == ';')) joined.pop_back();
+    if (joined.empty()) continue;
+    if (joined.back() != '.' && joined.back() != '!' && joined.back() != '?') joined += '.';
+    if (first_dropped) {
+      QString q = QString::fromStdString(joined);
+      q[0] = q[0].toUpper();
+      joined = q.toStdString();
+    }
+    kept_sentences.push_back(joined);
+  }
+  std::string out;
+  for (const auto& s : kept_sentences) out += (out.empty() ? "" : " ") + s;
+  return out.empty() ? t : out;
+}
+
+std::string clean_project(std::string_view text) {
+  const std::string t = fold_ws(text);
+  return orx::cp_len(t) > PROJECT_CONTEXT_MAX ? trim_to_sentence(t, PROJECT_CONTEXT_MAX) : t;
+}
+
 std::shared_ptr<Job> Job::make(std::function<Json()> fn) { return std::shared_ptr<Job>(new Job(std::move(fn))); }
 
 const Json& Job::result() const noexcept { return result_; }
@@ -181,3 +302,166 @@ void Job::run() noexcept {
 }
 
 }  // namespace orvex_ai
+
+namespace orvex_aiproject {
+namespace {
+
+// The one-line form of a stored value: its text form, white space runs made one blank.
+std::string one_line(const Json& v) {
+  if (!orx::truthy(v)) return {};
+  std::string t = v.is_string() ? v.get<std::string>() : orx::text_of(v);
+  std::string out;
+  bool pending = false;
+  for (std::size_t i = 0; i < t.size();) {
+    const std::size_t at = i;
+    const char32_t c = orx::next_cp(t, i);
+    if (orx::py_isspace(c)) {
+      pending = !out.empty();
+      continue;
+    }
+    if (pending) out += ' ';
+    pending = false;
+    out.append(t, at, i - at);
+  }
+  return out;
+}
+
+std::string text_at(const Json& record, const char* key) {
+  const Json v = orx::get(record, key);
+  return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+template <std::size_t N>
+bool one_of(const std::string& v, const std::array<std::string_view, N>& values) {
+  return std::find(values.begin(), values.end(), v) != values.end();
+}
+
+}  // namespace
+
+Json _space_of(const Json& data, std::string_view ai_id) {
+  const Json cam = orx::get(orx::get(data, "cameras"), std::string(ai_id));
+  const Json space = orx::get(orx::get(data, "spaces"), text_at(cam, "room"));
+  return space.is_object() ? space : Json::object();
+}
+
+std::string context_mode(const Json& data, std::string_view ai_id) {
+  std::string mode = text_at(_space_of(data, ai_id), "context_mode");
+  if (mode.empty()) mode = text_at(orx::get(data, "settings"), "context_mode");
+  if (mode.empty()) mode = CONTEXT_DEFAULT;
+  return one_of(mode, CONTEXT_MODES) ? mode : std::string(CONTEXT_DEFAULT);
+}
+
+std::string project_context(const Json& data) {
+  return orx::cp_left(one_line(orx::get(orx::get(data, "settings"), "context_text")), CONTEXT_MAX);
+}
+
+std::string space_context(const Json& data, std::string_view ai_id) {
+  const std::string t = orx::cp_left(one_line(orx::get(_space_of(data, ai_id), "context")), CONTEXT_MAX);
+  return t.empty() ? project_context(data) : t;
+}
+
+bool context_is_old(const Json& space) {
+  return text_at(space, "context_by") == "ai" && orx::cp_len(one_line(orx::get(space, "context"))) > CONTEXT_KIND_MAX;
+}
+
+std::string space_context_kind(const Json& data, std::string_view ai_id) {
+  return context_is_old(_space_of(data, ai_id)) ? project_context(data) : space_context(data, ai_id);
+}
+
+std::string context_style(const Json& data, std::string_view ai_id) {
+  const std::string s = text_at(_space_of(data, ai_id), "context_style");
+  return one_of(s, CONTEXT_STYLES) ? s : std::string();
+}
+
+std::string massing_mode(const Json& data, std::string_view ai_id) {
+  const std::string m = text_at(_space_of(data, ai_id), "massing");
+  return one_of(m, MASSING_MODES) ? m : std::string(MASSING_DEFAULT);
+}
+
+bool summary_fresh(const Json& data) {
+  const Json brief = orx::get(data, "brief");
+  const Json summary = orx::get(brief, "summary");
+  if (text_at(summary, "en").empty() && text_at(summary, "vi").empty()) return false;
+  auto stamp = [&](const char* key) {
+    const Json v = orx::get(brief, key);
+    return orx::truthy(v) ? orx::py_int(v).value_or(0) : 0;
+  };
+  return stamp("summary_at") >= stamp("inputs_at");
+}
+
+namespace {
+
+std::u32string u32(std::string_view s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) out.push_back(orx::next_cp(s, i));
+  return out;
+}
+std::string utf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) orx::append_utf8(out, c);
+  return out;
+}
+
+const std::vector<std::string>* label_words(std::string_view key) {
+  static const std::map<std::string, std::vector<std::string>, std::less<>> kLabels{
+      {"style", {"phong cách", "style"}},
+      {"avoid", {"cần tránh", "tránh", "avoid"}},
+      {"building", {"công trình"}},
+      {"materials", {"vật liệu chủ đạo", "vật liệu chính", "main materials"}},
+  };
+  auto it = kLabels.find(key);
+  return it == kLabels.end() ? nullptr : &it->second;
+}
+
+std::string cut_label(const std::string& piece, const std::vector<std::string>& words) {
+  const std::string folded = orx::py_casefold(piece);
+  const std::u32string p = u32(piece);
+  for (const auto& w : words) {
+    const std::size_t n = u32(w).size();
+    if (folded.rfind(w, 0) != 0 || p.size() <= n) continue;
+    const QChar after = QChar(static_cast<char16_t>(p[n] <= 0xFFFF ? p[n] : 0xFFFD));
+    if (after.isLetterOrNumber()) continue;
+    std::size_t k = n;
+    while (k < p.size() && (p[k] == U' ' || p[k] == U':' || p[k] == U'\u2013' || p[k] == U'\u2014' || p[k] == U'-')) ++k;
+    if (k < p.size()) return utf8(p.substr(k));
+  }
+  return piece;
+}
+
+}  // namespace
+
+std::string strip_label_echo(const Json& value, std::string_view key) {
+  const std::string t = one_line(value);
+  const auto* words = label_words(key);
+  if (t.empty() || !words) return t;
+  const std::string cut = cut_label(t, *words);
+  if (key != "avoid") return cut;
+  static const QRegularExpression kSep(QStringLiteral("(\\s*[,;]\\s*)"), QRegularExpression::UseUnicodePropertiesOption);
+  const QString q = QString::fromStdString(cut);
+  std::string out;
+  qsizetype pos = 0;
+  bool first = true;
+  auto it = kSep.globalMatch(q);
+  auto item = [&](const QString& s) {
+    out += first ? s.toStdString() : cut_label(s.toStdString(), *words);
+    first = false;
+  };
+  while (it.hasNext()) {
+    auto m = it.next();
+    item(q.mid(pos, m.capturedStart() - pos));
+    out += m.captured(0).toStdString();
+    pos = m.capturedEnd();
+  }
+  item(q.mid(pos));
+  return out;
+}
+
+std::string view_kind(const Json&, std::string_view) {
+  throw orx::RuntimeError("the view kind of a camera is not available on this branch");
+}
+
+Json resolve_desc(const Json&, std::string_view, std::string_view, std::string_view, std::string_view, bool) {
+  throw orx::RuntimeError("the description resolver is not available on this branch");
+}
+
+}  // namespace orvex_aiproject

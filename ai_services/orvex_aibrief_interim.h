@@ -85,7 +85,13 @@ std::vector<std::string> claude_chain(std::string_view model);
 Json _failure(std::string_view error, std::string_view detail = "", const Json& attempts = Json::array(),
               std::string_view key = "");
 
+inline constexpr std::size_t PROJECT_CONTEXT_MAX = 800;
+inline constexpr std::size_t EMPTY_MAX_CHARS = 160;
+
 std::string normalize_lang(std::string_view lang);
+std::string clean_project(std::string_view text);
+bool says_sun(std::string_view text);
+std::string drop_light_repeats(std::string_view text, std::string_view project = "", bool always = false);
 std::string trim_to_sentence(std::string_view text, std::size_t limit = A_MAX_CHARS);
 
 using PostFn = std::function<Json(const std::string& key, const std::string& model, const Json& body,
@@ -131,5 +137,30 @@ inline constexpr std::size_t REQUEST_MAX = 400;
 inline constexpr std::size_t CONTEXT_KIND_MAX = 60;
 inline constexpr std::array<std::string_view, 2> PLACE_VALUES{"interior", "exterior"};
 inline constexpr std::array<std::string_view, 5> REF_GROUPS{"style", "light", "material", "tone", "furniture"};
+inline constexpr std::array<std::string_view, 2> CONTEXT_MODES{"keep", "add"};
+inline constexpr const char* CONTEXT_DEFAULT = "add";
+inline constexpr std::array<std::string_view, 3> CONTEXT_STYLES{"garden", "dalat", "sea"};
+inline constexpr std::array<std::string_view, 2> MASSING_MODES{"finish", "keep"};
+inline constexpr const char* MASSING_DEFAULT = "finish";
+
+// Image sets: the camera's set and the surroundings choices that apply to it.
+Json _space_of(const Json& data, std::string_view ai_id);
+std::string context_mode(const Json& data, std::string_view ai_id = "");
+std::string project_context(const Json& data);
+std::string space_context(const Json& data, std::string_view ai_id);
+bool context_is_old(const Json& space);
+std::string space_context_kind(const Json& data, std::string_view ai_id);
+std::string context_style(const Json& data, std::string_view ai_id = "");
+std::string massing_mode(const Json& data, std::string_view ai_id = "");
+bool summary_fresh(const Json& data);
+
+// The value as collapsed text without the field's own label echoed at its start.
+std::string strip_label_echo(const Json& value, std::string_view key);
+
+// Not on this branch: the view kind of a camera and the resolved description are made by the
+// description resolver of the AI project, which has not landed. Both raise orx::RuntimeError.
+std::string view_kind(const Json& data, std::string_view ai_id);
+Json resolve_desc(const Json& data, std::string_view ai_id, std::string_view source = "", std::string_view option = "",
+                  std::string_view lang = "en", bool own = false);
 
 }  // namespace orvex_aiproject

@@ -48,6 +48,34 @@ std::string from_u32(std::u32string_view s) {
   return out;
 }
 
+std::vector<std::string> splitlines(std::string_view s) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool open = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t at = i;
+    const char32_t c = orx::next_cp(s, i);
+    const bool brk = c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E ||
+                     c == 0x85 || c == 0x2028 || c == 0x2029;
+    if (!brk) {
+      cur.append(s.substr(at, i - at));
+      open = true;
+      continue;
+    }
+    if (c == '\r' && i < s.size() && s[i] == '\n') ++i;
+    out.push_back(std::move(cur));
+    cur.clear();
+    open = false;
+  }
+  if (open) out.push_back(std::move(cur));
+  return out;
+}
+
+std::string rstrip_chars(std::string s, std::string_view chars) {
+  while (!s.empty() && chars.find(s.back()) != std::string_view::npos) s.pop_back();
+  return s;
+}
+
 const std::string& word(std::string_view lang, std::string_view key) {
   const auto& table = LAYER_WORDS().at(_lang(Json(std::string(lang))));
   auto it = table.find(key);
