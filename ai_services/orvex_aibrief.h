@@ -167,4 +167,50 @@ std::vector<std::string> _context_lines_of_kind(const Json& data, std::string_vi
 std::vector<std::string> _context_lines_ext(const Json& data, std::string_view cam_id, const TextTable& words,
                                             const std::string& empty, const std::vector<std::string>& request);
 
+// ---- Render AI prompt composition ------------------------------------------------------------
+
+// Frame value -> aspect keys of the project line.
+const std::vector<std::string>& FRAME_KEYS(std::string_view frame);
+
+std::string compose_for(const Json& data, std::string_view cam_id, const Json& space, const Json& record,
+                        const Json& camera_prompt, const Json& anchor_name = "", bool look_changed = false,
+                        const Json& lang = "en", bool light_first = false, const Json& sky = "", const Json& shared = "");
+std::string compose_v2(const Json& data, std::string_view cam_id, const Json& camera_a, const Json& source,
+                       const Json& option, const Json& ratio, const Json& lang = "en", const Json& anchor_name = "",
+                       bool look_changed = false, const Json& in_frame = "", const Json& empty = "",
+                       std::string_view kind = "", bool keep_list = false, bool light_first = false,
+                       const Json& sky = "", const Json& shared = "");
+
+// ---- Project context and camera hints -----------------------------------------------------------
+
+inline constexpr std::size_t NAME_MAX_ = 40;  // NAME_MAX; the underscore keeps it apart from the POSIX macro
+const std::string& _CONTEXT_LEVEL_RULE(std::string_view mode);  // "keep" or "add"
+std::string ROOM_KIND_EN(std::string_view key);                 // the key itself when not listed
+
+std::string project_context_v2(const Json& data, std::string_view cam_id, const Json& lang = "en",
+                               std::string_view source = "");
+std::string prompt_light(const Json& data, std::string_view cam_id, std::string_view source = "",
+                         std::string_view option = "", const Json& lang = "en");
+std::string room_hint(const Json& data, std::string_view cam_id, const Json& names = nullptr);
+
+// ---- Suggestion asks --------------------------------------------------------------------------------
+
+inline constexpr std::size_t SUGGEST_ITEMS = 3;
+extern const char* const SYSTEM_SUGGEST;
+const std::string& ASPECT_WORDS(std::string_view aspect);  // "light" for any other aspect
+const std::string& SUGGEST_AXES(std::string_view aspect);
+const Json& _SCHEMA_SUGGEST();
+
+std::string suggest_system(std::string_view aspect, const Json& lang = "en", const Json& ui_lang = "vi");
+std::string suggest_text(std::string_view aspect, const Json& room = "", const Json& aspects = nullptr,
+                         const std::vector<std::string>& variants = {}, const std::vector<std::string>& related = {},
+                         const Json& anchor_light = "", const std::vector<std::string>& shown = {}, bool image = false,
+                         const Json& room_materials = "", const Json& room_light = "");
+std::vector<Json> apply_suggest(const Json& result, const std::vector<std::string>& shown = {});
+
+// ---- Set request split ------------------------------------------------------------------------------
+
+// {"light": [...], "context": [...], "other": [...]}, clauses as written.
+Json split_request(const Json& text);
+
 }  // namespace orvex_aibrief

@@ -276,6 +276,103 @@ std::string clean_project(std::string_view text) {
   return orx::cp_len(t) > PROJECT_CONTEXT_MAX ? trim_to_sentence(t, PROJECT_CONTEXT_MAX) : t;
 }
 
+namespace {
+const std::vector<std::array<const char*, 3>> kTask{
+    {"viewport",
+     "Image 1 is a 3ds Max viewport capture of a finished design with provisional materials. Edit this very image into a photorealistic architectural photograph of the same design, from the same camera position, focal length and crop. Keep its massing, proportions%s, the position and size of every opening and every object already there.",
+     "Ảnh 1 là ảnh chụp viewport 3ds Max của một thiết kế đã xong, vật liệu tạm. Hãy sửa chính ảnh này thành ảnh chụp kiến trúc chân thực của đúng thiết kế đó, từ đúng vị trí máy, cùng tiêu cự và khung cắt. Giữ nguyên hình khối, tỉ lệ%s, vị trí và kích thước mọi ô cửa, mọi vật thể đã có."},
+    {"storeys",
+     ", storey count",
+     ", số tầng"},
+    {"bare",
+     "Image 1 is a 3ds Max viewport capture with provisional materials. Edit this very image into a photorealistic photograph of the same view, from the same camera position, focal length and crop. Keep the position, size and shape of every object already there.",
+     "Ảnh 1 là ảnh chụp viewport 3ds Max, vật liệu tạm. Hãy sửa chính ảnh này thành ảnh chụp chân thực của đúng khung cảnh đó, từ đúng vị trí máy, cùng tiêu cự và khung cắt. Giữ nguyên vị trí, kích thước và hình dạng mọi vật thể đã có."},
+    {"render",
+     "Image 1 is a finished architectural render. Edit this very image: remove noise, clean detail, balanced exposure. Keep its massing, proportions, camera angle, crop and every object as they are.",
+     "Ảnh 1 là ảnh render kiến trúc đã hoàn thiện. Hãy sửa chính ảnh này: khử nhiễu, chi tiết sạch, phơi sáng cân. Giữ nguyên hình khối, tỉ lệ, góc máy, khung cắt và mọi vật thể."},
+    {"render_keep",
+     "Image 1 is a finished architectural render. Edit this very image: remove noise, clean detail. Keep its massing, proportions, camera angle, crop and every object as they are.",
+     "Ảnh 1 là ảnh render kiến trúc đã hoàn thiện. Hãy sửa chính ảnh này: khử nhiễu, chi tiết sạch. Giữ nguyên hình khối, tỉ lệ, góc máy, khung cắt và mọi vật thể."},
+    {"end",
+     "Return one image with the same crop as image 1, ratio %s.",
+     "Trả về một ảnh cùng khung cắt của ảnh 1, tỉ lệ %s."},
+    {"end_no_ratio",
+     "Return one image with the same crop and ratio as image 1.",
+     "Trả về một ảnh cùng khung cắt và tỉ lệ của ảnh 1."},
+    {"request",
+     "Request for this view: ",
+     "Yêu cầu riêng cho góc này: "},
+    {"set_request",
+     "Request for every view of this set: ",
+     "Yêu cầu chung cho mọi góc của bộ ảnh này: "},
+};
+const std::vector<std::array<const char*, 3>> kQuality{
+    {"viewport",
+     "Quality: finish this as a real photograph of this exact design: the flat viewport colours become real materials of the same colour, tone and finish; natural light bounce, soft contact shadows, true glass reflections, straight verticals, a clean noise-free image.",
+     "Chất lượng: hoàn thiện thành ảnh chụp thật của đúng thiết kế này: màu phẳng của viewport thành vật liệu thật cùng màu, sắc độ và độ bóng; ánh sáng dội tự nhiên, bóng tiếp xúc mềm, kính phản chiếu thật, đường đứng thẳng, ảnh sạch không nhiễu."},
+    {"render",
+     "Quality: keep every material, colour, pattern scale and joint exactly as in image 1. Only make it read as a real photograph: remove render noise and fireflies, gently balance exposure and white balance, bring out true surface texture, keep verticals straight.",
+     "Chất lượng: giữ nguyên mọi vật liệu, màu, tỉ lệ hoa văn và đường ron như ảnh 1. Chỉ làm cho ảnh giống ảnh chụp thật: khử nhiễu và đốm sáng lỗi, cân nhẹ phơi sáng và cân bằng trắng, làm rõ vân bề mặt thật, giữ đường đứng thẳng."},
+    {"render_keep",
+     "Quality: keep every material, colour, pattern scale and joint exactly as in image 1; surfaces as clean as in image 1. Only make it read as a real photograph: remove render noise and fireflies, keep verticals straight.",
+     "Chất lượng: giữ nguyên mọi vật liệu, màu, tỉ lệ hoa văn và đường ron như ảnh 1; bề mặt sạch như ảnh 1. Chỉ làm cho ảnh giống ảnh chụp thật: khử nhiễu và đốm sáng lỗi, giữ đường đứng thẳng."},
+};
+
+std::map<std::string, TextTable, std::less<>> table_of(const std::vector<std::array<const char*, 3>>& rows) {
+  std::map<std::string, TextTable, std::less<>> t;
+  for (const auto& r : rows) {
+    t["en"].emplace(r[0], r[1]);
+    t["vi"].emplace(r[0], r[2]);
+  }
+  return t;
+}
+
+std::string fill1(const std::string& tmpl, std::string_view value) {
+  const auto at = tmpl.find("%s");
+  return at == std::string::npos ? tmpl : tmpl.substr(0, at) + std::string(value) + tmpl.substr(at + 2);
+}
+
+}  // namespace
+
+const std::map<std::string, TextTable, std::less<>> LAYER_TASK = table_of(kTask);
+const std::map<std::string, TextTable, std::less<>> LAYER_QUALITY = table_of(kQuality);
+
+std::pair<std::string, std::string> normalize_choice(std::string_view source, std::string_view option) {
+  const std::string src = source == "render" ? "render" : "viewport";
+  if (src == "render")
+    return {src, std::find(RENDER_LEVELS.begin(), RENDER_LEVELS.end(), option) != RENDER_LEVELS.end()
+                     ? std::string(option)
+                     : std::string("faithful")};
+  return {src, std::find(VIEWPORT_DIRECTIONS.begin(), VIEWPORT_DIRECTIONS.end(), option) != VIEWPORT_DIRECTIONS.end()
+                   ? std::string(option)
+                   : std::string("none")};
+}
+
+std::string task_line(std::string_view source, std::string_view lang, bool storeys, bool bare, bool keep_light) {
+  const TextTable& t = LAYER_TASK.at(normalize_lang(lang));
+  if (normalize_choice(source, "").first == "render") return t.at(keep_light ? "render_keep" : "render");
+  if (bare) return t.at("bare");
+  return fill1(t.at("viewport"), storeys ? t.at("storeys") : std::string());
+}
+
+std::string quality_line(std::string_view source, std::string_view lang, bool keep_light) {
+  const TextTable& q = LAYER_QUALITY.at(normalize_lang(lang));
+  if (normalize_choice(source, "").first == "render") return q.at(keep_light ? "render_keep" : "render");
+  return q.at("viewport");
+}
+
+std::string end_line(std::string_view ratio, std::string_view lang) {
+  const TextTable& t = LAYER_TASK.at(normalize_lang(lang));
+  return ratio.empty() ? t.at("end_no_ratio") : fill1(t.at("end"), ratio);
+}
+
+std::string clean_light(std::string_view text) {
+  const std::string t = fold_ws(text);
+  return orx::cp_len(t) > LIGHT_CONTEXT_MAX ? trim_to_sentence(t, LIGHT_CONTEXT_MAX) : t;
+}
+
+std::string clean_room(std::string_view text) { return orx::py_strip(orx::cp_left(fold_ws(text), ROOM_HINT_MAX)); }
+
 std::shared_ptr<Job> Job::make(std::function<Json()> fn) { return std::shared_ptr<Job>(new Job(std::move(fn))); }
 
 const Json& Job::result() const noexcept { return result_; }
@@ -454,6 +551,100 @@ std::string strip_label_echo(const Json& value, std::string_view key) {
   }
   item(q.mid(pos));
   return out;
+}
+
+std::string _fold(const Json& text) {
+  std::string t;
+  if (!text.is_null()) t = text.is_string() ? text.get<std::string>() : orx::text_of(text);
+  QString q = QString::fromStdString(orx::py_casefold(t));
+  q.replace(QChar(0x0111), QChar('d'));
+  q = q.normalized(QString::NormalizationForm_D);
+  QString out;
+  for (QChar c : q) {
+    if (c.isMark()) continue;
+    out += QStringLiteral("_-.#()/").contains(c) ? QChar(' ') : c;
+  }
+  return one_line(Json(out.toStdString()));
+}
+
+namespace {
+
+// A stored text that may hold several lines: CR LF and CR as LF, white space gone from the end.
+std::string multi_line(const Json& v, std::size_t limit) {
+  if (v.is_null()) return {};
+  std::string t = v.is_string() ? v.get<std::string>() : orx::text_of(v);
+  std::string out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\r') {
+      out += '\n';
+      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
+    } else {
+      out += t[i];
+    }
+  }
+  return orx::cp_left(orx::py_rstrip(out), limit);
+}
+
+std::string strip_comparison(const std::string& line) {
+  static const QRegularExpression kCompare(
+      QStringLiteral("\\bso voi\\b|\\bban dau\\b|\\bhien tai\\b|\\bthay vi\\b|\\btruoc do\\b|\\bluc dau\\b|"
+                     "\\bcompared\\b|\\binstead of\\b|\\bthan (the|its|before|now)\\b|\\boriginal\\b|"
+                     "\\bprevious\\b|\\bcurrent\\b"),
+      QRegularExpression::UseUnicodePropertiesOption);
+  static const QRegularExpression kSplit(QStringLiteral("\\s*[,;]\\s*"), QRegularExpression::UseUnicodePropertiesOption);
+  std::vector<std::string> parts, kept;
+  for (const QString& p : QString::fromStdString(line).split(kSplit)) {
+    const std::string t = orx::py_strip(p.toStdString());
+    if (t.empty()) continue;
+    parts.push_back(t);
+    if (!kCompare.match(QString::fromStdString(_fold(Json(t)))).hasMatch()) kept.push_back(t);
+  }
+  if (kept.empty() || kept.size() == parts.size()) return line;
+  std::string out;
+  for (const auto& k : kept) out += (out.empty() ? "" : ", ") + k;
+  while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+  if (!line.empty() && line.back() == '.') out += '.';
+  return out;
+}
+
+std::string cut_words(const std::string& text, std::size_t limit) {
+  const std::string t = one_line(Json(text));
+  if (orx::cp_len(t) <= limit) return t;
+  std::string head = orx::cp_left(t, std::max<std::size_t>(1, limit - 1));
+  const auto sp = head.rfind(' ');
+  if (sp != std::string::npos) head.resize(sp);
+  while (!head.empty() && std::string_view(" ,;:.").find(head.back()) != std::string_view::npos) head.pop_back();
+  return head + "\u2026";
+}
+
+}  // namespace
+
+std::optional<Json> _clean_suggest_item(const Json& raw) {
+  if (!raw.is_object()) return std::nullopt;
+  std::string text = strip_comparison(one_line(Json(multi_line(orx::get(raw, "text"), 3 * SUGGEST_TEXT_MAX))));
+  if (orx::cp_len(text) > SUGGEST_TEXT_MAX) {
+    std::string head = orx::cp_left(text, SUGGEST_TEXT_MAX + 1);
+    const auto sp = head.rfind(' ');
+    head = sp != std::string::npos ? head.substr(0, sp) : orx::cp_left(text, SUGGEST_TEXT_MAX);
+    while (!head.empty() && std::string_view(" ,;:").find(head.back()) != std::string_view::npos) head.pop_back();
+    text = head;
+  }
+  if (text.empty()) return std::nullopt;
+  Json item = Json::object();
+  item["text"] = text;
+  item["label"] = cut_words(multi_line(orx::get(raw, "label"), 120), LIGHT_NAME_MAX);
+  item["why"] = orx::cp_left(one_line(Json(multi_line(orx::get(raw, "why"), 2 * SUGGEST_WHY_MAX))), SUGGEST_WHY_MAX);
+  return item;
+}
+
+bool _is_exterior(const Json& data, std::string_view ai_id) { return view_kind(data, ai_id) != "interior"; }
+
+std::string room_kind(const Json&) {
+  throw orx::RuntimeError("room kinds are not available on this branch");
+}
+
+Json spaces(const Json&, const Json&) {
+  throw orx::RuntimeError("the displayed image sets are not available on this branch");
 }
 
 std::string view_kind(const Json&, std::string_view) {

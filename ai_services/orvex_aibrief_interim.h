@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -88,7 +89,26 @@ Json _failure(std::string_view error, std::string_view detail = "", const Json& 
 inline constexpr std::size_t PROJECT_CONTEXT_MAX = 800;
 inline constexpr std::size_t EMPTY_MAX_CHARS = 160;
 
+inline constexpr std::size_t LIGHT_CONTEXT_MAX = 300;
+inline constexpr std::size_t ROOM_HINT_MAX = 200;
+inline constexpr int RECORD_SCHEMA = 2;
+inline constexpr std::string_view PART_A_KEEP = "keep";
+inline constexpr std::array<std::string_view, 2> SOURCES{"viewport", "render"};
+inline constexpr std::array<std::string_view, 2> RENDER_LEVELS{"faithful", "artistic"};
+inline constexpr std::array<std::string_view, 10> VIEWPORT_DIRECTIONS{
+    "none", "morning", "day", "golden", "sunset", "lamps", "night", "rain", "mist", "overcast"};
+// language -> key -> text of the Render AI prompt's first, quality and closing lines.
+extern const std::map<std::string, TextTable, std::less<>> LAYER_TASK;
+extern const std::map<std::string, TextTable, std::less<>> LAYER_QUALITY;
+
 std::string normalize_lang(std::string_view lang);
+std::pair<std::string, std::string> normalize_choice(std::string_view source, std::string_view option);
+std::string task_line(std::string_view source, std::string_view lang = "en", bool storeys = false, bool bare = false,
+                      bool keep_light = false);
+std::string quality_line(std::string_view source, std::string_view lang = "en", bool keep_light = false);
+std::string end_line(std::string_view ratio, std::string_view lang = "en");
+std::string clean_light(std::string_view text);
+std::string clean_room(std::string_view text);
 std::string clean_project(std::string_view text);
 bool says_sun(std::string_view text);
 std::string drop_light_repeats(std::string_view text, std::string_view project = "", bool always = false);
@@ -142,6 +162,7 @@ inline constexpr const char* CONTEXT_DEFAULT = "add";
 inline constexpr std::array<std::string_view, 3> CONTEXT_STYLES{"garden", "dalat", "sea"};
 inline constexpr std::array<std::string_view, 2> MASSING_MODES{"finish", "keep"};
 inline constexpr const char* MASSING_DEFAULT = "finish";
+inline constexpr const char* LIGHT_RENDER = "render";
 
 // Image sets: the camera's set and the surroundings choices that apply to it.
 Json _space_of(const Json& data, std::string_view ai_id);
@@ -157,9 +178,21 @@ bool summary_fresh(const Json& data);
 // The value as collapsed text without the field's own label echoed at its start.
 std::string strip_label_echo(const Json& value, std::string_view key);
 
+// Text for word matching: case-folded, "đ" as "d", without diacritics, the characters
+// "_-.#()/" as blanks, white space collapsed.
+std::string _fold(const Json& text);
+// One suggestion {text, label, why} from an answer element, or nothing.
+std::optional<Json> _clean_suggest_item(const Json& raw);
+inline constexpr std::size_t SUGGEST_TEXT_MAX = 110;
+inline constexpr std::size_t SUGGEST_WHY_MAX = 140;
+inline constexpr std::size_t LIGHT_NAME_MAX = 40;
+
 // Not on this branch: the view kind of a camera and the resolved description are made by the
 // description resolver of the AI project, which has not landed. Both raise orx::RuntimeError.
 std::string view_kind(const Json& data, std::string_view ai_id);
+bool _is_exterior(const Json& data, std::string_view ai_id);
+std::string room_kind(const Json& name);
+Json spaces(const Json& data, const Json& names = nullptr);
 Json resolve_desc(const Json& data, std::string_view ai_id, std::string_view source = "", std::string_view option = "",
                   std::string_view lang = "en", bool own = false);
 
