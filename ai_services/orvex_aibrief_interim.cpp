@@ -2,6 +2,8 @@
 // and go when the owners land.
 #include "ai_services/orvex_aibrief_interim.h"
 
+#include "ai_services/orvex_aibrief.h"
+
 #include "core/orx_text.h"
 #include "foundation/orvex_log.h"
 
@@ -120,23 +122,8 @@ std::string normalize_lang(std::string_view lang) {
 
 std::string trim_to_sentence(std::string_view text, std::size_t limit) {
   // White space joined, then code points for the cut.
-  std::u32string t;
-  bool blank = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = orx::next_cp(text, i);
-    if (orx::py_isspace(c)) {
-      blank = !t.empty();
-      continue;
-    }
-    if (blank) t.push_back(U' ');
-    blank = false;
-    t.push_back(c);
-  }
-  auto utf8 = [](const std::u32string& s) {
-    std::string out;
-    for (char32_t c : s) orx::append_utf8(out, c);
-    return out;
-  };
+  const std::u32string t = orvex_aibrief::to_u32(orvex_aibrief::collapse_ws(text));
+  const auto utf8 = [](const std::u32string& s) { return orvex_aibrief::from_u32(s); };
   if (t.size() <= limit) return utf8(t);
   std::u32string cut = t.substr(0, limit);
   std::ptrdiff_t end = -1;
@@ -188,22 +175,7 @@ const LightPatterns& light_patterns() {
   return p;
 }
 
-std::string fold_ws(std::string_view s) {
-  std::string out;
-  bool pending = false;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t at = i;
-    const char32_t c = orx::next_cp(s, i);
-    if (orx::py_isspace(c)) {
-      pending = !out.empty();
-      continue;
-    }
-    if (pending) out += ' ';
-    pending = false;
-    out.append(s.substr(at, i - at));
-  }
-  return out;
-}
+std::string fold_ws(std::string_view s) { return orvex_aibrief::collapse_ws(s); }
 
 // Pieces of `s` each ending after one of `seps` (two-character separators "x "), the blank kept.
 std::vector<std::string> split_after(const std::string& s, std::initializer_list<const char*> seps) {
@@ -406,21 +378,7 @@ namespace {
 // The one-line form of a stored value: its text form, white space runs made one blank.
 std::string one_line(const Json& v) {
   if (!orx::truthy(v)) return {};
-  std::string t = v.is_string() ? v.get<std::string>() : orx::text_of(v);
-  std::string out;
-  bool pending = false;
-  for (std::size_t i = 0; i < t.size();) {
-    const std::size_t at = i;
-    const char32_t c = orx::next_cp(t, i);
-    if (orx::py_isspace(c)) {
-      pending = !out.empty();
-      continue;
-    }
-    if (pending) out += ' ';
-    pending = false;
-    out.append(t, at, i - at);
-  }
-  return out;
+  return orvex_aibrief::collapse_ws(v.is_string() ? v.get<std::string>() : orx::text_of(v));
 }
 
 std::string text_at(const Json& record, const char* key) {
@@ -488,16 +446,8 @@ bool summary_fresh(const Json& data) {
 
 namespace {
 
-std::u32string u32(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) out.push_back(orx::next_cp(s, i));
-  return out;
-}
-std::string utf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) orx::append_utf8(out, c);
-  return out;
-}
+std::u32string u32(std::string_view s) { return orvex_aibrief::to_u32(s); }
+std::string utf8(std::u32string_view s) { return orvex_aibrief::from_u32(s); }
 
 const std::vector<std::string>* label_words(std::string_view key) {
   static const std::map<std::string, std::vector<std::string>, std::less<>> kLabels{

@@ -285,6 +285,9 @@ std::string normpath_(const std::string& path);
 std::string abspath_(const std::string& path);
 // The text form of a value where null, false, 0 and empty values all read as "".
 std::string text_form_(const Json& v);
+// Python's str.splitlines() on UTF-8 text: the lines without their breaks (CR LF, LF, CR,
+// VT, FF, 0x1C-0x1E, U+0085, U+2028, U+2029); a break at the end starts no further line.
+std::vector<std::string_view> split_lines_(std::string_view s);
 // The job's output folder out/<id>; empty for an id that is no plain name.
 std::string out_dir_(const std::string& job_id);
 

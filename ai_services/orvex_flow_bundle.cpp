@@ -41,31 +41,6 @@ void add_entry(zip_t* z, const std::string& name, const std::string& bytes, cons
   if (zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0) != 0) raise_zip(z, path);
 }
 
-// Python's splitlines breaks, as the scrubber uses them.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool any = false;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t at = i;
-    const char32_t c = orx::next_cp(text, i);
-    const bool brk = c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E ||
-                     c == 0x85 || c == 0x2028 || c == 0x2029;
-    if (!brk) {
-      cur.append(text, at, i - at);
-      any = true;
-      continue;
-    }
-    if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
-    out.push_back(std::move(cur));
-    cur.clear();
-    any = false;
-  }
-  if (any) out.push_back(std::move(cur));
-  return out;
-}
-
 // The file name part of a path, "\" counting as a separator too.
 std::string base_name(const std::string& path) {
   auto cut = path.find_last_of("\\/");
@@ -134,7 +109,8 @@ std::string collect_logs(const std::string& target_dir, const std::string& debug
   for (const auto& [id, path] : jobs)
     entries.emplace_back("events/" + id + ".jsonl", scrub_events(_tail(path, LOGS_RUN_BYTES), names));
   if (!debug_log.empty()) {
-    auto lines = lines_of(_tail(debug_log, static_cast<std::int64_t>(LOGS_DEBUG_LINES) * 400));
+    const std::string tail = _tail(debug_log, static_cast<std::int64_t>(LOGS_DEBUG_LINES) * 400);
+    auto lines = split_lines_(tail);
     if (lines.size() > static_cast<std::size_t>(LOGS_DEBUG_LINES))
       lines.erase(lines.begin(), lines.end() - LOGS_DEBUG_LINES);
     std::string text;

@@ -43,6 +43,14 @@ bool same_key(const Json& job, const std::string& key) {
   return k.is_string() && k.get<std::string>() == key;
 }
 
+// Oldest job first by `created`; jobs with equal times keep the listing order.
+template <class T, class JobOf>
+void sort_by_created(std::vector<T>& items, JobOf job_of) {
+  std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+    return _number(orx::get(job_of(a), "created")) < _number(orx::get(job_of(b), "created"));
+  });
+}
+
 }  // namespace
 
 // ---- Result images ---------------------------------------------------------------------
@@ -189,9 +197,7 @@ std::vector<ReadyJob> ready_jobs(const std::string& key) {
     if (images.empty()) continue;
     out.emplace_back(std::move(*job), std::move(images));
   }
-  std::stable_sort(out.begin(), out.end(), [](const ReadyJob& a, const ReadyJob& b) {
-    return _number(orx::get(a.first, "created")) < _number(orx::get(b.first, "created"));
-  });
+  sort_by_created(out, [](const ReadyJob& r) -> const Json& { return r.first; });
   return out;
 }
 
@@ -205,9 +211,7 @@ std::vector<Json> held_jobs(const std::string& key) {
     auto job = read_job(id);
     if (job && same_key(*job, key)) out.push_back(std::move(*job));
   }
-  std::stable_sort(out.begin(), out.end(), [](const Json& a, const Json& b) {
-    return _number(orx::get(a, "created")) < _number(orx::get(b, "created"));
-  });
+  sort_by_created(out, [](const Json& r) -> const Json& { return r; });
   return out;
 }
 

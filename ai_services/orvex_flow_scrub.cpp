@@ -66,8 +66,9 @@ QString replace_all(const QString& text, const QRegularExpression& re, Replace&&
   return out;
 }
 
-// Python's str.splitlines() breaks, on UTF-8 text.
-std::vector<std::string_view> split_lines(std::string_view s) {
+}  // namespace
+
+std::vector<std::string_view> split_lines_(std::string_view s) {
   std::vector<std::string_view> lines;
   std::size_t start = 0, i = 0;
   while (i < s.size()) {
@@ -93,8 +94,6 @@ std::vector<std::string_view> split_lines(std::string_view s) {
   if (start < s.size()) lines.push_back(s.substr(start));
   return lines;
 }
-
-}  // namespace
 
 std::string _no_path(std::string_view match) {
   const QString last = code_file_of(q(match));
@@ -150,7 +149,7 @@ std::string scrub_events(std::string_view text, const std::vector<std::string>& 
   orx::DumpOpts opts;
   opts.ensure_ascii = false;
   std::string out;
-  for (std::string_view line : split_lines(src)) {
+  for (std::string_view line : split_lines_(src)) {
     if (orx::is_blank(line)) continue;
     try {
       out += orx::dumps(_scrub_value(orx::loads(line), names), opts);

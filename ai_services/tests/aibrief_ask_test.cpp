@@ -1,6 +1,7 @@
 // Prompt words and helpers, structured ask requests and replies, the ask runner, and the
 // context and sky asks.
 #include "ai_services/orvex_aibrief.h"
+#include "test_json.h"
 
 #include "core/orx_text.h"
 
@@ -14,11 +15,7 @@ using orvex_aibrief::Json;
 
 namespace {
 
-Json obj(std::initializer_list<std::pair<const char*, Json>> members) {
-  Json o = Json::object();
-  for (const auto& [k, v] : members) o[k] = v;
-  return o;
-}
+using orx_test::obj;
 
 // ---- Words and helpers ----------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // Render AI prompt composition, project context and camera hints, suggestion asks and the
 // set request split.
 #include "ai_services/orvex_aibrief.h"
+#include "test_json.h"
 
 #include "core/orx_text.h"
 
@@ -12,11 +13,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Json obj(std::initializer_list<std::pair<const char*, Json>> members) {
-  Json o = Json::object();
-  for (const auto& [k, v] : members) o[k] = v;
-  return o;
-}
+using orx_test::obj;
 
 // The resolved description, the view kind, the room kinds and the displayed image sets come
 // from the AI project's description resolver and image sets, which are not on this branch.

@@ -1,6 +1,7 @@
 // Project, notes, avoid and reference layers, the layered prompt, and the lines of the second
 // prompt form, tested with hand-made resolved descriptions.
 #include "ai_services/orvex_aibrief.h"
+#include "test_json.h"
 
 #include "core/orx_text.h"
 
@@ -12,11 +13,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-Json obj(std::initializer_list<std::pair<const char*, Json>> members) {
-  Json o = Json::object();
-  for (const auto& [k, v] : members) o[k] = v;
-  return o;
-}
+using orx_test::obj;
 Json pair(const char* en, const char* vi) { return obj({{"en", en}, {"vi", vi}}); }
 Json ref(const char* group, const char* text, const char* text_vi = "", Json scope = nullptr) {
   Json r = obj({{"group", group}, {"text", text}, {"text_vi", text_vi}});

@@ -1,5 +1,6 @@
 // Job files, host options, event lines and their readers, job marks.
 #include "flow_fixture.h"
+#include "test_json.h"
 
 #include "core/orx_text.h"
 #include "platform/orx_platform_clock.h"
@@ -15,11 +16,7 @@ namespace {
 
 const std::string kId = "20250314_091502_ab12cd";
 
-Json obj(std::initializer_list<std::pair<const char*, Json>> members) {
-  Json o = Json::object();
-  for (const auto& [k, v] : members) o[k] = v;
-  return o;
-}
+using orx_test::obj;
 
 // ---- Job files ------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // Result images, markers, ready and held jobs, bridge copies, and hostile job ids.
 #include "flow_fixture.h"
+#include "test_json.h"
 
 #include "platform/orx_platform_clock.h"
 
@@ -15,11 +16,7 @@ using ::testing::ElementsAre;
 namespace flow_test {
 namespace {
 
-Json obj(std::initializer_list<std::pair<const char*, Json>> members) {
-  Json o = Json::object();
-  for (const auto& [k, v] : members) o[k] = v;
-  return o;
-}
+using orx_test::obj;
 
 class FlowResults : public FlowTest {
  protected:
