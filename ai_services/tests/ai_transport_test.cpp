@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -217,6 +218,80 @@ TEST_P(Transport, DescribeBodyPutsTheImageBeforeTheText) {
   ASSERT_NE(image, std::string::npos);
   ASSERT_NE(text, std::string::npos);
   EXPECT_LT(image, text);
+}
+
+// The whole request on the real sender: a trickling server ends as "timeout" by the budget.
+TEST_P(Transport, DescribeEndsByTheDeadline) {
+  Scenario trickle;
+  trickle.trickle_s = 0.2;
+  server->set("", trickle);
+  const auto real = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  int reads = 0;
+  DescribeRequest r;
+  r.key = "KEY-1";
+  r.jpeg_b64 = "SU1H";
+  r.provider = GetParam();
+  // 87.5 s of the budget are gone once the request starts: 2.5 s are left.
+  r.clock = [&] { return real() + (reads++ > 0 ? DEADLINE_S - 2.5 : 0.0); };
+  const auto t0 = std::chrono::steady_clock::now();
+  const Json res = generate(r);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(res["error"], "timeout") << res;
+  EXPECT_THAT(res["detail"].get<std::string>(), HasSubstr("timed out"));
+  EXPECT_EQ(res["attempts"].size(), 1u);
+  EXPECT_LT(took, 2.5 + 2.0);
+}
+
+TEST_P(Transport, JobsRunTheRealRequest) {
+  server->set("", orx_test::reply(500, "down"));
+  const struct {
+    const char* lang;
+    const char* project;
+    bool vietnamese, project_line;
+  } cases[] = {{"vi", "", true, false}, {"de", "", false, false}, {"en", "Stone villa", false, true}};
+  for (const auto& c : cases) {
+    server->reset();
+    server->set("", orx_test::reply(500, "down"));
+    DescribeRequest r;
+    r.key = "KEY-1";
+    r.jpeg_b64 = "SU1H";
+    r.provider = GetParam();
+    r.models = {model()};
+    r.lang = c.lang;
+    r.project = c.project;
+    r.post = [](const std::string&, const std::string&, const Json&, double, double) -> Json {
+      throw std::logic_error("a job never takes a caller's sender");
+    };
+    const auto job = start_job(r);
+    for (int i = 0; i < 1000 && !job->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(job->done());
+    EXPECT_EQ(job->result()["error"], "busy") << job->result();
+    const std::string body = server->requests().at(0).body;
+    EXPECT_EQ(body.find("Vietnamese words only") != std::string::npos, c.vietnamese) << c.lang;
+    EXPECT_EQ(body.find("Project description (from the architect)") != std::string::npos, c.project_line);
+  }
+}
+
+TEST_P(Transport, ShutdownStopsRunningJobs) {
+  Scenario trickle;
+  trickle.trickle_s = 0.1;
+  server->set("", trickle);
+  DescribeRequest r;
+  r.key = "KEY-1";
+  r.jpeg_b64 = "SU1H";
+  r.provider = GetParam();
+  const auto job = start_job(r);
+  while (server->requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(live_jobs(), 1u);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(stop_jobs(std::chrono::milliseconds(1000)));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+  clear_stop_for_tests();
+  ASSERT_TRUE(job->done());
+  EXPECT_EQ(job->result()["error"], "network");
+  EXPECT_EQ(live_jobs(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, Transport, ::testing::Values("gemini", "claude"));
