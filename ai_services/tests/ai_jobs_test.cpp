@@ -1,10 +1,9 @@
 #include "ai_services/orvex_ai.h"
-#include "platform/orx_platform.h"
+#include "ai_services/tests/console_capture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -12,27 +11,6 @@ namespace {
 using namespace orvex_ai;
 using orx::Json;
 using ::testing::HasSubstr;
-
-// Console lines written on any thread while the object lives.
-class ConsoleLines {
- public:
-  ConsoleLines() {
-    previous_ = orx::platform::set_console_sink([this](std::string_view line) {
-      std::lock_guard lock(mu_);
-      text_ += std::string(line) + "\n";
-    });
-  }
-  ~ConsoleLines() { orx::platform::set_console_sink(std::move(previous_)); }
-  std::string text() {
-    std::lock_guard lock(mu_);
-    return text_;
-  }
-
- private:
-  std::mutex mu_;
-  std::string text_;
-  orx::platform::ConsoleSink previous_;
-};
 
 // Polls as a UI timer would, for at most five seconds.
 void wait_done(const PolledJob& job) {
@@ -43,7 +21,7 @@ void wait_done(const PolledJob& job) {
 struct NotAnError {};
 
 TEST(AiJobs, AFailingFunctionEndsAsServer) {
-  ConsoleLines console;
+  orx_test::ConsoleCapture console;
   auto job = Job::make([]() -> Json { throw orx::KeyError("prompt_en SECRET"); });
   job->kind = "describe";
   EXPECT_FALSE(job->done());
@@ -55,7 +33,7 @@ TEST(AiJobs, AFailingFunctionEndsAsServer) {
   odd->start();
   wait_done(*odd);
   EXPECT_EQ(odd->result()["error"], "server");
-  const std::string lines = console.text();
+  const std::string lines = console.take();
   EXPECT_THAT(lines, HasSubstr("ERROR: AI prompt job failed: KeyError"));
   EXPECT_THAT(lines, ::testing::Not(HasSubstr("SECRET")));  // the type only, never the message
   EXPECT_THROW(job->start(), orx::RuntimeError);

@@ -1,7 +1,7 @@
 #include "ai_services/orvex_ai.h"
 #include "foundation/orvex_appdata.h"
 #include "foundation/tests/fake_host.h"
-#include "platform/orx_platform.h"
+#include "ai_services/tests/console_capture.h"
 #include "testsupport/test_files.h"
 
 #include <gmock/gmock.h>
@@ -174,19 +174,14 @@ class RecordOnHost : public ::testing::Test {
     });
     host->globals["isDeleted"] = HostFunction([this](const HostArgs&) -> HostValue { return deleted; });
     orx_test::start_host(host);
-    previous = orx::platform::set_console_sink([this](std::string_view line) { console += std::string(line) + "\n"; });
   }
-  void TearDown() override {
-    orx::platform::set_console_sink(std::move(previous));
-    orx_test::stop_host();
-  }
+  void TearDown() override { orx_test::stop_host(); }
   Json stored() const { return orx::loads(node->app_data.at(orvex_appdata::APP_DATA_CHUNK)); }
 
   std::shared_ptr<orx_test::FakeRuntime> host = std::make_shared<orx_test::FakeRuntime>();
   std::shared_ptr<orx_test::FakeNode> node = std::make_shared<orx_test::FakeNode>(77, "Cam01");
   bool deleted = false, fail_lookup = false;
-  std::string console;
-  orx::platform::ConsoleSink previous;
+  orx_test::ConsoleCapture console;
 };
 
 TEST_F(RecordOnHost, RoundTripKeepsTheOtherKeys) {
@@ -200,23 +195,23 @@ TEST_F(RecordOnHost, RoundTripKeepsTheOtherKeys) {
   // Storing nothing erases the prompt: an empty record under the key.
   EXPECT_EQ(set_camera_ai_record(77, Json()), std::optional<bool>(true));
   EXPECT_EQ(stored()["ai_prompt"], Json::object());
-  EXPECT_EQ(console, "");
+  EXPECT_EQ(console.take(), "");
 }
 
 TEST_F(RecordOnHost, GoneCorruptOrFailingCameras) {
   EXPECT_EQ(set_camera_ai_record(78, Json{{"text", "x"}}), std::optional<bool>(false));
   deleted = true;
   EXPECT_EQ(set_camera_ai_record(77, Json{{"text", "x"}}), std::optional<bool>(false));
-  EXPECT_EQ(console, "");
+  EXPECT_EQ(console.take(), "");
   EXPECT_TRUE(node->app_data.empty());
   deleted = false;
   node->app_data[orvex_appdata::APP_DATA_CHUNK] = "{broken";
   EXPECT_EQ(set_camera_ai_record(77, Json{{"text", "x"}}), std::optional<bool>(false));
   EXPECT_EQ(node->app_data[orvex_appdata::APP_DATA_CHUNK], "{broken");
-  console.clear();
+  console.take();
   fail_lookup = true;
   EXPECT_EQ(set_camera_ai_record(77, Json{{"text", "x"}}), std::optional<bool>(false));
-  EXPECT_THAT(console, HasSubstr("ERROR: Failed to save camera AI prompt: -- lookup refused"));
+  EXPECT_THAT(console.take(), HasSubstr("ERROR: Failed to save camera AI prompt: -- lookup refused"));
 }
 
 TEST(RecordWithoutHost, WritesNothing) {

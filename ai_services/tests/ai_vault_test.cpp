@@ -7,6 +7,7 @@
 #include "platform/orx_platform.h"
 #include "platform/orx_protector.h"
 #include "testsupport/test_files.h"
+#include "ai_services/tests/console_capture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <mutex>
 
 namespace {
 
@@ -27,26 +27,6 @@ using ::testing::Not;
 
 const std::string GEMINI_KEY = "AIzaSyD-test-0123456789-abcdefghijkl";
 const std::string CLAUDE_KEY = "sk-ant-api03-test-0123456789-abcdefghij";
-
-class Console {
- public:
-  Console() {
-    previous_ = orx::platform::set_console_sink([this](std::string_view line) {
-      std::lock_guard lock(mu_);
-      lines_ += std::string(line) + "\n";
-    });
-  }
-  ~Console() { orx::platform::set_console_sink(std::move(previous_)); }
-  std::string take() {
-    std::lock_guard lock(mu_);
-    return std::exchange(lines_, {});
-  }
-
- private:
-  std::mutex mu_;
-  std::string lines_;
-  orx::platform::ConsoleSink previous_;
-};
 
 int count(const std::string& text, const std::string& piece) {
   int n = 0;
@@ -66,7 +46,7 @@ class Vault : public ::testing::TestWithParam<std::string> {
     orx::platform::set_data_protector(std::move(previous));
   }
   std::shared_ptr<orx::platform::DataProtector> previous;
-  Console console;
+  orx_test::ConsoleCapture console;
 };
 
 TEST_P(Vault, RoundTripPerProvider) {
@@ -201,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Protectors, Vault, ::testing::Values("linux", "fake"));
 
 // Where the system has no data protection.
 TEST(VaultWithoutProtection, SavesNothingAndSaysSo) {
-  Console console;
+  orx_test::ConsoleCapture console;
   auto previous = orx::platform::set_data_protector(std::make_shared<orx::platform::UnavailableProtector>());
   fs::remove_all(fs::path(key_path()).parent_path());
   EXPECT_FALSE(save_key(GEMINI_KEY));
