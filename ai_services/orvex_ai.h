@@ -193,11 +193,11 @@ inline constexpr std::size_t PROJECT_CONTEXT_MAX = 800;
 inline constexpr std::size_t LIGHT_CONTEXT_MAX = 300;
 inline constexpr std::size_t ROOM_HINT_MAX = 200;
 inline constexpr std::string_view CONTEXT_LEVEL_MARK = "Context level:";
-extern const std::string _SUN_PART;
+extern const std::string SUN_PART_;
 extern const std::string SUN_WORDS;  // patterns, matched case-insensitively on Unicode text
 extern const std::string SHADE_WORDS;
 extern const std::string EVEN_LIGHT;
-extern const std::string _ITEM_ARTICLE;
+extern const std::string ITEM_ARTICLE_;
 
 std::string clean_project(std::string_view text);
 std::string clean_light(std::string_view text);
@@ -215,16 +215,16 @@ std::string _item_key(std::string_view text);
 inline constexpr std::size_t A_SHORT_CHARS = 400;
 extern const TextTable KIND_TEXT;
 extern const TextTable RENDER_TEXT;
-extern const TextTable _VARIANT_LABEL;
-extern const std::string _NO_DIRECTION;
-extern const std::string _NO_DIRECTION_PROJECT;
-extern const std::string _NO_DIRECTION_RULE;
-extern const std::string _EXTRA_CONTEXT;
-extern const std::string _NOTE_WINS_RULE;
-extern const std::string _PROJECT_RULE;
-extern const std::string _PROJECT_RULE_LIGHT;
-extern const std::string _PROJECT_LIGHT_RULE;
-extern const std::string _ROOM_RULE;
+extern const TextTable VARIANT_LABEL_;
+extern const std::string NO_DIRECTION_;
+extern const std::string NO_DIRECTION_PROJECT_;
+extern const std::string NO_DIRECTION_RULE_;
+extern const std::string EXTRA_CONTEXT_;
+extern const std::string NOTE_WINS_RULE_;
+extern const std::string PROJECT_RULE_;
+extern const std::string PROJECT_RULE_LIGHT_;
+extern const std::string PROJECT_LIGHT_RULE_;
+extern const std::string ROOM_RULE_;
 
 std::string system_text(std::string_view source, std::string_view light = "", std::string_view lang = "en",
                         bool claude = false, bool surfaces = false);
@@ -256,8 +256,6 @@ std::pair<std::string, std::string> parse_claude_reply(const Json& data);
 
 // =============================================================================================
 // The describe-the-view request
-
-inline constexpr int PROMPT_ROUND = 2;  // decimals of `seconds` and `s`
 
 // Sends one request: (key, model, body, per-step time-out, whole-exchange budget) -> reply.
 using PostFn = std::function<Json(const std::string& key, const std::string& model, const Json& body,
@@ -346,20 +344,20 @@ void clear_stop_for_tests() noexcept;
 // Key vault
 
 inline constexpr std::size_t KEY_MAX_CHARS = 512;
-inline constexpr std::size_t _KEY_MAX_BYTES = 65536;
+inline constexpr std::size_t KEY_MAX_BYTES_ = 65536;
 
 // One provider's protector: its own entropy and description over the platform's data protector.
-class _DpapiProtector {
+class DpapiProtector_ {
  public:
-  explicit _DpapiProtector(std::string entropy = {}, std::string description = {});
+  explicit DpapiProtector_(std::string entropy = {}, std::string description = {});
   std::string protect(std::string_view payload) const;    // raises on failure
   std::string unprotect(std::string_view payload) const;  // raises on failure
   const std::string ENTROPY;
   const std::string DESCRIPTION;
 };
-extern const _DpapiProtector _PROTECTOR;
-extern const _DpapiProtector _PROTECTOR_CLAUDE;
-const _DpapiProtector& _protector(std::string_view provider);
+extern const DpapiProtector_ PROTECTOR_;
+extern const DpapiProtector_ PROTECTOR_CLAUDE_;
+const DpapiProtector_& _protector(std::string_view provider);
 
 std::string clean_key(std::string_view text);
 std::string key_mismatch(std::string_view provider, std::string_view text);

@@ -12,9 +12,9 @@
 
 namespace orvex_ai {
 
-const std::string _SUN_PART = "(?:shad|screen|louv|break|room|deck|loung|bed|porch|blind|roof|control|protect)";
+const std::string SUN_PART_ = "(?:shad|screen|louv|break|room|deck|loung|bed|porch|blind|roof|control|protect)";
 const std::string SUN_WORDS =
-    std::string("\\b(?:sun(?![- ]?") + _SUN_PART +
+    std::string("\\b(?:sun(?![- ]?") + SUN_PART_ +
     ")\\w*|afternoon|morning|golden[- ]hour|dusk|dawn|daylight|twilight)\\b|(?<!chắn )(?<!che )(?<!cản )"
     "(?<!chống )(?<!tắm )(?<!phơi )nắng|(?<!pin )(?<!điện )(?<!năng lượng )mặt trời|hoàng hôn|bình minh|"
     "buổi chiều|buổi sáng|chiều tà|cuối chiều|chiều muộn|chiều vàng|giờ vàng|ban ngày";
@@ -25,7 +25,7 @@ const std::string EVEN_LIGHT =
     "phủ đều|đều khắp|chiếu đều|sáng đều|lan tỏa đều|lan toả đều|\\bevenly\\s+(?:lit|illuminated|spread|"
     "distributed|across)\\b|\\b(?:light|daylight|lighting|illumination)\\s+\\w+\\s+evenly\\b|"
     "\\b(?:even|uniform)(?:ly)?\\s+(?:light|lit|lighting|daylight|illumination|brightness)\\b";
-const std::string _ITEM_ARTICLE = "^(?:một|các|những|a|an|the)\\s+";
+const std::string ITEM_ARTICLE_ = "^(?:một|các|những|a|an|the)\\s+";
 
 namespace {
 
@@ -42,7 +42,7 @@ struct Patterns {
   QRegularExpression sun = compile(SUN_WORDS);
   QRegularExpression shade = compile(SHADE_WORDS);
   QRegularExpression even = compile(EVEN_LIGHT);
-  QRegularExpression article = compile(_ITEM_ARTICLE);
+  QRegularExpression article = compile(ITEM_ARTICLE_);
   QRegularExpression sentence_split = compile("(?<=[.!?])\\s+", false);
   QRegularExpression clause_split = compile("(?<=[,;])\\s+", false);
   QRegularExpression trailing = compile("[\\s,;]+$", false);

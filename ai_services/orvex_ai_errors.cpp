@@ -14,7 +14,7 @@ namespace orvex_ai {
 namespace {
 
 std::mutex app_mu;
-std::string app_ver = "dev";  // `_APP["version"]`
+std::string app_ver = "dev";  // the version the User-Agent carries
 
 bool has(std::string_view text, std::string_view piece) { return text.find(piece) != std::string_view::npos; }
 

@@ -14,26 +14,26 @@ const TextTable RENDER_TEXT{
      "Keep the existing time of day; describe the light and mood as a refined professional architectural "
      "photograph with balanced contrast and rich natural colour."},
 };
-const TextTable _VARIANT_LABEL{
+const TextTable VARIANT_LABEL_{
     {"interior", "Interior"}, {"exterior", "Exterior"}, {"aerial", "Seen-from-above (aerial)"}};
 
-const std::string _NO_DIRECTION =
+const std::string NO_DIRECTION_ =
     "none chosen: follow the light rule below.";
-const std::string _NO_DIRECTION_PROJECT =
+const std::string NO_DIRECTION_PROJECT_ =
     "none chosen: the project description gives the sun and the time of day.";
-const std::string _NO_DIRECTION_RULE =
+const std::string NO_DIRECTION_RULE_ =
     "No light direction is selected: this replaces the part of rule 3 that follows the selected direction. Decide the lighting and the time of day in this order: if the architect's extra request (when one is given here) speaks about the light or the time of day, follow it; otherwise, if the image clearly shows a time of day or a lighting (night, lamps switched on, sunset), keep it as the image shows it; otherwise describe natural, neutral daylight that suits the image (an interior: daylight through its windows; an exterior: a bright daytime sky). Describe the light only once.";
-const std::string _EXTRA_CONTEXT =
+const std::string EXTRA_CONTEXT_ =
     "Extra request from the architect (the application adds it to the prompt after your description, word for word; never copy or reword it in prompt_en): %s";
-const std::string _NOTE_WINS_RULE =
+const std::string NOTE_WINS_RULE_ =
     "The architect's note wins over the selected direction when they disagree about light or time of day: then describe the light and the time of day the extra request asks for, not the selected direction.";
-const std::string _PROJECT_RULE =
+const std::string PROJECT_RULE_ =
     "Stay consistent with the project description: never give a surface a colour or material that contradicts it. Describe the light following the selected direction, but compatible with the project's light. Never copy the project description itself into prompt_en; the application adds it. The project description only says what the design is: list only what this image shows, never water, a waterfall, a slope, surroundings or a part of the building because the project names it.";
-const std::string _PROJECT_RULE_LIGHT =
+const std::string PROJECT_RULE_LIGHT_ =
     "Describe the light following the selected direction, but compatible with the project's light. ";
-const std::string _PROJECT_LIGHT_RULE =
+const std::string PROJECT_LIGHT_RULE_ =
     "The project description already says the sun and the time of day, and the application adds it to the prompt: this replaces rule 3 and every other instruction here to describe the light following the selected direction. Do not describe the sun, sunlight, golden hour, the time of day, or the warmth, colour or angle of the light and its shadows at all. You may add one short clause saying through which openings daylight enters this view, with no word for the sun, the time of day or warmth. Never write that the light is even, uniform or fills the whole space (no 'phủ đều', 'đều khắp', 'evenly').";
-const std::string _ROOM_RULE =
+const std::string ROOM_RULE_ =
     "The camera is in this room. Interpret ambiguous blocks, grey boxes and placeholder shapes consistently with that room type: name each block as a piece that belongs in this room (in a living room a long low box is a sofa, a TV console, a sideboard or a coffee table; a raised slab on two legs is a console or a desk). Do not invent other room types or their fixtures: unless the room above names a kitchen, bar, bedroom, bathroom or office, never write kitchen, bar, island, counter, bed, bathroom or office (in Vietnamese no bếp, đảo, quầy, giường, phòng ngủ, phòng tắm, văn phòng). A space seen through an opening may stay unnamed.";
 
 namespace {
@@ -163,34 +163,34 @@ std::string request_text(std::string_view source_in, std::string_view option_in,
   if (light.empty()) {
     t += "\nSelected direction (" + option + "): ";
     if (no_direction) {
-      t += sun ? _NO_DIRECTION_PROJECT : _NO_DIRECTION;
+      t += sun ? NO_DIRECTION_PROJECT_ : NO_DIRECTION_;
     } else if (viewport) {
       std::string variants;
       const auto row = DIRECTION_TEXT.find(option);
       for (std::size_t i = 0; row != DIRECTION_TEXT.end() && i < VIEW_KINDS.size(); ++i) {
         if (row->second[i].empty()) continue;
         if (!variants.empty()) variants += ' ';
-        variants += _VARIANT_LABEL.find(VIEW_KINDS[i])->second + " variant: " + row->second[i];
+        variants += VARIANT_LABEL_.find(VIEW_KINDS[i])->second + " variant: " + row->second[i];
       }
       t += variants;
     } else {
       t += RENDER_TEXT.find(option)->second;
     }
   }
-  if (!extra.empty()) t += "\n" + fill(_EXTRA_CONTEXT, extra);
-  if (no_direction && !sun) t += "\n" + _NO_DIRECTION_RULE;
-  if (!extra.empty() && !no_direction) t += "\n" + _NOTE_WINS_RULE;
+  if (!extra.empty()) t += "\n" + fill(EXTRA_CONTEXT_, extra);
+  if (no_direction && !sun) t += "\n" + NO_DIRECTION_RULE_;
+  if (!extra.empty() && !no_direction) t += "\n" + NOTE_WINS_RULE_;
   if (!project.empty()) {
     t += "\nProject description (from the architect): " + project + "\n" +
-         (light.empty() ? _PROJECT_RULE : remove_all(_PROJECT_RULE, _PROJECT_RULE_LIGHT));
-    if (sun && light.empty()) t += "\n" + _PROJECT_LIGHT_RULE;
+         (light.empty() ? PROJECT_RULE_ : remove_all(PROJECT_RULE_, PROJECT_RULE_LIGHT_));
+    if (sun && light.empty()) t += "\n" + PROJECT_LIGHT_RULE_;
   }
   if (!level.empty()) t += "\n" + level;
   if (!light.empty())
     t += "\nLighting line (the application adds it to the prompt word for word; never repeat or reword it): " + light;
   const std::string room = clean_room(room_in);
   if (!room.empty() && room_is_interior(room))
-    t += "\nRoom (from the architect's project): " + room + "\n" + _ROOM_RULE;
+    t += "\nRoom (from the architect's project): " + room + "\n" + ROOM_RULE_;
   if (shorter_than != 0)
     t += "\nYour previous description had " + std::to_string(shorter_than) +
          " characters. Write prompt_en again in at most " + std::to_string(A_SHORT_CHARS) +

@@ -102,23 +102,23 @@ std::string config_home() {
 
 }  // namespace
 
-_DpapiProtector::_DpapiProtector(std::string entropy, std::string description)
+DpapiProtector_::DpapiProtector_(std::string entropy, std::string description)
     : ENTROPY(entropy.empty() ? std::string(GEMINI_ENTROPY) : std::move(entropy)),
       DESCRIPTION(description.empty() ? std::string("Orvex Gemini BYOK") : std::move(description)) {}
 
-std::string _DpapiProtector::protect(std::string_view payload) const {
+std::string DpapiProtector_::protect(std::string_view payload) const {
   return orx::platform::data_protector()->protect(payload, ENTROPY, DESCRIPTION);
 }
 
-std::string _DpapiProtector::unprotect(std::string_view payload) const {
+std::string DpapiProtector_::unprotect(std::string_view payload) const {
   return orx::platform::data_protector()->unprotect(payload, ENTROPY);
 }
 
-const _DpapiProtector _PROTECTOR;
-const _DpapiProtector _PROTECTOR_CLAUDE(std::string(CLAUDE_ENTROPY), "Orvex Claude BYOK");
+const DpapiProtector_ PROTECTOR_;
+const DpapiProtector_ PROTECTOR_CLAUDE_(std::string(CLAUDE_ENTROPY), "Orvex Claude BYOK");
 
-const _DpapiProtector& _protector(std::string_view provider) {
-  return provider == "claude" ? _PROTECTOR_CLAUDE : _PROTECTOR;
+const DpapiProtector_& _protector(std::string_view provider) {
+  return provider == "claude" ? PROTECTOR_CLAUDE_ : PROTECTOR_;
 }
 
 std::string clean_key(std::string_view text) {
@@ -147,7 +147,7 @@ bool save_key(std::string_view text, std::string_view provider) {
   const std::string path = key_path(provider);
   try {
     const std::string blob = _protector(provider).protect(key);
-    if (blob.empty() || blob.size() > _KEY_MAX_BYTES) return false;
+    if (blob.empty() || blob.size() > KEY_MAX_BYTES_) return false;
     make_folders(folder_of(path));
     replace_file(path, blob);
     orvex_log::_dbg("AI key saved");
@@ -167,7 +167,7 @@ std::string load_key(std::string_view provider) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     Fd f(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (f.fd < 0) fail_os("open failed");
-    std::string bytes(_KEY_MAX_BYTES + 1, '\0');
+    std::string bytes(KEY_MAX_BYTES_ + 1, '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
       const ssize_t n = ::read(f.fd, bytes.data() + got, bytes.size() - got);
@@ -178,7 +178,7 @@ std::string load_key(std::string_view provider) {
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
-    if (got == 0 || got > _KEY_MAX_BYTES) return {};
+    if (got == 0 || got > KEY_MAX_BYTES_) return {};
     bytes.resize(got);
     const std::string text = _protector(provider).unprotect(bytes);
     if (!orx::is_valid_utf8(text)) throw UnicodeDecodeError("key is not UTF-8");

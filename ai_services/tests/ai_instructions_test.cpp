@@ -37,28 +37,28 @@ TEST(AiInstructions, RequestTextLightCases) {
            DIRECTION_TEXT.at("rain")[1] + "\n" +
            "Extra request from the architect (the application adds it to the prompt after your description, word "
            "for word; never copy or reword it in prompt_en): more trees\n" +
-           _NOTE_WINS_RULE + "\nProject description (from the architect): " + SUN_PROJECT + "\n" + _PROJECT_RULE +
-           "\n" + _PROJECT_LIGHT_RULE},
+           NOTE_WINS_RULE_ + "\nProject description (from the architect): " + SUN_PROJECT + "\n" + PROJECT_RULE_ +
+           "\n" + PROJECT_LIGHT_RULE_},
       {"viewport, no direction, project speaks of the sun",
        request_text("viewport", "none", "", 0, SUN_PROJECT),
-       VIEWPORT_HEAD + "Aspect ratio: as the image.\nSelected direction (none): " + _NO_DIRECTION_PROJECT +
-           "\nProject description (from the architect): " + SUN_PROJECT + "\n" + _PROJECT_RULE + "\n" +
-           _PROJECT_LIGHT_RULE},
+       VIEWPORT_HEAD + "Aspect ratio: as the image.\nSelected direction (none): " + NO_DIRECTION_PROJECT_ +
+           "\nProject description (from the architect): " + SUN_PROJECT + "\n" + PROJECT_RULE_ + "\n" +
+           PROJECT_LIGHT_RULE_},
       {"viewport, no direction, project silent on the sun, with an extra request",
        request_text("viewport", "none", "4:3", 0, "Stone villa.", "", "", "evening please"),
-       VIEWPORT_HEAD + "Aspect ratio: 4:3.\nSelected direction (none): " + _NO_DIRECTION + "\n" +
+       VIEWPORT_HEAD + "Aspect ratio: 4:3.\nSelected direction (none): " + NO_DIRECTION_ + "\n" +
            "Extra request from the architect (the application adds it to the prompt after your description, word "
            "for word; never copy or reword it in prompt_en): evening please\n" +
-           _NO_DIRECTION_RULE + "\nProject description (from the architect): Stone villa.\n" + _PROJECT_RULE},
+           NO_DIRECTION_RULE_ + "\nProject description (from the architect): Stone villa.\n" + PROJECT_RULE_},
       {"render: its level's text, never an extra request",
        request_text("render", "artistic", "1:1", 0, SUN_PROJECT, "", "", "make it snow"),
        RENDER_HEAD + "Aspect ratio: 1:1.\nSelected direction (artistic): " + RENDER_TEXT.at("artistic") +
-           "\nProject description (from the architect): " + SUN_PROJECT + "\n" + _PROJECT_RULE + "\n" +
-           _PROJECT_LIGHT_RULE},
+           "\nProject description (from the architect): " + SUN_PROJECT + "\n" + PROJECT_RULE_ + "\n" +
+           PROJECT_LIGHT_RULE_},
       {"a lighting line of blanks counts as none",
        request_text("viewport", "none", "", 0, "", "", "   ", ""),
-       VIEWPORT_HEAD + "Aspect ratio: as the image.\nSelected direction (none): " + _NO_DIRECTION + "\n" +
-           _NO_DIRECTION_RULE},
+       VIEWPORT_HEAD + "Aspect ratio: as the image.\nSelected direction (none): " + NO_DIRECTION_ + "\n" +
+           NO_DIRECTION_RULE_},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
 }
@@ -67,14 +67,14 @@ TEST(AiInstructions, RequestTextOtherLines) {
   // The example: viewport, "rain", 16:9, an extra request, nothing else: five lines.
   const std::string rain = request_text("viewport", "rain", "16:9", 0, "", "", "", "wet street");
   EXPECT_EQ(std::count(rain.begin(), rain.end(), '\n'), 4);
-  EXPECT_THAT(rain, EndsWith(_NOTE_WINS_RULE));
+  EXPECT_THAT(rain, EndsWith(NOTE_WINS_RULE_));
   // Context level only: no project line, the level line appended.
   const std::string level = request_text("viewport", "day", "", 0, "Context level: keep.");
   EXPECT_THAT(level, Not(HasSubstr("Project description")));
   EXPECT_THAT(level, EndsWith("\nContext level: keep."));
   // Rooms: interior adds the room rule, exterior or unmarked adds nothing.
   EXPECT_THAT(request_text("viewport", "day", "", 0, "", "Living room (living room)"),
-              EndsWith("\nRoom (from the architect's project): Living room (living room)\n" + _ROOM_RULE));
+              EndsWith("\nRoom (from the architect's project): Living room (living room)\n" + ROOM_RULE_));
   EXPECT_EQ(request_text("viewport", "day", "", 0, "", "Garden (exterior view)"), request_text("viewport", "day", ""));
   EXPECT_EQ(request_text("viewport", "day", "", 0, "", "Living room"), request_text("viewport", "day", ""));
   // The shorter request's line comes last.

@@ -88,9 +88,9 @@ TEST_P(Vault, ForeignAndDamagedFiles) {
 
   // Sizes: 65536 bytes are read and opened, 65537 and 0 are refused without a word.
   const std::string overhead = _protector("gemini").protect("");
-  const std::string padded = "KEY" + std::string(_KEY_MAX_BYTES - overhead.size() - 3, ' ');
+  const std::string padded = "KEY" + std::string(KEY_MAX_BYTES_ - overhead.size() - 3, ' ');
   const std::string full = _protector("gemini").protect(padded);
-  ASSERT_EQ(full.size(), _KEY_MAX_BYTES);
+  ASSERT_EQ(full.size(), KEY_MAX_BYTES_);
   orx_test::write_all(key_path(), full);
   EXPECT_EQ(load_key(), "KEY");
   orx_test::write_all(key_path(), full + "x");
@@ -217,8 +217,8 @@ TEST(VaultTexts, CleanMaskAndMismatch) {
   EXPECT_EQ(key_path("claude"), *orx::platform::env("XDG_CONFIG_HOME") + "/VLM/Orvex/claude_key.bin");
   EXPECT_EQ(_protector("claude").DESCRIPTION, "Orvex Claude BYOK");
   EXPECT_EQ(_protector("x").DESCRIPTION, "Orvex Gemini BYOK");
-  EXPECT_NE(_PROTECTOR.ENTROPY, _PROTECTOR_CLAUDE.ENTROPY);
-  EXPECT_EQ(_PROTECTOR.ENTROPY.size(), 35u);
+  EXPECT_NE(PROTECTOR_.ENTROPY, PROTECTOR_CLAUDE_.ENTROPY);
+  EXPECT_EQ(PROTECTOR_.ENTROPY.size(), 35u);
 }
 
 }  // namespace
