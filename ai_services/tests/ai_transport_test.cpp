@@ -199,6 +199,12 @@ TEST_P(Transport, HeadersAndRawBody) {
     EXPECT_EQ(r.header("Content-Type"), "application/json");
     EXPECT_EQ(r.header("x-api-key"), "<none>");
   }
+  if (!claude()) {  // a model id can never leave the model's place in the path
+    server->reset();
+    server->set("", orx_test::reply(200, "{}"));
+    _post("KEY-1", "x/../../v1/messages?y=1", Json::object(), 5, 10);
+    EXPECT_EQ(server->requests().at(0).path, "/v1beta/models/x/../../v1/messages?y=1:generateContent");
+  }
   // Non-ASCII goes as \u escapes, in the body's own key order.
   EXPECT_EQ(r.body, orx::dumps(Json{{"model", model()}, {"text", "Phòng khách"}}));
   EXPECT_THAT(r.body, HasSubstr("Ph\\u00f2ng kh\\u00e1ch"));
