@@ -22,19 +22,40 @@ const std::string NO_DIRECTION_ =
 const std::string NO_DIRECTION_PROJECT_ =
     "none chosen: the project description gives the sun and the time of day.";
 const std::string NO_DIRECTION_RULE_ =
-    "No light direction is selected: this replaces the part of rule 3 that follows the selected direction. Decide the lighting and the time of day in this order: if the architect's extra request (when one is given here) speaks about the light or the time of day, follow it; otherwise, if the image clearly shows a time of day or a lighting (night, lamps switched on, sunset), keep it as the image shows it; otherwise describe natural, neutral daylight that suits the image (an interior: daylight through its windows; an exterior: a bright daytime sky). Describe the light only once.";
+    "No light direction is selected: this replaces the part of rule 3 that follows the selected direction. "
+    "Decide the lighting and the time of day in this order: if the architect's extra request (when one is given "
+    "here) speaks about the light or the time of day, follow it; otherwise, if the image clearly shows a time of "
+    "day or a lighting (night, lamps switched on, sunset), keep it as the image shows it; otherwise describe "
+    "natural, neutral daylight that suits the image (an interior: daylight through its windows; an exterior: a "
+    "bright daytime sky). Describe the light only once.";
 const std::string EXTRA_CONTEXT_ =
-    "Extra request from the architect (the application adds it to the prompt after your description, word for word; never copy or reword it in prompt_en): %s";
+    "Extra request from the architect (the application adds it to the prompt after your description, word for "
+    "word; never copy or reword it in prompt_en): %s";
 const std::string NOTE_WINS_RULE_ =
-    "The architect's note wins over the selected direction when they disagree about light or time of day: then describe the light and the time of day the extra request asks for, not the selected direction.";
+    "The architect's note wins over the selected direction when they disagree about light or time of day: then "
+    "describe the light and the time of day the extra request asks for, not the selected direction.";
 const std::string PROJECT_RULE_ =
-    "Stay consistent with the project description: never give a surface a colour or material that contradicts it. Describe the light following the selected direction, but compatible with the project's light. Never copy the project description itself into prompt_en; the application adds it. The project description only says what the design is: list only what this image shows, never water, a waterfall, a slope, surroundings or a part of the building because the project names it.";
+    "Stay consistent with the project description: never give a surface a colour or material that contradicts "
+    "it. Describe the light following the selected direction, but compatible with the project's light. Never "
+    "copy the project description itself into prompt_en; the application adds it. The project description only "
+    "says what the design is: list only what this image shows, never water, a waterfall, a slope, surroundings "
+    "or a part of the building because the project names it.";
 const std::string PROJECT_RULE_LIGHT_ =
     "Describe the light following the selected direction, but compatible with the project's light. ";
 const std::string PROJECT_LIGHT_RULE_ =
-    "The project description already says the sun and the time of day, and the application adds it to the prompt: this replaces rule 3 and every other instruction here to describe the light following the selected direction. Do not describe the sun, sunlight, golden hour, the time of day, or the warmth, colour or angle of the light and its shadows at all. You may add one short clause saying through which openings daylight enters this view, with no word for the sun, the time of day or warmth. Never write that the light is even, uniform or fills the whole space (no 'phủ đều', 'đều khắp', 'evenly').";
+    "The project description already says the sun and the time of day, and the application adds it to the "
+    "prompt: this replaces rule 3 and every other instruction here to describe the light following the selected "
+    "direction. Do not describe the sun, sunlight, golden hour, the time of day, or the warmth, colour or angle "
+    "of the light and its shadows at all. You may add one short clause saying through which openings daylight "
+    "enters this view, with no word for the sun, the time of day or warmth. Never write that the light is even, "
+    "uniform or fills the whole space (no 'phủ đều', 'đều khắp', 'evenly').";
 const std::string ROOM_RULE_ =
-    "The camera is in this room. Interpret ambiguous blocks, grey boxes and placeholder shapes consistently with that room type: name each block as a piece that belongs in this room (in a living room a long low box is a sofa, a TV console, a sideboard or a coffee table; a raised slab on two legs is a console or a desk). Do not invent other room types or their fixtures: unless the room above names a kitchen, bar, bedroom, bathroom or office, never write kitchen, bar, island, counter, bed, bathroom or office (in Vietnamese no bếp, đảo, quầy, giường, phòng ngủ, phòng tắm, văn phòng). A space seen through an opening may stay unnamed.";
+    "The camera is in this room. Interpret ambiguous blocks, grey boxes and placeholder shapes consistently with "
+    "that room type: name each block as a piece that belongs in this room (in a living room a long low box is a "
+    "sofa, a TV console, a sideboard or a coffee table; a raised slab on two legs is a console or a desk). Do "
+    "not invent other room types or their fixtures: unless the room above names a kitchen, bar, bedroom, "
+    "bathroom or office, never write kitchen, bar, island, counter, bed, bathroom or office (in Vietnamese no "
+    "bếp, đảo, quầy, giường, phòng ngủ, phòng tắm, văn phòng). A space seen through an opening may stay unnamed.";
 
 namespace {
 
