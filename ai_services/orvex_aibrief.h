@@ -8,6 +8,7 @@
 // str.isspace() set. The API key never reaches a result or a log line.
 #pragma once
 
+#include "ai_services/orvex_ai.h"
 #include "ai_services/orvex_aibrief_interim.h"
 #include "core/orx_json.h"
 

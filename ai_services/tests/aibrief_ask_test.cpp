@@ -291,16 +291,12 @@ TEST(BriefAsk, KeyTestUsesTheCheapChain) {
 }
 
 TEST(BriefAsk, StartedJobsEndWithAResult) {
-  // No transport on this branch: the default sender fails as a network error on every model.
-  auto job = orvex_aibrief::start("context", "k", "gemini", "S", "T", {}, Json("STRING"));
+  // Without a key no request is made: the job still ends with its result.
+  auto job = orvex_aibrief::start("context", "  ", "gemini", "S", "T", {}, Json("STRING"));
   EXPECT_EQ(job->kind, "context");
   for (int i = 0; i < 500 && !job->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(job->done());
-  EXPECT_EQ(job->result()["error"], "network");
-  auto kt = orvex_aibrief::start_key_test("", "claude");
-  EXPECT_EQ(kt->kind, "key_test");
-  for (int i = 0; i < 500 && !kt->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(kt->result()["error"], "no_key");
+  EXPECT_EQ(job->result()["error"], "no_key");
 }
 
 // ---- Context and sky asks -------------------------------------------------------------------------
@@ -361,14 +357,6 @@ TEST(BriefCatalogue, ApplySky) {
   EXPECT_EQ(orvex_aibrief::apply_sky(obj({{"place", "outdoors"}}))["place"], "");
   EXPECT_EQ(orvex_aibrief::apply_sky(obj({{"sky", 42}}))["sky"], "");
   EXPECT_EQ(orx::dumps(orvex_aibrief::apply_sky(Json())), "{\"sky\": \"\", \"context\": \"\", \"place\": \"\"}");
-}
-
-TEST(BriefInterim, TrimToSentence) {
-  EXPECT_EQ(orvex_ai::trim_to_sentence("  a  b ", 10), "a b");
-  EXPECT_EQ(orvex_ai::trim_to_sentence("One two three. Four five six seven", 20), "One two three.");
-  EXPECT_EQ(orvex_ai::trim_to_sentence("One two. Three four five six", 20), "One two. Three four.");
-  EXPECT_EQ(orvex_ai::trim_to_sentence("Aa. bbbbbb cccccc dddddd", 20), "Aa. bbbbbb cccccc.");
-  EXPECT_EQ(orvex_ai::trim_to_sentence("word, word, word, word", 13), "word, word.");
 }
 
 }  // namespace

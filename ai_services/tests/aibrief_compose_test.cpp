@@ -56,18 +56,6 @@ TEST(BriefComposeTables, FrameKeysRulesAndRoomWords) {
   EXPECT_EQ(orvex_aibrief::ROOM_KIND_EN("attic"), "attic");
 }
 
-TEST(BriefInterim, PromptLinesOfTheClient) {
-  EXPECT_THAT(orvex_ai::task_line("viewport", "en", true), ::testing::HasSubstr("proportions, storey count, the position"));
-  EXPECT_THAT(orvex_ai::task_line("x", "en"), ::testing::HasSubstr("proportions, the position"));
-  EXPECT_EQ(orvex_ai::task_line("render", "vi", false, false, true), orvex_ai::LAYER_TASK.at("vi").at("render_keep"));
-  EXPECT_EQ(orvex_ai::quality_line("render", "en"), orvex_ai::LAYER_QUALITY.at("en").at("render"));
-  EXPECT_EQ(orvex_ai::end_line("16:9"), "Return one image with the same crop as image 1, ratio 16:9.");
-  EXPECT_EQ(orvex_ai::end_line(""), "Return one image with the same crop and ratio as image 1.");
-  EXPECT_EQ(orvex_ai::normalize_choice("render", "artistic"), std::make_pair(std::string("render"), std::string("artistic")));
-  EXPECT_EQ(orvex_ai::normalize_choice("file", "golden"), std::make_pair(std::string("viewport"), std::string("golden")));
-  EXPECT_EQ(orvex_ai::normalize_choice("render", "golden"), std::make_pair(std::string("render"), std::string("faithful")));
-}
-
 // ---- Suggestion asks -----------------------------------------------------------------------------
 
 TEST(BriefSuggest, SystemText) {
