@@ -62,7 +62,7 @@ void _quiet(std::string_view where, const std::exception& error, bool gone_ok = 
 // when it is missing, larger than READ_JSON_MAX_, not UTF-8 or not JSON (a byte-order mark
 // counts as not JSON).
 Json _read_json(const std::string& path, const Json& fallback = nullptr);
-// Replaces `path` in one step with `data` in the indent-1 form (", " inside nothing, "," at
+// Replaces `path` in one step with `data` in the indent-1 form (one space per level, "," at
 // line ends, ": ", non-ASCII as it is, no final line break). Parent folders are made (mode
 // 0700); the text is built before anything touches the disk; the temporary file has a name
 // of its own and is removed on failure. Throws orx::OSError, orx::ValueError, orx::TypeError.
