@@ -294,6 +294,7 @@ struct Seams {
   std::optional<std::string> module_path;
   std::shared_ptr<const orx::platform::Registry> registry;
   std::function<std::optional<std::string>(const char* name)> env;
+  std::optional<long long> unpack_limit;  // in place of MAX_UNPACKED_, to test the limit cheaply
 };
 
 // Installs `seams` for its lifetime and puts back what was there before.

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -80,7 +81,7 @@ void fsync_path(const fs::path& p, int flags) {
 }
 
 // Copies one entry into `target` (a new regular file), adding to `unpacked`.
-void unpack(zip_t* z, const Member& m, const fs::path& target, long long& unpacked) {
+void unpack(zip_t* z, const Member& m, const fs::path& target, long long& unpacked, long long limit) {
   std::unique_ptr<zip_file_t, ZipFileClose> in(zip_fopen_index(z, m.index, 0));
   if (!in) throw orx::ValueError(std::string("cannot read ") + orx::py_repr(m.name) + ": " + zip_strerror(z));
   // A later entry of the same name replaces the earlier one; only our own file can be there.
@@ -98,8 +99,7 @@ void unpack(zip_t* z, const Member& m, const fs::path& target, long long& unpack
     if (n < 0) throw orx::ValueError(std::string("damaged package member ") + orx::py_repr(m.name));
     if (n == 0) break;
     unpacked += n;
-    if (unpacked > MAX_UNPACKED_)
-      throw orx::ValueError("package unpacks to more than " + std::to_string(MAX_UNPACKED_) + " bytes");
+    if (unpacked > limit) throw orx::ValueError("package unpacks to more than " + std::to_string(limit) + " bytes");
     for (zip_int64_t off = 0; off < n;) {
       const ssize_t w = ::write(fd, buf.data() + off, static_cast<std::size_t>(n - off));
       if (w < 0) {
@@ -117,6 +117,38 @@ void remove_tree(const fs::path& p) {
   if (fs::is_directory(fs::symlink_status(p, ec))) {
     fs::remove_all(p, ec);
     if (ec) throw orx::OSError(ec.value(), os_text(ec.value(), p.string()));
+  }
+}
+
+// The archive reader ends a stored name at a zero byte, so a name holding one would be
+// unpacked under its first part. The names are looked at in the central directory itself.
+void refuse_zero_in_names(const std::string& blob) {
+  std::ifstream in(blob, std::ios::binary | std::ios::ate);
+  if (!in) return;  // the archive reader reports what is wrong with the file
+  const long long total = in.tellg();
+  const long long tail_len = std::min<long long>(total, 65535 + 22);
+  std::string tail(static_cast<std::size_t>(tail_len), '\0');
+  in.seekg(total - tail_len);
+  in.read(tail.data(), tail_len);
+  const auto u16 = [](const std::string& b, std::size_t at) {
+    return unsigned(static_cast<unsigned char>(b[at])) | unsigned(static_cast<unsigned char>(b[at + 1])) << 8;
+  };
+  const auto u32 = [&](const std::string& b, std::size_t at) { return u16(b, at) | (u16(b, at + 2) << 16); };
+  const std::size_t eocd = tail.rfind(std::string("PK\x05\x06", 4));
+  if (eocd == std::string::npos || eocd + 22 > tail.size()) return;
+  const unsigned cd_size = u32(tail, eocd + 12), cd_offset = u32(tail, eocd + 16);
+  if (cd_size == 0xFFFFFFFFu || cd_offset == 0xFFFFFFFFu || cd_offset + 0ull + cd_size > static_cast<unsigned long long>(total))
+    return;  // a ZIP64 or damaged directory: left to the archive reader
+  std::string cd(cd_size, '\0');
+  in.seekg(cd_offset);
+  if (!in.read(cd.data(), cd_size)) return;
+  for (std::size_t at = 0; at + 46 <= cd.size() && u32(cd, at) == 0x02014b50u;) {
+    const std::size_t name_len = u16(cd, at + 28), extra = u16(cd, at + 30), comment = u16(cd, at + 32);
+    if (at + 46 + name_len > cd.size()) return;
+    const std::string name = cd.substr(at + 46, name_len);
+    if (name.find('\0') != std::string::npos)
+      throw orx::ValueError("unsafe path in package: " + orx::py_repr(orx::valid_utf8(name)));
+    at += 46 + name_len + extra + comment;
   }
 }
 
@@ -168,6 +200,12 @@ std::vector<Member> _members(zip_t* archive) {
     const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_STRICT);
     if (!name) throw orx::ValueError(std::string("damaged package: ") + zip_strerror(archive));
     names.emplace_back(name);
+    // The reader shows the low bytes of a CP437 name as symbols; a control byte stored in
+    // the name is refused all the same.
+    const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    for (const char* c = raw; c && *c; ++c)
+      if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F)
+        throw orx::ValueError("unsafe path in package: " + orx::py_repr(names.back()));
   }
   return _members_of(names);
 }
@@ -177,6 +215,7 @@ orx::Json _stage(const std::string& root, const std::string& blob, const std::st
   const fs::path pending = fs::path(root) / std::string(PENDING);
   try {
     remove_tree(scratch);
+    refuse_zero_in_names(blob);
     int err = 0;
     std::unique_ptr<zip_t, ZipClose> z(zip_open(blob.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
     if (!z) {
@@ -189,6 +228,7 @@ orx::Json _stage(const std::string& root, const std::string& blob, const std::st
     const std::vector<Member> members = _members(z.get());
     fs::create_directories(scratch);
     long long unpacked = 0;
+    const long long limit = testing::current()->unpack_limit.value_or(MAX_UNPACKED_);
     std::vector<fs::path> folders{scratch};
     for (const Member& m : members) {
       fs::path target = scratch;
@@ -198,7 +238,7 @@ orx::Json _stage(const std::string& root, const std::string& blob, const std::st
         fs::create_directories(parent);
         for (fs::path p = parent; p != scratch; p = p.parent_path()) folders.push_back(p);
       }
-      unpack(z.get(), m, target, unpacked);
+      unpack(z.get(), m, target, unpacked, limit);
     }
     z.reset();
     if (_read_version(scratch.string()) != version)

@@ -255,20 +255,20 @@ std::string make_zip(const std::vector<Entry>& entries) {
   int err = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!z) fail("zip_open failed");
-  // libzip refuses a name twice: later duplicates are added under a stand-in name of the
-  // same length and renamed in the bytes afterwards.
+  // libzip refuses a name twice and names with control characters: such an entry is added
+  // under a placeholder of the same length and renamed in the archive's bytes afterwards.
   std::vector<std::pair<std::string, std::string>> renames;
   std::vector<std::unique_ptr<std::string>> buffers;  // alive until the archive is written
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     std::string name = e.name;
-    for (std::size_t j = 0; j < i; ++j)
-      if (entries[j].name == e.name) {
-        name = std::string(e.name.size(), 'Q');
-        name.replace(0, std::min<size_t>(3, name.size()), std::string("DUP").substr(0, std::min<size_t>(3, name.size())));
-        renames.emplace_back(name, e.name);
-        break;
-      }
+    bool patch = false;
+    for (unsigned char c : e.name) patch = patch || c < 0x20;
+    for (std::size_t j = 0; j < i; ++j) patch = patch || entries[j].name == e.name;
+    if (patch) {
+      name = ("~" + std::to_string(i) + std::string(e.name.size(), '~')).substr(0, e.name.size());
+      renames.emplace_back(name, e.name);
+    }
     const std::string* data = buffers.emplace_back(std::make_unique<std::string>(e.bytes)).get();
     zip_source_t* src = zip_source_buffer(z, data->data(), data->size(), 0);
     const zip_int64_t idx = zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8);

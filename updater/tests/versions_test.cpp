@@ -269,7 +269,7 @@ TEST(AddressPolicy, AllowedAddresses) {
   for (const auto& [url, want] : rows) EXPECT_EQ(U::allowed(url), want) << url;
 
   // Whatever an address holds, what `allowed` accepts is what a request would reach.
-  for (const std::string url : {"https://a\\@" + h + "/", "https://" + h + "%2f@b/", "https://" + h + "#@evil.com/"}) {
+  for (const std::string& url : {"https://a\\@" + h + "/", "https://" + h + "%2f@b/", "https://" + h + "#@evil.com/"}) {
     if (!U::allowed(url)) continue;
     const auto parts = P::split_url(url);
     ASSERT_TRUE(parts);
