@@ -246,7 +246,11 @@ orx::Json _stage(const std::string& root, const std::string& blob, const std::st
     for (const fs::path& f : folders) fsync_path(f, O_RDONLY | O_DIRECTORY);
     remove_tree(pending);
     fs::rename(scratch, pending);
-    fsync_path(root, O_RDONLY | O_DIRECTORY);
+    try {
+      fsync_path(root, O_RDONLY | O_DIRECTORY);  // the update is staged; this only makes it last
+    } catch (const orx::OSError& e) {
+      orvex_log::_dbg("Update staging could not sync " + root + ": " + std::string(e.what()));
+    }
     orvex_log::_dbg("Update " + version + " staged in " + pending.string());
     orx::Json r = orx::Json::object();
     r["ok"] = true;
