@@ -34,23 +34,13 @@ struct Node {
   throw orx::JsonDecodeError(msg, doc, pos);
 }
 
+// UTF-8, except that a surrogate (only a lone \u escape gives one) keeps its own three-byte
+// form instead of becoming U+FFFD, so the canonical form can write it back.
 void append_cp(std::string& out, char32_t cp) {
-  // UTF-8, surrogates included (they only come from \u escapes).
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  if (cp < 0xD800 || cp > 0xDFFF) return orx::append_utf8(out, cp);
+  out += static_cast<char>(0xE0 | (cp >> 12));
+  out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (cp & 0x3F));
 }
 
 class Reader {

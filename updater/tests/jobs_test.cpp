@@ -26,17 +26,14 @@ class Jobs : public ::testing::Test {
   orx_test::TempDir dir{"orx-upd-job"};
   upd_test::InstallRoot install{dir.path("root")};
   std::optional<U::testing::Override> seams;
-  std::vector<std::string> console;
-  orx::platform::ConsoleSink previous;
+  upd_test::ConsoleLines console;
   void SetUp() override {
     U::reset_state_for_tests();
     auto s = server.seams();
     s.module_path = install.module;
     seams.emplace(std::move(s));
-    previous = orx::platform::set_console_sink([this](std::string_view l) { console.emplace_back(l); });
   }
   void TearDown() override {
-    orx::platform::set_console_sink(previous);
     U::testing::clear_stop();
   }
 };
@@ -59,15 +56,15 @@ TEST_F(Jobs, CheckAndDownloadRunOnTheirOwnThreads) {
 
 TEST_F(Jobs, AFailureBecomesARecord) {
   for (const char* name : {"check", "download"}) {
-    console.clear();
+    console.lines.clear();
     auto job = std::make_shared<U::Job>(name, []() -> Json { throw orx::RuntimeError(std::string(300, 'e')); });
     job->start(job);
     wait_done(*job);
     EXPECT_EQ(job->result["ok"], false);
     EXPECT_EQ(job->result["error"], "check");
     EXPECT_EQ(job->result["detail"], std::string(200, 'e'));
-    ASSERT_EQ(console.size(), 1u);
-    EXPECT_NE(console[0].find(" ERROR: Update " + std::string(name) + " failed: eee"), std::string::npos);
+    ASSERT_EQ(console.errors().size(), 1u);
+    EXPECT_TRUE(console.errors()[0].starts_with("Update " + std::string(name) + " failed: eee"));
   }
 }
 

@@ -28,8 +28,7 @@ class Updater : public ::testing::Test {
   orx_test::TempDir dir{"orx-upd-pkg"};
   upd_test::InstallRoot install{dir.path("root")};
   std::optional<U::testing::Override> seams;
-  std::vector<std::string> console;
-  orx::platform::ConsoleSink previous;
+  upd_test::ConsoleLines console;
 
   static void SetUpTestSuite() { server = std::make_unique<upd_test::UpdateServer>(); }
   static void TearDownTestSuite() { server.reset(); }
@@ -37,10 +36,8 @@ class Updater : public ::testing::Test {
     U::reset_state_for_tests();
     U::configure("1.4.2", "27000");
     use(server->seams());
-    previous = orx::platform::set_console_sink([this](std::string_view l) { console.emplace_back(l); });
   }
   void TearDown() override {
-    orx::platform::set_console_sink(previous);
     U::reset_state_for_tests();
   }
   void use(U::testing::Seams s) {
@@ -64,12 +61,6 @@ class Updater : public ::testing::Test {
     return m;
   }
   void serve_manifest(const std::string& body) { server->on("/camera/stable/version.json", {.body = body}); }
-  std::vector<std::string> errors() const {
-    std::vector<std::string> out;
-    for (const auto& l : console)
-      if (l.find(" ERROR: ") != std::string::npos) out.push_back(l.substr(l.find(" ERROR: ") + 8));
-    return out;
-  }
   // The install root apart from the pending folder.
   std::map<std::string, std::string> outside_pending() const {
     auto t = upd_test::tree(install.root);
@@ -112,7 +103,7 @@ struct Row {
 
 void run(Updater& t, const Row& r) {
   SCOPED_TRACE(r.why);
-  t.console.clear();
+  t.console.lines.clear();
   fs::remove_all(t.install.root + "/" + std::string(U::PENDING));
   t.use(Updater::server->seams());
   U::reset_state_for_tests();
@@ -135,7 +126,7 @@ void run(Updater& t, const Row& r) {
   const Json got = U::download();
   EXPECT_EQ(got.value("error", ""), r.want_error) << got.dump();
   EXPECT_TRUE(got.value("detail", "").starts_with(r.want_detail)) << got.dump();
-  const auto errors = t.errors();
+  const auto errors = t.console.errors();
   if (r.want_log.empty()) {
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
   } else {
@@ -428,10 +419,10 @@ TEST_F(Updater, CheckOutcomes) {
   };
   U::set_manifest(stale);
   for (const auto& [change, text] : rejected) {
-    console.clear();
+    console.lines.clear();
     const Json r = serve(change);
     EXPECT_EQ(r.value("detail", ""), text);
-    EXPECT_EQ(errors(), std::vector<std::string>{"Update manifest rejected: " + text});
+    EXPECT_EQ(console.errors(), std::vector<std::string>{"Update manifest rejected: " + text});
     EXPECT_EQ(U::state().manifest, stale);  // a rejection leaves the stored target
   }
 

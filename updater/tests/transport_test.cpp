@@ -23,27 +23,19 @@ class Transport : public ::testing::Test {
   static inline std::unique_ptr<upd_test::UpdateServer> server;
   orx_test::TempDir dir{"orx-upd-net"};
   std::optional<U::testing::Override> seams;
-  std::vector<std::string> console;
-  orx::platform::ConsoleSink previous;
+  upd_test::ConsoleLines console;
 
   static void SetUpTestSuite() { server = std::make_unique<upd_test::UpdateServer>(); }
   static void TearDownTestSuite() { server.reset(); }
   void SetUp() override {
     U::reset_state_for_tests();
     seams.emplace(server->seams());
-    previous = orx::platform::set_console_sink([this](std::string_view l) { console.emplace_back(l); });
   }
   void TearDown() override {
-    orx::platform::set_console_sink(previous);
     orvex_data::DEBUG_VERBOSE = false;
   }
   std::string url(const std::string& path) const { return server->origin() + path; }
   std::string dest() const { return dir.path("pkg.download"); }
-  bool logged(const std::string& piece) const {
-    for (const auto& l : console)
-      if (l.find(piece) != std::string::npos) return true;
-    return false;
-  }
   Json fetch(const std::string& path, std::optional<long long> size, const std::string& sha, long long limit = U::MAX_BYTES,
              const U::ProgressFn& progress = {}) {
     return U::fetch_file(url(path), dest(), size, sha, 5, limit, progress);
@@ -71,10 +63,10 @@ TEST_F(Transport, SmallGetLimitStatusAndFailures) {
   EXPECT_EQ(U::_get(url("/err"), 5, 1000).body, "");
   const std::string refused = "https://localhost:1/m";
   EXPECT_EQ(U::_get(refused, 5, 1000).status, 0);
-  EXPECT_TRUE(console.empty());  // transport failures are debug lines only
+  EXPECT_TRUE(console.lines.empty());  // transport failures are debug lines only
   orvex_data::DEBUG_VERBOSE = true;
   EXPECT_EQ(U::_get(refused, 5, 1000).status, 0);
-  EXPECT_TRUE(logged("Update GET failed: "));
+  EXPECT_TRUE(console.has("Update GET failed: "));
 }
 
 TEST_F(Transport, ExactHeaders) {
@@ -114,7 +106,7 @@ TEST_F(Transport, TrustRedirectsAndTimeOuts) {
   orvex_data::DEBUG_VERBOSE = true;
   server->on("/stall", {.body = "late", .stall = std::chrono::milliseconds(2500)});
   EXPECT_EQ(U::_get(url("/stall"), 1, 10).status, 0);
-  EXPECT_TRUE(logged("timed out"));
+  EXPECT_TRUE(console.has("timed out"));
   // The time-out bounds each wait, not the whole transfer: a drip that never pauses for a
   // whole second finishes although it takes longer than one.
   server->on("/drip", {.body = std::string(40, 'd'), .drip = std::chrono::milliseconds(150), .drip_bytes = 4});
@@ -232,7 +224,7 @@ TEST_F(Transport, QuietRemoval) {
   orx_test::write_all(dir.path("f"), "x");
   U::_drop(dir.path("f"));
   EXPECT_FALSE(fs::exists(dir.path("f")));
-  EXPECT_TRUE(console.empty());
+  EXPECT_TRUE(console.lines.empty());
 }
 
 }  // namespace

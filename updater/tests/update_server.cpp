@@ -1,5 +1,6 @@
 #include "updater/tests/update_server.h"
 
+#include "platform/orx_platform.h"
 #include "testsupport/test_files.h"
 
 #include <httplib.h>
@@ -245,6 +246,27 @@ orvex_updater::testing::Seams UpdateServer::seams() const {
   s.ca_file = ca_file_;
   s.core = [] { return std::optional<orvex_updater::Core>(keys().core()); };
   return s;
+}
+
+// ---- Console ------------------------------------------------------------------------------
+
+ConsoleLines::ConsoleLines() {
+  previous_ = orx::platform::set_console_sink([this](std::string_view l) { lines.emplace_back(l); });
+}
+
+ConsoleLines::~ConsoleLines() { orx::platform::set_console_sink(previous_); }
+
+std::vector<std::string> ConsoleLines::errors() const {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (const auto at = l.find(" ERROR: "); at != std::string::npos) out.push_back(l.substr(at + 8));
+  return out;
+}
+
+bool ConsoleLines::has(const std::string& piece) const {
+  for (const auto& l : lines)
+    if (l.find(piece) != std::string::npos) return true;
+  return false;
 }
 
 // ---- Packages and trees -------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,21 @@ class UpdateServer {
   mutable std::mutex mu_;
   std::map<std::string, Reply> replies_;
   std::vector<Captured> captured_;
+};
+
+// The console lines written while it lives (the log's level lines go there too).
+class ConsoleLines {
+ public:
+  ConsoleLines();
+  ~ConsoleLines();
+  ConsoleLines(const ConsoleLines&) = delete;
+  std::vector<std::string> lines;
+  // The texts of the error lines, without their prefix.
+  std::vector<std::string> errors() const;
+  bool has(const std::string& piece) const;
+
+ private:
+  std::function<void(std::string_view)> previous_;
 };
 
 // A package: (stored name, bytes) in archive order; names as given (no checks).

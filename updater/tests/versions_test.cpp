@@ -36,15 +36,6 @@ class NoticeHost : public orvex_runtime::HostRuntime {
   void set(std::string_view, HostValue) override {}
 };
 
-struct Console {
-  std::vector<std::string> lines;
-  P::ConsoleSink previous;
-  Console() {
-    previous = P::set_console_sink([this](std::string_view l) { lines.emplace_back(l); });
-  }
-  ~Console() { P::set_console_sink(previous); }
-};
-
 class Versions : public ::testing::Test {
  protected:
   orx_test::TempDir dir{"orx-upd-ver"};
@@ -164,7 +155,7 @@ TEST_F(Versions, StuckStagedIsAskedOnce) {
 TEST_F(Versions, RegistryChannelAndItsNote) {
   using H = P::Hive;
   const std::string key(U::REG_KEY), value(U::REG_CHANNEL_VALUE);
-  Console console;
+  upd_test::ConsoleLines console;
   reg->set(H::current_user, key, value, {P::RegType::sz, std::string("test")});
   EXPECT_EQ(U::channel(), "test");
   EXPECT_EQ(U::channel(), "test");
@@ -201,7 +192,7 @@ TEST_F(Versions, RegistryChannelAndItsNote) {
 }
 
 TEST_F(Versions, EnvironmentChannelNeedsADevelopmentHelper) {
-  Console console;
+  upd_test::ConsoleLines console;
   env_channel = "test";
   EXPECT_EQ(U::channel(), "stable");  // RELEASE 1
   core->RELEASE.reset();              // no RELEASE: counts as 1
