@@ -6,7 +6,7 @@
 //          canonical bytes that read back to themselves; every refusal is an invalid-value
 //          error (a SignatureError or the reader's own).
 // members  random archive name lists: a kept name, joined to the scratch folder and made
-//          canonical, stays inside it and holds no control character or "..".
+//          canonical, stays inside it and holds no control character and no dot part.
 // allowed  random addresses: an accepted one has scheme https, the one trusted host (as the
 //          request's own parser splits it), no user information and no port but 443.
 // Built with the project, never run by the tests; run it in a sanitizer build folder.
@@ -137,8 +137,10 @@ void members_once() {
   const std::filesystem::path scratch = "/scratch/_pending_update.tmp";
   for (const U::Member& m : kept) {
     const std::string inside = (scratch / m.name).lexically_normal().generic_string();
-    if (!inside.starts_with(scratch.generic_string() + "/") || m.name.find("..") != std::string::npos)
+    if (!inside.starts_with(scratch.generic_string() + "/"))
       property_failed("members", joined, "kept name leaves the scratch folder: " + m.name);
+    for (const auto& part : std::filesystem::path(m.name))
+      if (part == ".." || part == ".") property_failed("members", joined, "kept name with a dot part: " + m.name);
     for (unsigned char c : m.name)
       if (c < 0x20 || c == 0x7F) property_failed("members", joined, "kept name with a control character");
     if (m.name.starts_with("_")) property_failed("members", joined, "kept name starting with _");

@@ -49,7 +49,8 @@ bool unsafe(const std::string& stored, const std::string& name, const std::vecto
   if (!orx::is_valid_utf8(stored)) return true;
   if (name.empty() || name[0] == '/' || name.find(':') != std::string::npos) return true;
   for (std::size_t k = 0; k < parts.size(); ++k) {
-    if (parts[k] == "..") return true;
+    // A last part "." names the folder itself: no file could be written under it.
+    if (parts[k] == ".." || (k + 1 == parts.size() && parts[k] == ".")) return true;
     if (k + 1 < parts.size() && (parts[k].empty() || parts[k] == ".")) return true;
   }
   return false;

@@ -286,6 +286,8 @@ TEST(PackageMembers, NamesTable) {
       {{"a/./b"}, "unsafe path in package: 'a/./b'"},
       {{"a/../"}, "unsafe path in package: 'a/../'"},
       {{""}, "unsafe path in package: ''"},
+      {{"a/."}, "unsafe path in package: 'a/.'"},
+      {{"."}, "unsafe path in package: '.'"},
       {{"a\tb"}, "unsafe path in package: 'a\\tb'"},
       {{"_x"}, "unexpected path in package: '_x'"},
       {{"_pending_update/y"}, "unexpected path in package: '_pending_update/y'"},
