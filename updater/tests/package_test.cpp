@@ -2,7 +2,7 @@
 // update server: tampered manifests, addresses, transfers and packages each end with their
 // code, detail and log line, and nothing changes in the install root but the pending folder.
 #include "updater/orvex_updater.h"
-#include "updater/tests/update_server.h"
+#include "updater/tests/server_suite.h"
 
 #include "platform/orx_platform.h"
 #include "testsupport/test_files.h"
@@ -22,30 +22,21 @@ using upd_test::Reply;
 
 namespace {
 
-class Updater : public ::testing::Test {
+class Updater : public upd_test::ServerSuite {
  public:
-  static inline std::unique_ptr<upd_test::UpdateServer> server;
   orx_test::TempDir dir{"orx-upd-pkg"};
   upd_test::InstallRoot install{dir.path("root")};
-  std::optional<U::testing::Override> seams;
-  upd_test::ConsoleLines console;
 
-  static void SetUpTestSuite() { server = std::make_unique<upd_test::UpdateServer>(); }
-  static void TearDownTestSuite() { server.reset(); }
   void SetUp() override {
-    U::reset_state_for_tests();
+    ServerSuite::SetUp();
     U::configure("1.4.2", "27000");
     use(server->seams());
-  }
-  void TearDown() override {
-    U::reset_state_for_tests();
   }
   void use(U::testing::Seams s) {
     seams.reset();
     s.module_path = install.module;
     seams.emplace(std::move(s));
   }
-  std::string url(const std::string& path) const { return server->origin() + path; }
   Json manifest(const std::string& zip) const {
     Json m = Json::object();
     m["product"] = "camera";

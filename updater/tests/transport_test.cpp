@@ -1,6 +1,6 @@
 // The updater's HTTPS transport against the loopback update server.
 #include "updater/orvex_updater.h"
-#include "updater/tests/update_server.h"
+#include "updater/tests/server_suite.h"
 
 #include "platform/orx_platform.h"
 #include "testsupport/test_files.h"
@@ -18,23 +18,18 @@ using upd_test::Reply;
 
 namespace {
 
-class Transport : public ::testing::Test {
+class Transport : public upd_test::ServerSuite {
  protected:
-  static inline std::unique_ptr<upd_test::UpdateServer> server;
   orx_test::TempDir dir{"orx-upd-net"};
-  std::optional<U::testing::Override> seams;
-  upd_test::ConsoleLines console;
 
-  static void SetUpTestSuite() { server = std::make_unique<upd_test::UpdateServer>(); }
-  static void TearDownTestSuite() { server.reset(); }
   void SetUp() override {
-    U::reset_state_for_tests();
+    ServerSuite::SetUp();
     seams.emplace(server->seams());
   }
   void TearDown() override {
     orvex_data::DEBUG_VERBOSE = false;
+    ServerSuite::TearDown();
   }
-  std::string url(const std::string& path) const { return server->origin() + path; }
   std::string dest() const { return dir.path("pkg.download"); }
   Json fetch(const std::string& path, std::optional<long long> size, const std::string& sha, long long limit = U::MAX_BYTES,
              const U::ProgressFn& progress = {}) {
