@@ -106,6 +106,16 @@ std::string failure_text() {
   }
 }
 
+std::string failure_type() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return orx::type_name_of(e);
+  } catch (...) {
+    return "Error";
+  }
+}
+
 HostValue node_by_handle(std::int64_t handle) { return rt.call("getAnimByHandle", handle); }
 
 bool is_deleted(const HostValue& node) { return host_truth(rt.call("isDeleted", node)); }

@@ -199,16 +199,11 @@ Json get_scene_cameras() {
     try {
       if (name_of(node).starts_with(ORVEX_NODE_PREFIX)) continue;
       if (auto record = _read_scene_camera(node)) result.push_back(std::move(*record));
-    } catch (const std::exception& e) {
-      const std::string name = _safe_node_name(node, i), text = failure_text(e);
+    } catch (...) {
+      const std::string name = _safe_node_name(node, i), text = failure_text();
       issue(name, text);
       orvex_log::_err("ORX-CAM-002 Failed to read camera '" + name + "': " + text);
-      orvex_log::_err("Traceback: " + orx::type_name_of(e) + ": " + text);
-    } catch (...) {
-      const std::string name = _safe_node_name(node, i);
-      issue(name, "unknown failure");
-      orvex_log::_err("ORX-CAM-002 Failed to read camera '" + name + "': unknown failure");
-      orvex_log::_err("Traceback: unknown failure");
+      orvex_log::_err("Traceback: " + failure_type() + ": " + text);
     }
   }
   return result;

@@ -32,6 +32,8 @@ inline long long to_int(const HostValue& v) { return to_int(to_json(v)); }
 // The failure text of a caught exception, for log lines and scan issues.
 std::string failure_text(const std::exception& e);
 std::string failure_text();  // of the exception being handled (any kind)
+// The short type name of the exception being handled ("RuntimeError", "ValueError" ...).
+std::string failure_type();
 
 // ---- host -----------------------------------------------------------------------------------
 

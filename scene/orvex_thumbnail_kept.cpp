@@ -102,7 +102,7 @@ void write_registry(const std::string& folder, const Json& items) {
   const std::string reg = registry_path(folder);
   auto it = st().kept_cache.find(reg);
   if (it != st().kept_cache.end() && it->second.unreadable) {
-    const std::string aside = reg + ".bad-" + std::to_string(static_cast<long long>(orx::platform::wall_seconds()));
+    const std::string aside = reg + ".bad-" + std::to_string(static_cast<long long>(orx::platform::wall_now()));
     fs::rename(reg, aside);
     _err("Kept test render registry was unreadable and was moved aside: " + aside);
   }
@@ -145,13 +145,10 @@ std::string test_render_word(const std::string& path, const std::string& test, c
 
 std::string test_render_time(const Json& epoch) {
   double e = 0.0;
-  if (epoch.is_number() && !epoch.is_boolean()) e = epoch.get<double>();
-  const std::tm t = orx::platform::local_time(e);
-  const std::tm today = orx::platform::local_time(orx::platform::wall_seconds());
-  char buf[32];
-  const bool same_day = t.tm_year == today.tm_year && t.tm_yday == today.tm_yday;
-  std::strftime(buf, sizeof buf, same_day ? "%H:%M" : "%d/%m %H:%M", &t);
-  return buf;
+  // No number, and moments beyond any calendar, count as the start of 1970.
+  if (epoch.is_number() && !epoch.is_boolean() && std::fabs(epoch.get<double>()) < 1e15) e = epoch.get<double>();
+  const bool today = orx::platform::local_text(e, "%Y-%m-%d") == orx::platform::local_text(orx::platform::wall_now(), "%Y-%m-%d");
+  return orx::platform::local_text(e, today ? "%H:%M" : "%d/%m %H:%M");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -198,7 +195,7 @@ bool keep_test_render(std::int64_t handle, const std::string& path, const std::s
     entry["name"] = name;
     entry["key"] = key;
     entry["file"] = file;
-    entry["at"] = now.value_or(orx::platform::wall_seconds());
+    entry["at"] = now.value_or(orx::platform::wall_now());
     entry["seconds"] = orx::truthy(seconds) ? seconds : Json(0);
     if (!by.empty()) entry["by"] = by;
     items.push_back(entry);

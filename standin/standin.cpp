@@ -11,6 +11,8 @@
 
 namespace standin {
 
+void attach_updater_scripts(ScriptDispatcher& scripts, const std::shared_ptr<SimRuntime>& runtime);
+
 std::shared_ptr<Host> Host::create(Options opts) {
   std::shared_ptr<Host> h(new Host());
   h->scene_ = Scene::create(std::move(opts));
@@ -36,6 +38,7 @@ std::shared_ptr<Host> Host::create(Options opts) {
   // Script texts of the plug-in's scene services, run natively.
   attach_hide_refs(*h);
   attach_camera_create_script(*h);
+  attach_updater_scripts(*h->scripts_, h->runtime_);
   return h;
 }
 

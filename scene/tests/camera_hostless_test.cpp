@@ -6,6 +6,8 @@
 #include "platform/orx_platform.h"
 #include "scene/orvex_camera.h"
 #include "scene/orvex_core_scene.h"
+#include "scene/orvex_visibility.h"
+#include "testsupport/test_files.h"
 #include "foundation/orvex_log_tokens.h"
 
 #include <gmock/gmock.h>
@@ -239,6 +241,30 @@ TEST(CameraSizes, OnlyAnOversizedPairIsLogged) {
   orx::platform::set_console_sink(std::move(previous));
   EXPECT_THAT(lines, HasSubstr("Resolution 40000x1080 above 32768: ignored"));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostlessEnvironment, AnHdriIsFoundOnlyWhereItIsStored) {
+  orx_test::TempDir tmp("hdri");
+  const std::string sky = tmp.path("sky.hdr");
+  orx_test::write_all(sky, "HDR");
+  auto app = [](Json path, Json name = nullptr) {
+    return Json::object({{"env_hdri_path", std::move(path)}, {"env_hdri_filename", std::move(name)}});
+  };
+  EXPECT_EQ(orvex_core::resolve_hdri_path(app(sky)), sky);
+  EXPECT_EQ(orvex_core::resolve_hdri_path(app(tmp.path("gone.hdr"), "sky.hdr")), std::nullopt);  // no map paths
+  EXPECT_EQ(orvex_core::resolve_hdri_path(app(tmp.path())), std::nullopt);  // a folder is no file
+  EXPECT_EQ(orvex_core::resolve_hdri_path(Json::object()), std::nullopt);
+  EXPECT_EQ(orvex_core::resolve_hdri_path(nullptr), std::nullopt);
+}
+
+TEST(HostlessVisibility, TheCountIsTheHiddenLayers) {
+  EXPECT_EQ(orvex_visibility::item_count(HostValue(), Json::object({{"hidden_layers", Json::array({"A", "B", "A"})}})), 3);
+  EXPECT_EQ(orvex_visibility::item_count(HostValue(), Json::object()), 0);
+  EXPECT_THROW(orvex_visibility::item_count(HostValue(), Json::object({{"hidden_layers", 5}})), orx::TypeError);
 }
 
 }  // namespace
