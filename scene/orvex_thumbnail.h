@@ -68,6 +68,11 @@ std::string capture_active_viewport_thumbnail(std::int64_t handle, const std::st
                                               std::optional<int> max_width = std::nullopt);
 std::string capture_camera_thumbnail_in_f10(std::int64_t handle, const std::string& temp_dir,
                                             std::optional<int> max_width = std::nullopt);
+// A grab's image file made the thumbnail: decoded, scaled down to `max_width` when wider,
+// written as PNG to `tmp_png` and moved over `thumb`. Empty text when done (`size` then holds
+// the thumbnail's size), else the problem; a failed move raises.
+std::string _convert_grab(const std::string& grab, const std::string& tmp_png, const std::string& thumb, int max_width,
+                          std::pair<int, int>* size = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Thumbnail scene watch

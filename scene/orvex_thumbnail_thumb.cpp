@@ -29,6 +29,17 @@ bool exists(const std::string& p) {
 
 }  // namespace
 
+std::string _convert_grab(const std::string& grab, const std::string& tmp_png, const std::string& thumb, int max_width,
+                          std::pair<int, int>* size) {
+  QImage img(QString::fromStdString(grab));
+  if (img.isNull()) return "Thumbnail bitmap could not be decoded";
+  if (img.width() > max_width) img = img.scaledToWidth(max_width, Qt::SmoothTransformation);
+  if (!img.save(QString::fromStdString(tmp_png), "PNG") || !exists(tmp_png)) return "Thumbnail PNG could not be written";
+  fs::rename(tmp_png, thumb);
+  if (size) *size = {img.width(), img.height()};
+  return "";
+}
+
 std::string capture_camera_thumbnail(std::int64_t handle, const std::string& temp_dir, std::optional<int> max_width) {
   const int max_w = max_width.value_or(st().capture_max);
   _reset_capture_result();
@@ -86,19 +97,14 @@ std::string capture_camera_thumbnail(std::int64_t handle, const std::string& tem
   std::string result;
   if (captured && restored) {
     try {
-      QImage img(QString::fromStdString(tmp_bmp));
-      if (img.isNull()) {
-        errors.push_back("Thumbnail bitmap could not be decoded");
+      std::pair<int, int> size;
+      const std::string problem = _convert_grab(tmp_bmp, tmp_png, thumb, max_w, &size);
+      if (!problem.empty()) {
+        errors.push_back(problem);
       } else {
-        if (img.width() > max_w) img = img.scaledToWidth(max_w, Qt::SmoothTransformation);
-        if (img.save(QString::fromStdString(tmp_png), "PNG") && exists(tmp_png)) {
-          fs::rename(tmp_png, thumb);
-          result = thumb;
-          _dbg("Thumbnail saved: " + std::to_string(img.width()) + "x" + std::to_string(img.height()) + " (" +
-               std::to_string(vsize.first) + "x" + std::to_string(vsize.second) + " -> " + std::to_string(max_w) + "px)");
-        } else {
-          errors.push_back("Thumbnail PNG could not be written");
-        }
+        result = thumb;
+        _dbg("Thumbnail saved: " + std::to_string(size.first) + "x" + std::to_string(size.second) + " (" +
+             std::to_string(vsize.first) + "x" + std::to_string(vsize.second) + " -> " + std::to_string(max_w) + "px)");
       }
     } catch (const std::exception& e) {
       errors.push_back(failure_text(e));
