@@ -27,14 +27,40 @@ State* load() { return new State; }
 
 State& st() { return orx::loader::state<State>("orvex_thumbnail", &load); }
 
-bool truth(const HostValue& v) {
-  if (v.is_bool()) return v.as_bool();
-  if (v.is_number()) return v.as_number() != 0;
-  if (v.is_string()) return !v.as_string().empty();
-  return !v.is_none();
+std::string failure_text(const std::exception& e) { return orx::message_chain(e); }
+
+HostValue start_capture(std::int64_t handle, CaptureStart& start, std::vector<std::string>& errors) {
+  const HostValue cam = rt.call("getAnimByHandle", handle);
+  if (cam.is_none() || truth(rt.call("isDeleted", cam))) {
+    errors.push_back("Camera node is unavailable");
+    return {};
+  }
+  start.touched = true;
+  start.save_before = _save_flag();
+  start.snap = orvex_viewport::_snapshot_viewport_state();
+  start.same = same_camera(*start.snap, handle);
+  if (!start.same) rt.get("viewport").get("setCamera").call(cam);
+  return cam;
 }
 
-std::string failure_text(const std::exception& e) { return orx::message_chain(e); }
+bool viewport_put_back(const std::optional<orvex_viewport::ViewportState>& snap, bool same,
+                       std::vector<std::string>& errors, const std::string& log_line) {
+  bool restored = true;
+  if (!same) {
+    try {
+      restored = orvex_viewport::_restore_viewport_state(snap);
+    } catch (const std::exception& e) {
+      errors.push_back("Viewport restore failed: " + failure_text(e));
+      restored = false;
+    }
+  }
+  if (mentions(errors, "restore failed")) restored = false;
+  if (!restored) {
+    if (!mentions(errors, "Viewport restore")) errors.push_back("Viewport restore failed");
+    _err(log_line);
+  }
+  return restored;
+}
 
 bool same_camera(const orvex_viewport::ViewportState& snap, std::int64_t handle) {
   try {
@@ -199,32 +225,18 @@ void _put_save_flag(std::optional<bool> was) {
   }
 }
 
-namespace {
-
-
-}  // namespace
-
 std::string capture_camera_viewport(std::int64_t handle, const std::string& out_path) {
   _reset_capture_result();
   if (!HAS_MAX()) return "";
   const std::string h = std::to_string(handle);
   std::string result;
   std::vector<std::string> errors;
-  std::optional<bool> save_before;
-  std::optional<orvex_viewport::ViewportState> snap;
+  CaptureStart start;
   orvex_errors::OutputFileStamp before;
-  bool same = true, touched = false;
   try {
-    const HostValue cam = rt.call("getAnimByHandle", handle);
-    if (cam.is_none() || truth(rt.call("isDeleted", cam))) {
-      errors.push_back("Camera node is unavailable");
-    } else {
-      touched = true;
-      save_before = _save_flag();
-      snap = orvex_viewport::_snapshot_viewport_state();
-      before = orvex_errors::output_file_state(out_path);
-      same = same_camera(*snap, handle);
-      if (!same) rt.get("viewport").get("setCamera").call(cam);
+    before = orvex_errors::output_file_state(out_path);
+    const HostValue cam = start_capture(handle, start, errors);
+    if (!cam.is_none()) {
       const auto [vw, vh] = _clean_camera_grab(cam, out_path);
       const std::string problem = orvex_errors::check_output_file(out_path, before);
       if (!problem.empty()) {
@@ -240,19 +252,9 @@ std::string capture_camera_viewport(std::int64_t handle, const std::string& out_
     _err("Failed to capture viewport for camera " + h + ": " + failure_text(e));
   }
   bool restored = true;
-  if (touched) {
-    if (!same) {
-      try {
-        restored = orvex_viewport::_restore_viewport_state(snap);
-      } catch (const std::exception& e) {
-        errors.push_back("Viewport restore failed: " + failure_text(e));
-        restored = false;
-      }
-    }
-    if (mentions(errors, "restore failed")) restored = false;
+  if (start.touched) {
+    restored = viewport_put_back(start.snap, start.same, errors, "ORX-RST-004 Viewport restore failed after capture for camera " + h);
     if (!restored) {
-      if (!mentions(errors, "Viewport restore")) errors.push_back("Viewport restore failed");
-      _err("ORX-RST-004 Viewport restore failed after capture for camera " + h);
       result.clear();
       // Only a file this run wrote goes: an older file of the same name stays.
       try {
@@ -261,7 +263,7 @@ std::string capture_camera_viewport(std::int64_t handle, const std::string& out_
       } catch (const std::exception&) {
       }
     } else {
-      _put_save_flag(save_before);
+      _put_save_flag(start.save_before);
     }
   }
   st().last_capture = CaptureResult{!result.empty(), restored, errors};

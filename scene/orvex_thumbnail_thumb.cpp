@@ -55,19 +55,11 @@ std::string capture_camera_thumbnail(std::int64_t handle, const std::string& tem
 
   std::vector<std::string> errors;
   std::pair<int, int> vsize{0, 0};
-  std::optional<bool> save_before;
-  std::optional<orvex_viewport::ViewportState> snap;
-  bool same = true, restored = true, captured = false, touched = false;
+  CaptureStart start;
+  bool restored = true, captured = false;
   try {
-    const HostValue cam = rt.call("getAnimByHandle", handle);
-    if (cam.is_none() || truth(rt.call("isDeleted", cam))) {
-      errors.push_back("Camera node is unavailable");
-    } else {
-      touched = true;
-      save_before = _save_flag();
-      snap = orvex_viewport::_snapshot_viewport_state();
-      same = same_camera(*snap, handle);
-      if (!same) rt.get("viewport").get("setCamera").call(cam);
+    const HostValue cam = start_capture(handle, start, errors);
+    if (!cam.is_none()) {
       vsize = _clean_camera_grab(cam, tmp_bmp);
       captured = exists(tmp_bmp);
       if (!captured) errors.push_back("Viewport bitmap was not written");
@@ -76,22 +68,9 @@ std::string capture_camera_thumbnail(std::int64_t handle, const std::string& tem
     errors.push_back(failure_text(e));
     _err("Failed to capture thumbnail for camera " + h + ": " + failure_text(e));
   }
-  if (touched) {
-    if (!same) {
-      try {
-        restored = orvex_viewport::_restore_viewport_state(snap);
-      } catch (const std::exception& e) {
-        errors.push_back("Viewport restore failed: " + failure_text(e));
-        restored = false;
-      }
-    }
-    if (mentions(errors, "restore failed")) restored = false;
-    if (!restored) {
-      if (!mentions(errors, "Viewport restore")) errors.push_back("Viewport restore failed");
-      _err("ORX-RST-004 Thumbnail viewport restore failed for camera " + h);
-    } else {
-      _put_save_flag(save_before);
-    }
+  if (start.touched) {
+    restored = viewport_put_back(start.snap, start.same, errors, "ORX-RST-004 Thumbnail viewport restore failed for camera " + h);
+    if (restored) _put_save_flag(start.save_before);
   }
 
   std::string result;

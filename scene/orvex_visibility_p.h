@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scene/orvex_visibility.h"
+#include "scene/orx_host_truth.h"
 
 #include <exception>
 #include <string>
@@ -15,9 +16,7 @@ struct State {
 };
 State& st();
 
-// MAXScript truth of a host value: none and false are false, numbers by value, texts and
-// arrays by emptiness, objects true.
-bool host_truth(const HostValue& v);
+using orx::host_truth;
 // The text form of a host value as the plug-in takes names: texts as they are, none as "".
 std::string text_or_empty(const HostValue& v);
 // The failure text of a caught exception.

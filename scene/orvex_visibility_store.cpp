@@ -60,19 +60,6 @@ State* load() { return new State; }
 
 State& st() { return orx::loader::state<State>("orvex_visibility", &load); }
 
-bool host_truth(const HostValue& v) {
-  using K = HostValue::Kind;
-  switch (v.kind()) {
-    case K::None: return false;
-    case K::Bool: return v.as_bool();
-    case K::Int: return v.as_int() != 0;
-    case K::Double: return v.as_number() != 0.0;
-    case K::String: return !v.as_string().empty();
-    case K::Array: return !v.as_array().empty();
-    default: return true;
-  }
-}
-
 std::string text_or_empty(const HostValue& v) {
   if (v.is_none()) return "";
   if (v.is_string()) return v.as_string();
