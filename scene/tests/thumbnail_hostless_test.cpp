@@ -71,6 +71,9 @@ TEST(ThumbnailWatchHostless, StartsWithoutRegisteringAnything) {
   EXPECT_FALSE(orvex_thumbnail::camera_test_render_key(1).has_value());
   EXPECT_FALSE(orvex_thumbnail::camera_test_render_view(1).has_value());
   EXPECT_FALSE(orvex_thumbnail::camera_needs_temp_f10(1));
+  EXPECT_FALSE(orvex_thumbnail::keep_test_render(1, "/tmp/x.png", "k"));
+  EXPECT_EQ(orvex_thumbnail::kept_test_render(1, "/tmp"), std::make_pair(std::optional<orx::Json>(), true));
+  EXPECT_FALSE(orvex_thumbnail::forget_test_render(1, "/tmp"));
 }
 
 }  // namespace

@@ -127,6 +127,19 @@ TEST_F(Apply, AWholeRevertThatFailsKeepsItsRecords) {
   EXPECT_TRUE(C->on);
 }
 
+TEST_F(Apply, AGrabEndThatFailsKeepsTheCapturesChangesJournalled) {
+  record({{"vis_override", true}, {"hidden_layers", {"C"}}});
+  auto token = vis::grab_begin(h(cam));
+  ASSERT_FALSE(C->on);
+  sim->runtime().set_missing("theHold");
+  EXPECT_FALSE(vis::grab_end(token));
+  EXPECT_EQ(logged("ORX-VIS-003 Hide list after capture failed: "), 1u);
+  sim->runtime().set_missing("theHold", false);
+  EXPECT_EQ(vis::restore_layers(vis::LayerSnapshot{{"C", true}}), 1);  // a later restore still finds them
+  EXPECT_TRUE(C->on);
+  EXPECT_TRUE(scene().get_prop(*lamp_c, "on").as_bool());
+}
+
 TEST_F(Apply, RestoreLayersCountsMissingLayersAndRedrawsOnlyOnChange) {
   vis::LayerSnapshot snap = vis::snapshot_layers();
   for (int i = 1; i <= 7; ++i) snap.emplace_back("Lost" + std::to_string(i), true);
