@@ -129,7 +129,7 @@ TEST_F(CardInputTest, double_click_sequence_and_context_menu) {
   EXPECT_EQ(rec.seen, (Seq{"clicked", "clickReleased", "doubleClicked"}));
 
   rec.seen.clear();
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
   QApplication::sendEvent(c.get(), &menu);
   EXPECT_EQ(rec.seen, Seq{"context"});
 }
