@@ -5,7 +5,7 @@
 //   build/bench/bench_json [--benchmark_filter=...]
 // prints Google Benchmark's table, then the ratios anchor / ours.
 #include "bench/bench_support.h"
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

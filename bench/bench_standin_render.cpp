@@ -25,7 +25,7 @@ using standin::RayMeshInput;
 using standin::RayScene;
 using standin::Vec3;
 
-const std::string DEMO = (std::filesystem::path(__FILE__).parent_path() / "../app/scenes/demo_room.json").string();
+const std::string DEMO = std::string(ORX_SOURCE_DIR) + "/app/scenes/demo_room.json";
 
 standin::Scene& demo() {
   static std::shared_ptr<standin::Scene> scene = [] {

@@ -1,6 +1,6 @@
 #include "foundation/_vlm_orx_core.h"
 
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

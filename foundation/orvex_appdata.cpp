@@ -1,8 +1,8 @@
 #include "foundation/orvex_appdata.h"
 
 #include "foundation/orvex_log.h"
-#include "foundation/orx_error.h"
-#include "foundation/orx_text.h"
+#include "core/orx_error.h"
+#include "core/orx_text.h"
 
 #include <exception>
 

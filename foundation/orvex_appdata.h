@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/orvex_runtime.h"
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "foundation/orvex_core.h"
 
-#include "foundation/orx_loader.h"
+#include "core/orx_loader.h"
 
 namespace orvex_core {
 namespace {

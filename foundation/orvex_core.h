@@ -19,7 +19,7 @@
 #include "foundation/orvex_appdata.h"
 #include "foundation/orvex_log.h"
 #include "foundation/orvex_runtime.h"
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
 namespace orvex_core {
 

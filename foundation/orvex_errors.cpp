@@ -1,6 +1,6 @@
 #include "foundation/orvex_errors.h"
 
-#include "i18n/orvex_i18n.h"
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -13,19 +13,30 @@ std::string text_or(const orx::Json& v, std::string fallback) {
   return orx::truthy(v) ? orx::text_of(v) : std::move(fallback);
 }
 
+std::atomic<TextLookup> text_lookup_{nullptr};
+
+const CatalogRow* row_of(std::string_view code) {
+  for (const auto& row : ERROR_CATALOG)
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
 }  // namespace
 
+void set_text_lookup(TextLookup lookup) noexcept { text_lookup_.store(lookup); }
+
 std::optional<std::string_view> catalog_key(std::string_view code) {
-  for (const auto& row : ERROR_CATALOG)
-    if (row.code == code) return row.key;
+  if (const CatalogRow* row = row_of(code)) return row->key;
   return std::nullopt;
 }
 
 std::string _resolve_error_text(std::string_view code) {
-  auto key = catalog_key(code);
-  if (!key) return std::string(code);
+  const CatalogRow* row = row_of(code);
+  if (!row) return std::string(code);
+  TextLookup lookup = text_lookup_.load();
+  if (!lookup) return std::string(row->english);
   try {
-    return orvex_i18n::t(*key);
+    return lookup(row->key);
   } catch (...) {
     return std::string(code);  // a message never disappears
   }

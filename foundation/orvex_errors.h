@@ -3,8 +3,8 @@
 // scene-operation result, the output-file stamp with its check, and SnapshotError.
 #pragma once
 
-#include "foundation/orx_error.h"
-#include "foundation/orx_json.h"
+#include "core/orx_error.h"
+#include "core/orx_json.h"
 
 #include <array>
 #include <cstdint>
@@ -17,30 +17,83 @@ namespace orvex_errors {
 
 struct CatalogRow {
   std::string_view code;
-  std::string_view key;  // "err_" + area in lower case + "_" + number
+  std::string_view key;      // "err_" + area in lower case + "_" + number
+  std::string_view english;  // the key's English text, shown while no translation is installed
 };
 
 // Code -> translation key, in stored order. Codes of the same scheme without a row
 // ("ORX-UNK-000", "ORX-RES-001", ...) show as the code itself.
 inline constexpr std::array<CatalogRow, 28> ERROR_CATALOG{{
-    {"ORX-BAT-001", "err_bat_001"}, {"ORX-BAT-002", "err_bat_002"}, {"ORX-BAT-003", "err_bat_003"},
-    {"ORX-BAT-004", "err_bat_004"}, {"ORX-BAT-005", "err_bat_005"}, {"ORX-BAT-006", "err_bat_006"},
-    {"ORX-BAT-007", "err_bat_007"}, {"ORX-CAP-001", "err_cap_001"}, {"ORX-CAP-002", "err_cap_002"},
-    {"ORX-CAM-001", "err_cam_001"}, {"ORX-CAM-002", "err_cam_002"}, {"ORX-ENV-001", "err_env_001"},
-    {"ORX-ENV-002", "err_env_002"}, {"ORX-ENV-003", "err_env_003"}, {"ORX-VIS-001", "err_vis_001"},
-    {"ORX-VIS-002", "err_vis_002"}, {"ORX-RST-001", "err_rst_001"}, {"ORX-RST-002", "err_rst_002"},
-    {"ORX-RST-003", "err_rst_003"}, {"ORX-RST-004", "err_rst_004"}, {"ORX-RST-005", "err_rst_005"},
-    {"ORX-RST-006", "err_rst_006"}, {"ORX-RST-007", "err_rst_007"}, {"ORX-SNP-001", "err_snp_001"},
-    {"ORX-DAT-001", "err_dat_001"}, {"ORX-OUT-001", "err_out_001"}, {"ORX-OUT-002", "err_out_002"},
-    {"ORX-REN-001", "err_ren_001"},
+    {"ORX-BAT-001", "err_bat_001",
+     "Output folder is empty or unavailable"},
+    {"ORX-BAT-002", "err_bat_002",
+     "Output format is invalid"},
+    {"ORX-BAT-003", "err_bat_003",
+     "Camera Render failed"},
+    {"ORX-BAT-004", "err_bat_004",
+     "Batch execution failed"},
+    {"ORX-BAT-005", "err_bat_005",
+     "Render finished without a new, non-empty output file"},
+    {"ORX-BAT-006", "err_bat_006",
+     "A Render Element was not written to a new file"},
+    {"ORX-BAT-007", "err_bat_007",
+     "The scene was closed (Open / New / Reset) during the batch; stopped"},
+    {"ORX-CAP-001", "err_cap_001",
+     "Quick export check failed"},
+    {"ORX-CAP-002", "err_cap_002",
+     "Camera thumbnail update failed"},
+    {"ORX-CAM-001", "err_cam_001",
+     "Camera node is unavailable"},
+    {"ORX-CAM-002", "err_cam_002",
+     "The camera could not be read and was skipped"},
+    {"ORX-ENV-001", "err_env_001",
+     "HDRI file is missing or not selected"},
+    {"ORX-ENV-002", "err_env_002",
+     "The environment (HDRI) Recipe could not be applied"},
+    {"ORX-ENV-003", "err_env_003",
+     "The camera's post preset could not be applied"},
+    {"ORX-VIS-001", "err_vis_001",
+     "The hide-layers Recipe could not be applied"},
+    {"ORX-VIS-002", "err_vis_002",
+     "One or more hidden layers / objects are missing from the scene"},
+    {"ORX-RST-001", "err_rst_001",
+     "Layer state could not be restored completely"},
+    {"ORX-RST-002", "err_rst_002",
+     "Environment state could not be restored completely"},
+    {"ORX-RST-003", "err_rst_003",
+     "Render Hidden Geometry state could not be restored"},
+    {"ORX-RST-004", "err_rst_004",
+     "Viewport state could not be restored after capture"},
+    {"ORX-RST-005", "err_rst_005",
+     "3ds Max quiet mode could not be restored"},
+    {"ORX-RST-006", "err_rst_006",
+     "Render Element file names could not be restored"},
+    {"ORX-RST-007", "err_rst_007",
+     "Render Setup settings could not be put back after a test render"},
+    {"ORX-SNP-001", "err_snp_001",
+     "The scene state (layers/environment) could not be captured; stopped to avoid an incomplete restore"},
+    {"ORX-DAT-001", "err_dat_001",
+     "Camera AppData is corrupt and write protection is active"},
+    {"ORX-OUT-001", "err_out_001",
+     "Output filename collision was resolved automatically"},
+    {"ORX-OUT-002", "err_out_002",
+     "The output file already exists and will be overwritten"},
+    {"ORX-REN-001", "err_ren_001",
+     "The Renderer does not support this feature; a fallback was used"},
 }};
 
 // The translation key of a catalogue code, or no value.
 std::optional<std::string_view> catalog_key(std::string_view code);
 
 // The text of a code in the user's language; the code itself when it has no row or the
-// translation fails.
+// translation fails. Before a translation is installed, the row's English text.
 std::string _resolve_error_text(std::string_view code);
+
+// The catalogue shows its texts through the translation, which sits above it: the
+// translation installs its lookup (key -> text in the current language) when it loads.
+// Null uninstalls it. The lookup may throw; the catalogue then falls back to the code.
+using TextLookup = std::string (*)(std::string_view key);
+void set_text_lookup(TextLookup lookup) noexcept;
 
 // Optional members of an issue; any value, converted to text.
 struct IssueArgs {

@@ -1,10 +1,10 @@
 #include "foundation/orvex_log.h"
 
-#include "foundation/orx_error.h"
-#include "foundation/orx_loader.h"
-#include "foundation/orx_text.h"
+#include "core/orx_error.h"
+#include "core/orx_loader.h"
+#include "core/orx_text.h"
+#include "foundation/orvex_log_tokens.h"
 #include "platform/orx_platform.h"
-#include "ui_base/orvex_data.h"
 
 #include <QString>
 
@@ -26,7 +26,7 @@ namespace orvex_log {
 namespace {
 
 // _PREFIX: the first word of every level line.
-std::string PREFIX_() { return orvex_data::LOG_PREFIX; }
+std::string PREFIX_() { return orvex_log::LOG_PREFIX; }
 
 constexpr long long QUIET_AT[] = {1, 10, 100, 1000};
 
@@ -112,7 +112,7 @@ void level_line(std::string_view head, std::string_view msg) noexcept {
   }
 }
 
-bool verbose() noexcept { return orvex_data::DEBUG_VERBOSE.load(std::memory_order_relaxed); }
+bool verbose() noexcept { return orvex_log::DEBUG_VERBOSE.load(std::memory_order_relaxed); }
 
 std::string qtext(const QString& s) { return s.toStdString(); }
 

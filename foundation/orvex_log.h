@@ -9,7 +9,7 @@
 // Tests choose the file anew by changing ORX_LOG and calling orx::loader::reset_for_tests().
 #pragma once
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
 #include <exception>
 #include <string>
@@ -34,7 +34,7 @@ std::string get_log_folder();
 void _write_log(std::string_view line) noexcept;
 
 // Level lines: console first, then the file. `_dbg` writes only while
-// orvex_data::DEBUG_VERBOSE is on. A failing console line never stops the file line.
+// orvex_log::DEBUG_VERBOSE is on. A failing console line never stops the file line.
 void _err(std::string_view msg) noexcept;
 void _info(std::string_view msg) noexcept;
 void _dbg(std::string_view msg) noexcept;

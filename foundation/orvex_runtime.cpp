@@ -1,7 +1,7 @@
 #include "foundation/orvex_runtime.h"
 
-#include "foundation/orx_json.h"
-#include "foundation/orx_loader.h"
+#include "core/orx_json.h"
+#include "core/orx_loader.h"
 
 namespace orvex_runtime {
 

@@ -20,7 +20,7 @@
 // is the host's job (the plug-in spells some names two ways, e.g. `setFOV` / `SetFOV`).
 #pragma once
 
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
 
 #include <concepts>
 #include <cstdint>

@@ -1,12 +1,13 @@
 #include "i18n/orvex_i18n.h"
 
+#include "foundation/orvex_errors.h"
 #include "foundation/orvex_log.h"
-#include "foundation/orx_json.h"
-#include "foundation/orx_loader.h"
-#include "foundation/orx_text.h"
+#include "core/orx_json.h"
+#include "core/orx_loader.h"
+#include "core/orx_text.h"
 #include "platform/orx_platform.h"
 #include "platform/orx_settings.h"
-#include "ui_base/orvex_data.h"
+#include "foundation/orvex_log_tokens.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,8 @@ State* load() {
   for (const std::string& p : problems) orvex_log::_err("i18n: text table: " + p);
 
   run_completeness_check(s->table);
+  // The error catalogue below shows its texts in the user's language from now on.
+  orvex_errors::set_text_lookup([](std::string_view key) { return t(key); });
   return s;
 }
 
@@ -173,14 +176,14 @@ std::vector<std::string> completeness_warnings(const Table& table) {
   for (const Row& r : table) {
     const char* missing = r.vi.empty() ? "vi" : r.en.empty() ? "en" : nullptr;
     if (missing)
-      lines.push_back(std::string(orvex_data::LOG_PREFIX) + " i18n WARNING: key '" + r.key + "' missing " + missing);
+      lines.push_back(std::string(orvex_log::LOG_PREFIX) + " i18n WARNING: key '" + r.key + "' missing " + missing);
   }
   return lines;
 }
 
 void run_completeness_check(const Table& table) noexcept {
   try {
-    if (!orvex_data::DEBUG_VERBOSE.load()) return;
+    if (!orvex_log::DEBUG_VERBOSE.load()) return;
     for (const std::string& line : completeness_warnings(table)) orx::platform::console_line(line);
   } catch (...) {
     // The check only informs; loading goes on whatever happens in it.

@@ -91,7 +91,7 @@ const Table& TRANSLATIONS();
 // "[ORX] i18n WARNING: key '<key>' missing vi" (also when both are missing), else "... en".
 std::vector<std::string> completeness_warnings(const Table& table);
 
-// The completeness check run once when the module loads: while orvex_data::DEBUG_VERBOSE
+// The completeness check run once when the module loads: while orvex_log::DEBUG_VERBOSE
 // is on, writes completeness_warnings(table) to the console (not the log), one a line;
 // while it is off, nothing. It only informs: any failure inside it is swallowed.
 void run_completeness_check(const Table& table) noexcept;

@@ -1,6 +1,6 @@
 #include "platform/orx_platform.h"
 
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
 
 #include <atomic>
 #include <cerrno>

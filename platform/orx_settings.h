@@ -4,7 +4,7 @@
 // files are off.
 #pragma once
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
 #include <optional>
 #include <string>

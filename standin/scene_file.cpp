@@ -11,8 +11,8 @@
 // functions are not stored.
 #include "standin/scene.h"
 
-#include "foundation/orx_json.h"
-#include "foundation/orx_text.h"
+#include "core/orx_json.h"
+#include "core/orx_text.h"
 #include "platform/orx_platform.h"
 
 #include <QByteArray>

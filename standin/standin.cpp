@@ -1,6 +1,6 @@
 #include "standin/standin.h"
 
-#include "foundation/orx_loader.h"
+#include "core/orx_loader.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 

@@ -1,6 +1,6 @@
 #include "standin/values.h"
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
 #include <cmath>
 

@@ -13,6 +13,14 @@
 
 namespace orx_test {
 
+// A path inside the source tree. The test mains set ORX_SOURCE_DIR; a path built from
+// __FILE__ is not used, since the compiler cache may make it relative to the build folder.
+inline std::string source_path(const std::string& relative) {
+  const char* root = ::getenv("ORX_SOURCE_DIR");
+  if (!root || !*root) throw std::runtime_error("ORX_SOURCE_DIR is not set (run the tests through their test main)");
+  return (std::filesystem::path(root) / relative).string();
+}
+
 inline std::string read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream ss;

@@ -1,7 +1,7 @@
 #include "ui_base/orvex_data.h"
 
-#include "foundation/orx_error.h"
-#include "foundation/orx_loader.h"
+#include "core/orx_error.h"
+#include "core/orx_loader.h"
 #include "ui_base/orvex_data_p.h"
 
 #include <memory>

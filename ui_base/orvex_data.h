@@ -1,7 +1,7 @@
 // Design tokens, the UI scale with its device style sheets, and the icon pixmaps.
 //
-// The tokens are compile-time constants: logic folders include this header for the two
-// they read (LOG_PREFIX, DEBUG_VERBOSE) and link nothing for it. The operations below the
+// The tokens are compile-time constants. LOG_PREFIX and DEBUG_VERBOSE belong to the log
+// (foundation/orvex_log_tokens.h) and are offered here under the same names. The operations below the
 // tokens use Qt (scale, style sheets, pixmaps); they are defined in the ui_base library, and
 // this header only forward-declares the Qt types they take, so including it pulls in no Qt.
 //
@@ -10,7 +10,8 @@
 // never scaled.
 #pragma once
 
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
+#include "foundation/orvex_log_tokens.h"
 
 #include <array>
 #include <atomic>
@@ -27,9 +28,8 @@ namespace orvex_data {
 
 // ---- Switches and names -----------------------------------------------------------------
 
-inline constexpr const char* LOG_PREFIX = "[ORX]";
-// Read at every debug line, so it may be switched on while the plug-in runs.
-inline std::atomic<bool> DEBUG_VERBOSE{false};
+using orvex_log::DEBUG_VERBOSE;
+using orvex_log::LOG_PREFIX;
 // Off: the LightMix chip of a camera's recipe dots and the LightMix menu entries stay hidden.
 inline constexpr bool FEATURE_LIGHTMIX = false;
 inline constexpr const char* UI_DENSITY_COMFORTABLE = "comfortable";

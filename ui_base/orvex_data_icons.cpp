@@ -1,7 +1,7 @@
 // Icon pixmaps: an action's Lucide icon, recoloured and rendered once per colour and size.
 #include "ui_base/orvex_data.h"
 
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
 #include "platform/orx_platform.h"
 #include "ui_base/orvex_data_p.h"
 #include "ui_base/orvex_qt.h"

@@ -1,7 +1,7 @@
 // The UI scale and the device style sheets.
 #include "ui_base/orvex_data.h"
 
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
 #include "ui_base/orvex_data_p.h"
 
 #include <QGuiApplication>

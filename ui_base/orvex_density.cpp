@@ -1,7 +1,7 @@
 #include "ui_base/orvex_density.h"
 
 #include "foundation/orvex_log.h"
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
 #include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_data.h"
 #include "ui_base/orvex_qt.h"

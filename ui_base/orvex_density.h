@@ -12,7 +12,7 @@
 // density_resizeEvent with the QDialog base call. GUI thread only.
 #pragma once
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
 #include <QPointer>
 #include <QSize>

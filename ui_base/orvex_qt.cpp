@@ -1,9 +1,9 @@
 #include "ui_base/orvex_qt.h"
 
 #include "foundation/orvex_runtime.h"
-#include "foundation/orx_error.h"
-#include "foundation/orx_json.h"
-#include "foundation/orx_loader.h"
+#include "core/orx_error.h"
+#include "core/orx_json.h"
+#include "core/orx_loader.h"
 #include "platform/orx_platform.h"
 
 #include <QLibraryInfo>

@@ -1,7 +1,7 @@
 #include "ui_base/orvex_winplace.h"
 
-#include "foundation/orx_error.h"
-#include "foundation/orx_text.h"
+#include "core/orx_error.h"
+#include "core/orx_text.h"
 #include "ui_base/orvex_data.h"
 #include "ui_base/orvex_qt.h"
 

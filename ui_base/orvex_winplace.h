@@ -11,7 +11,7 @@
 // live values, call them and apply the result. All of it runs on the GUI thread.
 #pragma once
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
 #include <QMargins>
 #include <QPoint>

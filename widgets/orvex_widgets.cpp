@@ -1,8 +1,8 @@
 // Module state, opaque images and the drag-data hand-off.
 #include "widgets/orvex_widgets.h"
 
-#include "foundation/orx_loader.h"
-#include "foundation/orx_text.h"
+#include "core/orx_loader.h"
+#include "core/orx_text.h"
 #include "widgets/orvex_widgets_p.h"
 
 #include <QDrag>

@@ -1,7 +1,7 @@
 // How the camera card reads its CameraRecord: every key with its default.
 #pragma once
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
 #include <QString>
 

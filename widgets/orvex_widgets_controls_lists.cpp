@@ -3,8 +3,8 @@
 
 #include "widgets/orvex_widgets_p.h"
 
-#include "foundation/orx_json.h"
-#include "foundation/orx_text.h"
+#include "core/orx_json.h"
+#include "core/orx_text.h"
 #include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_density.h"
 

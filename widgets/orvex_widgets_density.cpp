@@ -2,7 +2,7 @@
 // per registered widget, and the walk that applies a new density to a whole dialog.
 #include "widgets/orvex_widgets.h"
 
-#include "foundation/orx_text.h"
+#include "core/orx_text.h"
 #include "widgets/orvex_widgets_p.h"
 
 #include <QFontMetrics>

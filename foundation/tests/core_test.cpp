@@ -1,7 +1,7 @@
 #include "foundation/orvex_core.h"
 
 #include "foundation/orvex_modules.h"
-#include "foundation/orx_loader.h"
+#include "core/orx_loader.h"
 
 #include <gtest/gtest.h>
 

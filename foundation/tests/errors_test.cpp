@@ -1,6 +1,5 @@
 #include "foundation/orvex_errors.h"
 
-#include "i18n/orvex_i18n.h"
 #include "testsupport/test_files.h"
 
 #include <gtest/gtest.h>
@@ -48,17 +47,10 @@ const std::pair<const char*, const char*> ENGLISH[] = {
     {"ORX-REN-001", "The Renderer does not support this feature; a fallback was used"},
 };
 
-// Switches the interface language to English for one test.
+// No translation is installed in this program: the catalogue shows its English texts.
 class ErrorTextsEnglish : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = orvex_i18n::get_lang();
-    orvex_i18n::set_lang("en");
-  }
-  void TearDown() override { orvex_i18n::set_lang(saved_); }
-
- private:
-  std::string saved_;
+  void SetUp() override { set_text_lookup(nullptr); }
 };
 
 TEST(ErrorCatalog, RowsAreTheCodesInStoredOrderWithTheirDerivedKeys) {

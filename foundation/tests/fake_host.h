@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/orvex_runtime.h"
-#include "foundation/orx_loader.h"
+#include "core/orx_loader.h"
 
 #include <map>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "foundation/orvex_log.h"
 
-#include "foundation/orx_error.h"
-#include "foundation/orx_loader.h"
+#include "core/orx_error.h"
+#include "core/orx_loader.h"
 #include "platform/orx_platform.h"
-#include "ui_base/orvex_data.h"
+#include "foundation/orvex_log_tokens.h"
 #include "testsupport/test_files.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ class LogTest : public ::testing::Test {
   void TearDown() override {
     orx::platform::set_console_sink({});
     orx::platform::set_script_path_for_tests(std::nullopt);
-    orvex_data::DEBUG_VERBOSE = false;
+    orvex_log::DEBUG_VERBOSE = false;
     if (saved_orx_log)
       ::setenv("ORX_LOG", saved_orx_log->c_str(), 1);
     else
@@ -245,7 +245,7 @@ TEST_F(LogTest, LevelLinesGoToTheConsoleFirstThenToTheFile) {
   orvex_log::_info(QString::fromUtf8("qt \xc3\xa9"));
   orvex_log::_info(orx::Json("from a record"));
   orvex_log::_dbg("hidden");  // verbose off: neither console nor file
-  orvex_data::DEBUG_VERBOSE = true;
+  orvex_log::DEBUG_VERBOSE = true;
   orvex_log::_dbg("detail\nsecond line");
 
   const std::vector<std::string> expected = {"[ORX] ERROR: bad thing", "[ORX] notice", "[ORX] qt \xc3\xa9",
@@ -259,7 +259,7 @@ TEST_F(LogTest, LevelLinesGoToTheConsoleFirstThenToTheFile) {
 
 TEST_F(LogTest, FailingConsoleDoesNotStopTheFileLine) {
   console_throws = true;
-  orvex_data::DEBUG_VERBOSE = true;
+  orvex_log::DEBUG_VERBOSE = true;
   orvex_log::_err("e");
   orvex_log::_info("i");
   orvex_log::_dbg("d");

@@ -1,9 +1,9 @@
 // Language state, lookup, service names, plural resolution and the table reader.
 #include "i18n/orvex_i18n.h"
 
-#include "foundation/orx_loader.h"
+#include "core/orx_loader.h"
+#include "foundation/orvex_log_tokens.h"
 #include "platform/orx_settings.h"
-#include "ui_base/orvex_data.h"
 
 #include <QSettings>
 #include <QString>
@@ -248,7 +248,7 @@ TEST(I18nTable, CompletenessWarningsNameTheMissingText) {
 TEST(I18nTable, CompletenessCheckWritesItsWarningsOnlyWhenVerbose) {
   const i18n::Table table = fixture_table();
   for (bool verbose : {false, true}) {
-    orvex_data::DEBUG_VERBOSE = verbose;
+    orvex_log::DEBUG_VERBOSE = verbose;
     testing::internal::CaptureStdout();
     i18n::run_completeness_check(table);
     const std::string out = testing::internal::GetCapturedStdout();
@@ -257,13 +257,13 @@ TEST(I18nTable, CompletenessCheckWritesItsWarningsOnlyWhenVerbose) {
                            : "")
         << "verbose=" << verbose;
   }
-  orvex_data::DEBUG_VERBOSE = false;
+  orvex_log::DEBUG_VERBOSE = false;
 }
 
 // The shipped table is complete: loading, verbose or not, writes nothing to the console.
 TEST(I18nTable, LoadingWritesNothingToTheConsoleVerboseOrNot) {
   for (bool verbose : {false, true}) {
-    orvex_data::DEBUG_VERBOSE = verbose;
+    orvex_log::DEBUG_VERBOSE = verbose;
     orx::loader::reset_for_tests();
     testing::internal::CaptureStdout();
     const std::size_t rows = i18n::TRANSLATIONS().size();
@@ -272,6 +272,6 @@ TEST(I18nTable, LoadingWritesNothingToTheConsoleVerboseOrNot) {
     EXPECT_EQ(out, "") << "verbose=" << verbose;
     EXPECT_TRUE(i18n::completeness_warnings(i18n::TRANSLATIONS()).empty());
   }
-  orvex_data::DEBUG_VERBOSE = false;
+  orvex_log::DEBUG_VERBOSE = false;
   EXPECT_TRUE(orx::loader::is_loaded("orvex_i18n"));
 }

@@ -2,7 +2,7 @@
 // in table order, and the rows whose texts, shapes and key families callers rely on.
 #include "i18n/orvex_i18n.h"
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 #include "testsupport/test_files.h"
 
 #include <gtest/gtest.h>

@@ -495,21 +495,23 @@ TEST_F(RasterScene, LastRenderedImage) {
 #include <QPainter>
 #include <QProcessEnvironment>
 
+#include "testsupport/test_files.h"
+
 #include <filesystem>
 #include <set>
 
 namespace standin_test {
 namespace {
 
-const std::string DEMO_ROOM = (std::filesystem::path(__FILE__).parent_path() / "../../app/scenes/demo_room.json").string();
+std::string demo_room() { return orx_test::source_path("app/scenes/demo_room.json"); }
 
 class DemoRoom : public StandinTest {
  protected:
   void SetUp() override {
     StandinTest::SetUp();
     standin::attach_raster(scene());
-    ASSERT_TRUE(std::filesystem::exists(DEMO_ROOM)) << DEMO_ROOM;
-    scene().open(DEMO_ROOM);
+    ASSERT_TRUE(std::filesystem::exists(demo_room())) << demo_room();
+    scene().open(demo_room());
   }
 };
 

@@ -1,10 +1,11 @@
 // Design tokens, the UI scale with its style-sheet scaling, and the icon pixmaps.
 #include "ui_base/orvex_data.h"
 
-#include "foundation/orx_error.h"
-#include "foundation/orx_loader.h"
+#include "core/orx_error.h"
+#include "core/orx_loader.h"
 #include "platform/orx_platform.h"
 #include "ui_base/orvex_qt.h"
+#include "testsupport/test_files.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -309,12 +310,8 @@ TEST_F(DataFixture, DeviceClauses) {
 
 // ---- Icons -------------------------------------------------------------------------------------------
 
-// The source tree's icon folder: ORX_SOURCE_DIR when the runner sets it, else beside this file.
-QString source_icons() {
-  QString root = QString::fromLocal8Bit(qgetenv("ORX_SOURCE_DIR"));
-  if (root.isEmpty()) root = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../..";
-  return QDir::cleanPath(root + "/icons");
-}
+// The source tree's icon folder.
+QString source_icons() { return QString::fromStdString(orx_test::source_path("icons")); }
 
 // Share of the pixmap's pixels that carry the colour.
 double coverage(const QPixmap& pm, QRgb rgb) {

@@ -4,7 +4,7 @@
 // side do not share them), its layout and the widget base, and counts what the mixin asks of them.
 #pragma once
 
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
 #include "platform/orx_settings.h"
 #include "ui_base/orvex_data.h"
 #include "ui_base/orvex_density.h"

@@ -1,4 +1,4 @@
-#include "foundation/orx_loader.h"
+#include "core/orx_loader.h"
 #include "ui_base/orx_plugin_load.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Style-sheet builders: exact output for representative inputs, at UI scale 1 and 1.25.
 #include "ui_base/orvex_style.h"
 
-#include "foundation/orx_loader.h"
+#include "core/orx_loader.h"
 #include "ui_base/orvex_data.h"
 
 #include <QDialog>

@@ -4,8 +4,8 @@
 
 #include "two_screens.h"
 
-#include "foundation/orx_error.h"
-#include "foundation/orx_json.h"
+#include "core/orx_error.h"
+#include "core/orx_json.h"
 #include "platform/orx_platform.h"
 #include "ui_base/orvex_data.h"
 

@@ -2,7 +2,7 @@
 // drags replayed through the drag seam onto cards and group headers.
 #include "widgets/tests/widgets_fixture.h"
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
 #include <QApplication>
 #include <QDrag>

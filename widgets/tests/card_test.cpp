@@ -2,7 +2,7 @@
 // thumbnail, and its states with the frame style sheet byte for byte.
 #include "widgets/tests/widgets_fixture.h"
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 #include "testsupport/test_files.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // and menu buttons, the vector icon button, the column handle and the height-fitting containers.
 #include "widgets/tests/widgets_fixture.h"
 
-#include "foundation/orx_error.h"
-#include "foundation/orx_json.h"
+#include "core/orx_error.h"
+#include "core/orx_json.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -3,7 +3,7 @@
 
 #include "widgets/tests/preview_recording_device.h"
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 #include "i18n/orvex_i18n.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // removal by button and by Delete, tooltip, detail sizing).
 #include "widgets/tests/widgets_fixture.h"
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 #include "i18n/orvex_i18n.h"
 #include "ui_base/tests/density_test_dialog.h"
 

@@ -2,7 +2,7 @@
 // module, the drag-data hand-off and the flow layout the pill groups stand in.
 #include "widgets/tests/widgets_fixture.h"
 
-#include "foundation/orx_text.h"
+#include "core/orx_text.h"
 
 #include <QMetaMethod>
 #include <QMimeData>

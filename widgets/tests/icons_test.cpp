@@ -2,7 +2,7 @@
 // Esc-hint look, the vector icon button and opaque images.
 #include "widgets/tests/widgets_fixture.h"
 
-#include "foundation/orx_loader.h"
+#include "core/orx_loader.h"
 
 #include <QDir>
 #include <QPainter>

@@ -5,7 +5,7 @@
 // controls_gallery.png in the temporary folder).
 #include "widgets/tests/widgets_fixture.h"
 
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 #include "i18n/orvex_i18n.h"
 
 #include <QDir>

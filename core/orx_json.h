@@ -16,7 +16,7 @@
 //  - never change a key through an iterator of the underlying map: the index would not know.
 #pragma once
 
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
 // Unicode text helpers: counting, cutting, trimming, case and repr.
-#include "foundation/orx_text.h"
+#include "core/orx_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/orx_error.h"
-#include "foundation/orx_loader.h"
+#include "core/orx_error.h"
+#include "core/orx_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "foundation/orx_loader.h"
+#include "core/orx_loader.h"
 
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "foundation/orx_text.h"
+#include "core/orx_text.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,9 @@
 // data/json_golden.json holds texts taken once from Python 3's json module, str(), int(),
 // float() and repr() (data/make_json_golden.py made it); the tests compare against that
 // file and never run Python.
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
+
+#include "testsupport/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +28,7 @@ using orx::Json;
 using orx::JsonDecodeError;
 using nlohmann::literals::operator""_json_pointer;
 
-std::string golden_path() {
-  if (const char* root = std::getenv("ORX_SOURCE_DIR")) return std::string(root) + "/foundation/tests/data/json_golden.json";
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/data/json_golden.json";
-}
+std::string golden_path() { return orx_test::source_path("core/tests/data/json_golden.json"); }
 
 const Json& golden() {
   static const Json table = [] {

@@ -1,9 +1,9 @@
 // Writer, reader and record helpers of the record type. The text forms are those of
 // Python 3's json module (separators, escapes, float text, error messages and their
 // positions), byte for byte, since stored records and logs carry them.
-#include "foundation/orx_json.h"
+#include "core/orx_json.h"
 
-#include "foundation/orx_text.h"
+#include "core/orx_text.h"
 
 #include <unicode/uchar.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/orx_error.h"
+#include "core/orx_error.h"
 
 #include <cerrno>
 #include <filesystem>
