@@ -963,6 +963,7 @@ class CameraCard : public QFrame {
   QHBoxLayout* _meta_row = nullptr;
   QVBoxLayout* _text_col = nullptr;
   bool _badge_split = false;
+  bool _split_pending = false;  // a split decision deferred until the card is shown
   // Set by their writers only; readers take the defaults while unset.
   QString _set_key;
   QString _set_color;
@@ -985,6 +986,7 @@ class CameraCard : public QFrame {
 
  protected:
   void resizeEvent(QResizeEvent* event) noexcept override;
+  void showEvent(QShowEvent* event) noexcept override;
   void mousePressEvent(QMouseEvent* event) noexcept override;
   void mouseMoveEvent(QMouseEvent* event) noexcept override;
   void mouseReleaseEvent(QMouseEvent* event) noexcept override;

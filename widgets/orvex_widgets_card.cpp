@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 namespace orvex_widgets {
 
@@ -46,6 +47,12 @@ void reclaim(QWidget* card, QLayout* layout, QWidget* w) {
   if (w->parentWidget() != card) w->setParent(card);
 }
 
+// Shows or hides `w` only when that changes its state: showing a widget polishes it, which is
+// work a card that is not on screen yet need not do.
+void keep_visible(QWidget* w, bool visible) {
+  if (w->isHidden() == visible) w->setVisible(visible);
+}
+
 }  // namespace
 
 CameraCard::CameraCard(const QString& camera_name, const QString& /*aspect_ratio_str*/, const QString& preview_path,
@@ -55,6 +62,9 @@ CameraCard::CameraCard(const QString& camera_name, const QString& /*aspect_ratio
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAcceptDrops(true);
+  // The frame's sheet goes on before the children exist, so that they are styled once under
+  // it; the same call at the end of construction then finds its key unchanged.
+  _apply_style();
 
   _thumb = new QLabel(this);
   _thumb->setAlignment(Qt::AlignCenter);
@@ -76,7 +86,16 @@ CameraCard::CameraCard(const QString& camera_name, const QString& /*aspect_ratio
     orvex_qt::contain("Camera card batch toggle failed: ", [&] { _on_batch_toggled(state); });
   });
 
-  _active_badge = new QLabel(this);
+  _list_badges = new QWidget(this);
+  _list_badges->setStyleSheet(QStringLiteral("background:transparent;"));
+  _list_badges_lay = new QHBoxLayout(_list_badges);
+  _list_badges_lay->setContentsMargins(0, 0, 0, 0);
+  _list_badges_lay->setSpacing(px(4));
+  // The badges and chips start where the layout of the card's mode puts them, so a list card
+  // does not move them there (moving a styled widget restyles it).
+  QWidget* const badge_parent = _mode == QLatin1String("list") ? _list_badges : static_cast<QWidget*>(this);
+
+  _active_badge = new QLabel(badge_parent);
   _active_badge->setAlignment(Qt::AlignCenter);
   _active_badge->setFixedSize(px(18), px(15));
   _active_badge->setPixmap(icon_pixmap(QStringLiteral("view"), color("on_primary"), 11));
@@ -85,7 +104,7 @@ CameraCard::CameraCard(const QString& camera_name, const QString& /*aspect_ratio
                                    QString::fromLatin1(D::RADIUS_MICRO) + QStringLiteral(";")));
   _active_badge->hide();
 
-  _data_error_badge = new QLabel(QStringLiteral("!"), this);
+  _data_error_badge = new QLabel(QStringLiteral("!"), badge_parent);
   _data_error_badge->setAlignment(Qt::AlignCenter);
   _data_error_badge->setFixedSize(px(16), px(16));
   _data_error_badge->setStyleSheet(qss(QStringLiteral("color:") + color("text") + QStringLiteral("; background:") +
@@ -103,12 +122,7 @@ CameraCard::CameraCard(const QString& camera_name, const QString& /*aspect_ratio
     orvex_qt::contain("Camera card menu request failed: ", [&] { Q_EMIT contextRequested(nullptr, _payload); });
   });
 
-  _dots = new RecipeDots(_mode, this);
-  _list_badges = new QWidget(this);
-  _list_badges->setStyleSheet(QStringLiteral("background:transparent;"));
-  _list_badges_lay = new QHBoxLayout(_list_badges);
-  _list_badges_lay->setContentsMargins(0, 0, 0, 0);
-  _list_badges_lay->setSpacing(px(4));
+  _dots = new RecipeDots(_mode, badge_parent);
 
   const orx::Json app_data = card::payload_appdata(_payload);
   _dots->update_from_appdata(app_data);
@@ -153,7 +167,6 @@ void CameraCard::setup_layout() {
     _list_badges_lay->addWidget(_active_badge);
     _list_badges_lay->addWidget(_data_error_badge);
     _list_badges_lay->addWidget(_dots);
-    _list_badges->show();
     meta_row->addWidget(_list_badges, 0);
     meta_row->addStretch(1);
     text_col->addLayout(meta_row);
@@ -195,19 +208,18 @@ void CameraCard::setup_layout() {
     badges->addStretch(1);
     grid->addLayout(badges, 2, 0);
 
-    _list_badges->hide();
-    _meta->hide();
     _name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }
 
-  // Children the new mode places are visible (a shown card took them out of the old layout).
-  _checkbox->show();
-  _thumb->show();
-  _name->show();
-  _active_badge->setVisible(!active_hidden);
-  _data_error_badge->setVisible(!error_hidden);
-  _dots->setVisible(!dots_hidden);
-  _meta->setVisible(_mode == QLatin1String("list"));
+  // Children the new mode places are visible (a shown card took them out of the old layout);
+  // the badges and chips as their owners left them.
+  const bool list = _mode == QLatin1String("list");
+  for (QWidget* w : std::initializer_list<QWidget*>{_checkbox, _thumb, _name}) keep_visible(w, true);
+  keep_visible(_active_badge, !active_hidden);
+  keep_visible(_data_error_badge, !error_hidden);
+  keep_visible(_dots, !dots_hidden);
+  keep_visible(_meta, list);
+  keep_visible(_list_badges, list);
   _update_more_visibility();
   _update_badge_split();
 }
@@ -228,6 +240,13 @@ void CameraCard::_detach_children() {
 void CameraCard::_update_badge_split() {
   QLayout* lay = layout();
   if (_mode != QLatin1String("list") || _meta_row == nullptr || _text_col == nullptr || lay == nullptr) return;
+  // A card off screen has no width of its own yet: measuring would polish every child for
+  // nothing. The decision waits for the card to be shown (its first resize, or showEvent).
+  if (!isVisible()) {
+    _split_pending = true;
+    return;
+  }
+  _split_pending = false;
   _list_badges_lay->invalidate();
   const int b = _list_badges->sizeHint().width();
   const QMargins m = lay->contentsMargins();
@@ -253,6 +272,13 @@ void CameraCard::resizeEvent(QResizeEvent* event) noexcept {
   orvex_qt::contain("Camera card resize failed: ", [&] {
     QFrame::resizeEvent(event);
     if (event->oldSize().width() != event->size().width()) _update_badge_split();
+  });
+}
+
+void CameraCard::showEvent(QShowEvent* event) noexcept {
+  orvex_qt::contain("Camera card show failed: ", [&] {
+    QFrame::showEvent(event);
+    if (_split_pending) _update_badge_split();
   });
 }
 

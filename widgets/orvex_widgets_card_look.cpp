@@ -22,15 +22,25 @@ QString normalised(const QString& text) { return text.isNull() ? QStringLiteral(
 // The card's class as the style system knows it: Qt writes a namespace's "::" as "--".
 const QString kSelector = QStringLiteral("orvex_widgets--CameraCard");
 
+// Texts are set only when they change: each set sends a change event (and an accessibility
+// update), and a language switch or a selection change sweeps every card of the list.
+void set_tip(QWidget* w, const QString& text) {
+  if (w->toolTip() != text) w->setToolTip(text);
+}
+void set_a11y(QWidget* w, const QString& name, const QString& description) {
+  if (w->accessibleName() != name) w->setAccessibleName(name);
+  if (w->accessibleDescription() != description) w->setAccessibleDescription(description);
+}
+
 }  // namespace
 
 void CameraCard::retranslate() {
   _checkbox->setText(QStringLiteral(""));
-  _checkbox->setToolTip(tq("tt_card_batch"));
-  _active_badge->setToolTip(tq("card_active_badge") + QStringLiteral(" \u00b7 ") + tq("tt_card_active"));
-  _data_error_badge->setToolTip(tq("dot_data_corrupt"));
-  _more_btn->setToolTip(tq("tt_card_more"));
-  setToolTip(tq("tt_card_shortcuts"));
+  set_tip(_checkbox, tq("tt_card_batch"));
+  set_tip(_active_badge, tq("card_active_badge") + QStringLiteral(" \u00b7 ") + tq("tt_card_active"));
+  set_tip(_data_error_badge, tq("dot_data_corrupt"));
+  set_tip(_more_btn, tq("tt_card_more"));
+  set_tip(this, tq("tt_card_shortcuts"));
   _dots->update_from_appdata(card::payload_appdata(_payload));
   _update_accessibility();
   _update_badge_split();
@@ -43,12 +53,9 @@ void CameraCard::_update_accessibility() {
       tq(_active ? "a11y_active_yes" : "a11y_active_no"),
       tq(_checkbox && _checkbox->isChecked() ? "a11y_batch_yes" : "a11y_batch_no"),
   };
-  setAccessibleName(parts.join(QStringLiteral("; ")));
-  setAccessibleDescription(tq("tt_card_shortcuts"));
+  set_a11y(this, parts.join(QStringLiteral("; ")), tq("tt_card_shortcuts"));
   const auto describe = [](QWidget* w, const char* name, const char* description) {
-    if (w == nullptr) return;
-    w->setAccessibleName(tq(name));
-    w->setAccessibleDescription(tq(description));
+    if (w != nullptr) set_a11y(w, tq(name), tq(description));
   };
   describe(_checkbox, "card_batch", "tt_card_batch");
   describe(_more_btn, "tt_card_more", "tt_card_more");

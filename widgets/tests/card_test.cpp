@@ -30,7 +30,7 @@ std::unique_ptr<W::CameraCard> card(const Json& payload = record(), const QStrin
                                          preview, payload, mode);
 }
 
-// Counts the style sheets applied to a widget.
+// Counts the style sheets applied to a widget (a polished one: Qt tells only those).
 struct SheetCounter : QObject {
   int n = 0;
   bool eventFilter(QObject*, QEvent* e) override {
@@ -91,6 +91,15 @@ TEST_F(CardTest, badges_split_onto_their_own_row_when_narrow_and_come_back) {
   EXPECT_FALSE(c->_badge_split);
   EXPECT_EQ(c->maximumHeight(), 44);
   EXPECT_EQ(c->_meta_row->indexOf(c->_list_badges), 1);
+
+  // A card narrowed and filled before it is shown decides when it is shown.
+  auto later = card();
+  later->resize(150, 44);
+  later->set_active(true);
+  EXPECT_FALSE(later->_badge_split);
+  later->show();
+  EXPECT_TRUE(later->_badge_split);
+  EXPECT_EQ(later->maximumHeight(), 62);
 
   // Nothing visible in the container: never split, however narrow.
   auto plain = card();
@@ -244,6 +253,7 @@ TEST_F(CardTest, set_key_and_set_colour_normalise) {
   auto c = card();
   c->set_set_key(QString());
   EXPECT_EQ(c->_set_key, QStringLiteral(""));
+  c->ensurePolished();
   SheetCounter counter;
   c->installEventFilter(&counter);
   c->set_set_color(QStringLiteral(""));
@@ -346,6 +356,7 @@ TEST_F(CardTest, frame_sheet_at_scale_two_scales_radius_and_accent_only) {
 
 TEST_F(CardTest, sheet_set_only_on_a_change_and_setters_return_early) {
   auto c = card();
+  c->ensurePolished();
   SheetCounter counter;
   c->installEventFilter(&counter);
   c->set_selected(true);
