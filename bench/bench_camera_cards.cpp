@@ -127,27 +127,26 @@ std::vector<std::unique_ptr<W::CameraCard>> build_cards(bool thumbnails = true) 
   return cards;
 }
 
-void BM_Build_Ours(benchmark::State& state) {
+// Times `build` and the delivery of what it posted; what it built is destroyed untimed.
+template <class Build>
+void time_builds(benchmark::State& state, Build&& build) {
   for (auto _ : state) {
-    auto cards = build_cards();
-    benchmark::DoNotOptimize(cards.data());
+    auto built = build();
+    benchmark::DoNotOptimize(built.data());
     settle();
     state.PauseTiming();
-    cards.clear();
+    built.clear();
     state.ResumeTiming();
   }
 }
 
+void BM_Build_Ours(benchmark::State& state) {
+  time_builds(state, [] { return build_cards(); });
+}
+
 // The card's own work apart from decoding: the same cards with the placeholder thumbnail.
 void BM_Build_Ours_NoThumbnail(benchmark::State& state) {
-  for (auto _ : state) {
-    auto cards = build_cards(false);
-    benchmark::DoNotOptimize(cards.data());
-    settle();
-    state.PauseTiming();
-    cards.clear();
-    state.ResumeTiming();
-  }
+  time_builds(state, [] { return build_cards(false); });
 }
 
 void BM_ActiveChange_Ours(benchmark::State& state) {
@@ -271,12 +270,23 @@ BareCard bare_card(const Json& r, const QPixmap* thumb_pm, const QString& thumb_
   return b;
 }
 
-std::vector<BareCard> build_bare(bool pre_decoded, bool styled = false) {
+// The bare frames own nothing by themselves: the holder deletes them when cleared or gone.
+struct BareFrames : std::vector<BareCard> {
+  BareFrames() = default;
+  BareFrames(BareFrames&&) = default;
+  ~BareFrames() { clear(); }
+  void clear() {
+    for (BareCard& b : *this) delete b.frame;
+    std::vector<BareCard>::clear();
+  }
+};
+
+BareFrames build_bare(bool pre_decoded, bool styled = false) {
   Data& d = data();
   const QPixmap badge = W::icon_pixmap(QStringLiteral("view"), QStringLiteral("#0f2524"), 11);
   const QIcon more = W::action_icon(QStringLiteral("more"), QStringLiteral("#e0e0e0"), 16);
   const Sheets* sheets = styled ? &card_sheets() : nullptr;
-  std::vector<BareCard> frames;
+  BareFrames frames;
   frames.reserve(kCards);
   for (int i = 0; i < kCards; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -286,44 +296,18 @@ std::vector<BareCard> build_bare(bool pre_decoded, bool styled = false) {
   return frames;
 }
 
-void destroy(std::vector<BareCard>& frames) {
-  for (BareCard& b : frames) delete b.frame;
-  frames.clear();
-}
-
 void BM_Build_Anchor_PreDecoded(benchmark::State& state) {
-  for (auto _ : state) {
-    auto frames = build_bare(true);
-    benchmark::DoNotOptimize(frames.data());
-    settle();
-    state.PauseTiming();
-    destroy(frames);
-    state.ResumeTiming();
-  }
+  time_builds(state, [] { return build_bare(true); });
 }
 
 // The same frames with the card's own style sheets: Qt's cost of the look itself.
 void BM_Build_Anchor_PreDecoded_Styled(benchmark::State& state) {
   card_sheets();
-  for (auto _ : state) {
-    auto frames = build_bare(true, true);
-    benchmark::DoNotOptimize(frames.data());
-    settle();
-    state.PauseTiming();
-    destroy(frames);
-    state.ResumeTiming();
-  }
+  time_builds(state, [] { return build_bare(true, true); });
 }
 
 void BM_Build_Anchor_Decoding(benchmark::State& state) {
-  for (auto _ : state) {
-    auto frames = build_bare(false, true);
-    benchmark::DoNotOptimize(frames.data());
-    settle();
-    state.PauseTiming();
-    destroy(frames);
-    state.ResumeTiming();
-  }
+  time_builds(state, [] { return build_bare(false, true); });
 }
 
 // The least Qt must do for an active change: the two frames whose look changes get a new
@@ -343,7 +327,6 @@ void BM_ActiveChange_Anchor(benchmark::State& state) {
       b.active->setVisible(i == active);
     }
   }
-  destroy(frames);
 }
 
 // The same number of tooltips and accessible texts set on every frame.
@@ -360,7 +343,6 @@ void BM_Language_Anchor(benchmark::State& state) {
         w->setAccessibleName(tip);
       }
   }
-  destroy(frames);
 }
 
 void print_ours_over_anchor(const orx_bench::RatioReporter& r, const std::string& what, const std::string& ours,
