@@ -266,7 +266,6 @@ class MainWindow : public QMainWindow {
   }
 
  private:
-
   void open_dialog() noexcept {
     const QString start = QString::fromStdString(host_->scene().file_path);
     const QString path = QFileDialog::getOpenFileName(this, "Open Scene", start, "Scene files (*.json);;All files (*)");
