@@ -157,29 +157,27 @@ std::string camera_view_sig(std::int64_t handle) {
   }
 }
 
-std::optional<std::string> camera_test_render_key(std::int64_t handle) {
+namespace {
+
+// The test-render key, or its size-blind form; none without the host, for a missing camera and
+// after a failure (logged as "<what> unavailable for <handle>: <error>").
+std::optional<std::string> test_key(std::int64_t handle, bool blind_to_size, const char* what) {
   if (!HAS_MAX()) return std::nullopt;
   try {
     const HostValue cam = camera(handle);
     if (cam.is_none()) return std::nullopt;
-    return view_key(test_render_parts(cam, false));
+    return view_key(test_render_parts(cam, blind_to_size));
   } catch (const std::exception& e) {
-    _dbg("Test render key unavailable for " + std::to_string(handle) + ": " + failure_text(e));
+    _dbg(std::string(what) + " unavailable for " + std::to_string(handle) + ": " + failure_text(e));
     return std::nullopt;
   }
 }
 
-std::optional<std::string> camera_test_render_view(std::int64_t handle) {
-  if (!HAS_MAX()) return std::nullopt;
-  try {
-    const HostValue cam = camera(handle);
-    if (cam.is_none()) return std::nullopt;
-    return view_key(test_render_parts(cam, true));
-  } catch (const std::exception& e) {
-    _dbg("Test render view unavailable for " + std::to_string(handle) + ": " + failure_text(e));
-    return std::nullopt;
-  }
-}
+}  // namespace
+
+std::optional<std::string> camera_test_render_key(std::int64_t handle) { return test_key(handle, false, "Test render key"); }
+
+std::optional<std::string> camera_test_render_view(std::int64_t handle) { return test_key(handle, true, "Test render view"); }
 
 bool camera_needs_temp_f10(std::int64_t handle) {
   if (!HAS_MAX()) return false;
