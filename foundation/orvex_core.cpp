@@ -27,9 +27,9 @@ State* load_state() {
   orvex_log::load();
   // 3. the per-camera record has no load-time state of its own.
   // 4.-10. the scene services load here, in order, as they join the facade.
-  // Then, whatever a preview or a batch left behind, the facade starts clean.
+  // Then, whatever a preview left behind, the facade starts clean (the batch service clears
+  // its own state as it loads, right after the facade).
   reset_preview_state();
-  reset_batch_state();
   return s;
 }
 
@@ -40,11 +40,6 @@ State& st() { return orx::loader::state<State>("orvex_core", &load_state); }
 bool HAS_MAX() { return st().HAS_MAX_; }
 
 void load() { (void)st(); }
-
-BatchState& BATCH_STATE_() {
-  static BatchState* table = new BatchState;  // created once, never replaced or destroyed
-  return *table;
-}
 
 PreviewState& PREVIEW_STATE_() {
   static PreviewState* table = new PreviewState;
@@ -58,12 +53,6 @@ orx::Json& PREVIEW_LAST_RESTORE_() {
     return t;
   }();
   return *table;
-}
-
-void reset_batch_state() {
-  BatchState& s = BATCH_STATE_();
-  s.running = false;
-  s.cancel = false;
 }
 
 void reset_preview_state() {

@@ -54,20 +54,13 @@ using orvex_appdata::_set_app_data;
 //   preview_restore() -> the recipe service's.
 
 // ---- Shared state tables ----------------------------------------------------------------
-// The batch render's and the recipe preview's state, read by the user interface through the
-// facade. Each table exists once per process and is changed member by member, never replaced
-// (the tables cannot be assigned), so a reader holding the reference always sees the current
-// state. The batch and recipe services own them; the facade holds them until those services
-// are part of the build, and then names the owners' tables here instead.
-
-struct BatchState {
-  bool running = false;
-  bool cancel = false;
-
-  BatchState() = default;
-  BatchState(const BatchState&) = delete;
-  BatchState& operator=(const BatchState&) = delete;
-};
+// The recipe preview's state, read by the user interface through the facade. Each table
+// exists once per process and is changed member by member, never replaced (the tables cannot
+// be assigned), so a reader holding the reference always sees the current state. The recipe
+// service owns it; the facade holds it until that service is part of the build, and then names
+// the owner's table here instead. The batch state is the batch service's own table
+// (`_BATCH_STATE`), named in scene/orvex_core_scene.h; that service clears it when it loads,
+// right after this facade.
 
 // The live recipe preview.
 struct PreviewState {
@@ -87,23 +80,18 @@ struct PreviewState {
   PreviewState& operator=(const PreviewState&) = delete;
 };
 
-// `_BATCH_STATE`: running and cancel, both off at start.
-BatchState& BATCH_STATE_();
 // `_PREVIEW_STATE`.
 PreviewState& PREVIEW_STATE_();
 // `_PREVIEW_LAST_RESTORE`: the last restore result record {status, restored, layers_ok,
 // environment_ok, errors}; status "idle" until a preview is restored.
 orx::Json& PREVIEW_LAST_RESTORE_();
 
-// Running and cancel off, in place.
-void reset_batch_state();
 // No preview recorded and the last restore result idle, in place.
 void reset_preview_state();
 
 // ---- Load step --------------------------------------------------------------------------
-// Loads the facade unless it is loaded: its sources in order, then the preview reset and the
-// batch reset, so right after every load no preview is recorded, the last restore result is
-// idle and no batch is marked running or cancelled. A source that fails to load fails the
+// Loads the facade unless it is loaded: its sources in order, then the preview reset, so right
+// after every load no preview is recorded and the last restore result is idle. A source that fails to load fails the
 // facade's load (and the next use tries again).
 void load();
 

@@ -100,6 +100,15 @@ std::string join_path(std::string_view folder, std::string_view name) {
   return out;
 }
 
+std::string normal_path(std::string_view path) {
+  const bool win = path_rules().windows;
+  std::string out = normalise(path, win);
+  if (win)
+    for (char& c : out)
+      if (c == '/') c = '\\';
+  return out;
+}
+
 std::string canonical_path(std::string_view path) {
   const PathRules rules = path_rules();
   if (rules.windows) {

@@ -26,6 +26,9 @@ void set_path_rules_for_tests(std::optional<PathRules> rules);
 // `folder` and `name` joined: a separator only when the folder does not end in one, an empty
 // folder leaves the name alone, an absolute name replaces the folder.
 std::string join_path(std::string_view folder, std::string_view name);
+// The lexical normal form of `path` under the rules in use: doubled separators, "." steps and
+// ".." steps (folded into their parent) removed, Windows separators as "\"; letter case kept.
+std::string normal_path(std::string_view path);
 // The absolute, normalised and case-folded form of `path` (links are not resolved).
 std::string canonical_path(std::string_view path);
 

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <mutex>
 #include <utility>
 
 namespace orx::platform {
@@ -44,6 +46,26 @@ std::string ModuleInfo::module_path() {
   // Any address inside this file's code names the module that was loaded with it.
   if (::dladdr(reinterpret_cast<void*>(&ModuleInfo::module_path), &info) == 0 || !info.dli_fname) return {};
   return info.dli_fname;
+}
+
+namespace {
+std::mutex g_exe_mu;
+std::optional<std::string> g_exe_name;
+}  // namespace
+
+std::string ModuleInfo::exe_name() {
+  {
+    std::lock_guard lk(g_exe_mu);
+    if (g_exe_name) return *g_exe_name;
+  }
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.filename().string();
+}
+
+void ModuleInfo::set_exe_name_for_tests(std::optional<std::string> name) {
+  std::lock_guard lk(g_exe_mu);
+  g_exe_name = std::move(name);
 }
 
 }  // namespace orx::platform

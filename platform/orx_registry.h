@@ -74,6 +74,10 @@ struct ModuleInfo {
   // Full path of the file that holds this code, as the dynamic loader reports it; empty
   // when it cannot be told.
   static std::string module_path();
+  // File name (without its folder) of the running program's executable; empty when it cannot
+  // be told. Tests may name another program ("3dsmax.exe"); no value restores the real one.
+  static std::string exe_name();
+  static void set_exe_name_for_tests(std::optional<std::string> name);
 };
 
 }  // namespace orx::platform

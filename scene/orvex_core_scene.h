@@ -8,6 +8,7 @@
 #pragma once
 
 #include "foundation/orvex_core.h"
+#include "scene/orvex_batch.h"
 #include "scene/orvex_camera.h"
 #include "scene/orvex_environment.h"
 #include "scene/orvex_thumbnail.h"
@@ -59,15 +60,33 @@ using orvex_camera::_delete_camera_result;
 
 // ---- 5. Viewport utilities (orvex_viewport) ------------------------------------------------
 using orvex_viewport::esc_down;
+using orvex_viewport::esc_render_run;
 
 // ---- 6. Environment override (orvex_environment) -----------------------------------------
 using orvex_environment::resolve_hdri_path;
+using orvex_environment::detect_renderer;
 
 // ---- 7. Visibility per camera (orvex_visibility) -----------------------------------------
 using orvex_visibility::get_all_layers;
 using orvex_visibility::snapshot_layers;
 using orvex_visibility::restore_layers;
 using orvex_visibility::apply_vis_override;
+
+// ---- 9. Batch rendering (orvex_batch, `_batch_service`) -------------------------------------
+// `_BATCH_STATE` is the batch service's own table, shared by reference.
+using orvex_batch::BatchState;
+using orvex_batch::BATCH_STATE_;
+using orvex_batch::reset_batch_state;
+using orvex_batch::batch_cancel;
+using orvex_batch::batch_is_running;
+using orvex_batch::_sanitize_filename;
+using orvex_batch::_normalize_batch_format;
+using orvex_batch::_build_batch_output_plan;
+using orvex_batch::batch_output_conflicts;
+using orvex_batch::default_resolution_note;
+using orvex_batch::resolve_default_resolution;
+using orvex_batch::set_batch_default_resolution;
+using orvex_batch::test_render_stop;
 
 // ---- 10. Thumbnails (orvex_thumbnail) -----------------------------------------------------
 using orvex_thumbnail::_thumbnail_scene_watch_start;

@@ -16,4 +16,8 @@ namespace orvex_environment {
 // every other case (no host, nothing found, a host failure). Never raises.
 std::optional<std::string> resolve_hdri_path(const orx::Json& app_data);
 
+// The family of the host's current renderer: "corona", "vray" or "standard" (also without the
+// host, and after an error, which is logged). Never raises.
+std::string detect_renderer();
+
 }  // namespace orvex_environment

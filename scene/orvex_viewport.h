@@ -6,6 +6,7 @@
 #include "core/orx_json.h"
 #include "foundation/orvex_runtime.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,5 +66,17 @@ bool _restore_viewport_state(const std::optional<ViewportState>& state);
 
 // Whether Esc is held down now; false when the keyboard cannot be read.
 bool esc_down();
+
+// An open dialog that wants to know whether a render run of the plug-in is in progress.
+class EscWatch {
+ public:
+  virtual ~EscWatch() = default;
+  virtual void _esc_render_set(bool on) = 0;
+};
+// `_ESC_WATCH`: the watches, held weakly (a closed dialog simply drops out).
+std::vector<std::weak_ptr<EscWatch>>& ESC_WATCH_();
+// Tells every live watch that a run of the plug-in starts (true) or ends (false); a watch that
+// raises is logged at debug level and the others still get the call. Never raises.
+void esc_render_run(bool on);
 
 }  // namespace orvex_viewport

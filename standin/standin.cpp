@@ -3,6 +3,7 @@
 #include "core/orx_loader.h"
 #include "standin/hide_refs.h"
 #include "standin/script_camera_create.h"
+#include "standin/script_render.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 
@@ -39,6 +40,7 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_hide_refs(*h);
   attach_camera_create_script(*h);
   attach_updater_scripts(*h->scripts_, h->runtime_);
+  attach_render_scripts(*h);
   return h;
 }
 

@@ -20,6 +20,8 @@
 
 namespace standin {
 
+struct RenderScriptState;
+
 struct UserRender {
   std::int64_t camera = 0;  // 0: the active view
   bool region = false;      // a region render (getRenderType answers #region)
@@ -44,6 +46,9 @@ class Host {
   // The user's Render button: renders the camera or the active view into the frame window
   // (and to the output file when Render Setup saves one), firing the render events.
   RenderOutcome user_render(const UserRender& r = {});
+
+  // Answers of the renderer script texts (standin/script_render.h).
+  std::shared_ptr<RenderScriptState> render_scripts;
 
  private:
   Host() = default;

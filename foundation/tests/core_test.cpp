@@ -42,14 +42,11 @@ static_assert(!std::is_invocable_v<decltype(&core::_get_app_data), const HostVal
 static_assert(!std::is_invocable_v<decltype(&core::_set_app_data), const HostValue&>);
 static_assert(!std::is_invocable_v<decltype(&core::_set_app_data), const HostValue&, const orx::Json&, int>);
 static_assert(!std::is_invocable_v<decltype(&core::log_session_banner)>);
-static_assert(!std::is_invocable_v<decltype(&core::reset_batch_state), int>);
 static_assert(!std::is_invocable_v<decltype(&core::reset_preview_state), int>);
 
 // ---- Shared tables are changed in place, never replaced ---------------------------------
 
-static_assert(!std::is_copy_assignable_v<core::BatchState>);
 static_assert(!std::is_copy_assignable_v<core::PreviewState>);
-static_assert(std::is_same_v<decltype(core::BATCH_STATE_()), core::BatchState&>);
 static_assert(std::is_same_v<decltype(core::PREVIEW_STATE_()), core::PreviewState&>);
 static_assert(std::is_same_v<decltype(core::PREVIEW_LAST_RESTORE_()), orx::Json&>);
 
@@ -93,14 +90,11 @@ TEST_F(Facade, LoadsItsSourcesFirstAndKeepsTheHostFlagOfThatMoment) {
   EXPECT_EQ(core::HAS_MAX(), orvex_runtime::HAS_MAX());
 }
 
-TEST_F(Facade, EveryLoadStartsWithNoPreviewAndNoBatchInTheSameTables) {
-  core::BatchState* batch = &core::BATCH_STATE_();
+TEST_F(Facade, EveryLoadStartsWithNoPreviewInTheSameTables) {
   core::PreviewState* preview = &core::PREVIEW_STATE_();
   orx::Json* last = &core::PREVIEW_LAST_RESTORE_();
 
   auto dirty = [] {
-    core::BATCH_STATE_().running = true;
-    core::BATCH_STATE_().cancel = true;
     core::PreviewState& p = core::PREVIEW_STATE_();
     p.active = true;
     p.handle = 42;
@@ -114,8 +108,6 @@ TEST_F(Facade, EveryLoadStartsWithNoPreviewAndNoBatchInTheSameTables) {
   dirty();  // left over from before the facade loaded
 
   core::load();
-  EXPECT_FALSE(core::BATCH_STATE_().running);
-  EXPECT_FALSE(core::BATCH_STATE_().cancel);
   const core::PreviewState& p = core::PREVIEW_STATE_();
   EXPECT_FALSE(p.active);
   EXPECT_TRUE(p.handle.is_none());
@@ -127,18 +119,15 @@ TEST_F(Facade, EveryLoadStartsWithNoPreviewAndNoBatchInTheSameTables) {
             R"({"status": "idle", "restored": false, "layers_ok": true, "environment_ok": true, "errors": []})");
 
   // The same objects throughout: a change by the owner is what every reader sees.
-  EXPECT_EQ(&core::BATCH_STATE_(), batch);
   EXPECT_EQ(&core::PREVIEW_STATE_(), preview);
   EXPECT_EQ(&core::PREVIEW_LAST_RESTORE_(), last);
 
   // Loading again within the same run changes nothing; a new load resets again.
   dirty();
   core::load();
-  EXPECT_TRUE(core::BATCH_STATE_().running);
   EXPECT_TRUE(core::PREVIEW_STATE_().active);
   restart(false);
   core::load();
-  EXPECT_FALSE(core::BATCH_STATE_().running);
   EXPECT_FALSE(core::PREVIEW_STATE_().active);
   EXPECT_EQ(core::PREVIEW_LAST_RESTORE_()["status"], "idle");
   EXPECT_FALSE(core::PREVIEW_LAST_RESTORE_().contains("extra"));
