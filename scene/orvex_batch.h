@@ -11,8 +11,10 @@
 #pragma once
 
 #include "core/orx_json.h"
+#include "foundation/orvex_runtime.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -119,6 +121,20 @@ std::string _names_preview(const Json& names, std::size_t limit = 3);
 // DefaultResolutionNote {count, names, width, height, source} for the marked cameras without a
 // size of their own, or null when there are none.
 Json default_resolution_note(const Json& fallback_resolution = nullptr, const Json& cameras = nullptr);
+
+// ---- Batch render run -------------------------------------------------------------------------
+// Called after each camera with (processed, cameras of the run, camera name); errors ignored.
+using ProgressFn = std::function<void(long long processed, long long count, const std::string& camera)>;
+
+// Renders every camera marked for the batch into the planned files, each with its recipe, and
+// puts the scene back. Returns the `BatchResult`; never raises for an expected problem.
+Json batch_render_v2(const Json& out_path, const Json& out_format, bool use_subfolder, ProgressFn progress_cb = {});
+// One camera at a reduced long edge into `out_file`; a `BatchResult` with seconds, quality
+// and quality_notes.
+Json test_render(std::int64_t handle, const std::string& out_file, long long long_edge = TEST_LONG_EDGE,
+                 double cap_seconds = TEST_CAP_SECONDS);
+// Whether the V-Ray LightMix render element is present and active. Never raises.
+bool _vray_lightmix_element(const orvex_runtime::HostValue& rem);
 
 // Loads the module (and the core facade) unless it is loaded.
 void load();

@@ -142,7 +142,7 @@ Json batch_output_conflicts(const Json& out_path, const Json& out_format, bool u
   for (const Json& c : chosen) {
     auto it = plan.plan.find(handle_of(c));
     if (it == plan.plan.end() || it->second.empty()) continue;
-    if (std::filesystem::exists(std::filesystem::u8path(it->second)))
+    if (std::filesystem::exists(std::filesystem::path(it->second)))
       conflicts.push_back(Json::object({{"camera", name_of(c)}, {"path", it->second}}));
   }
   return conflicts;

@@ -1,0 +1,157 @@
+// Batch render runs against the stand-in: what they write, what they report, and that the scene
+// is as before afterwards (layers, environment, Render Hidden, quiet mode, element file names,
+// no undo step), also when the user stops, a node goes, an output is not written, or the scene
+// is saved, reset or replaced during the run.
+#include "visibility_fixture.h"
+
+#include "core/orx_loader.h"
+#include "scene/orvex_batch.h"
+#include "scene/orvex_postfx.h"
+
+#include <fstream>
+
+namespace {
+
+using namespace standin_test;
+namespace b = orvex_batch;
+
+class BatchRun : public VisibilityRoom {
+ protected:
+  void SetUp() override {
+    VisibilityRoom::SetUp();
+    // Cam hides layer C through its recipe; four more plain cameras.
+    record({{"vis_override", true}, {"hidden_layers", {"C"}}});
+    for (int i = 2; i <= 5; ++i) cams.push_back(scene().create_node("Physical", "Cam0" + std::to_string(i)));
+    scene().content().render.hidden = true;
+    out = (dir / "out").string();
+    before = state();
+    steps_before = scene().undo_steps().size();
+  }
+  // What a run must leave as it found it.
+  std::string state() {
+    std::string s;
+    for (const auto& l : {A, B, C}) s += l->name + (l->on ? "1" : "0");
+    s += " hidden=" + std::to_string(scene().content().render.hidden);
+    s += " quiet=" + std::to_string(scene().host.quiet_mode);
+    s += " env=" + std::to_string(scene().content().env.use_map);
+    return s;
+  }
+  void expect_scene_as_before() {
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(scene().undo_steps().size(), steps_before);
+    EXPECT_FALSE(b::batch_is_running());
+    for (const auto& c : scene().callbacks()) EXPECT_NE(c.id, "VLM_Orvex_BatchGuard");
+  }
+  std::vector<std::shared_ptr<standin::Node>> cams;
+  std::string out, before;
+  std::size_t steps_before = 0;
+};
+
+TEST_F(BatchRun, RendersEveryMarkedCameraIntoItsPlannedFile) {
+  std::vector<std::string> progress;
+  const Json r = b::batch_render_v2(out, ".PNG", false, [&](long long p, long long n, const std::string& name) {
+    progress.push_back(std::to_string(p) + "/" + std::to_string(n) + " " + name);
+  });
+  EXPECT_EQ(r["total"], 5);
+  EXPECT_EQ(r["processed"], 5);
+  EXPECT_EQ(r["done"], 5);
+  EXPECT_TRUE(r["failed"].empty()) << r.dump();
+  EXPECT_EQ(r["outputs"][std::to_string(cam->handle)], out + "/Cam.png");
+  EXPECT_TRUE(std::filesystem::exists(out + "/Cam05.png"));
+  EXPECT_EQ(progress.front(), "1/5 Cam");
+  EXPECT_TRUE(r["scene_restore_ok"].get<bool>());
+  // Render Hidden was forced off for the hide recipe and is back on.
+  EXPECT_EQ(logged("rendHidden forced OFF"), 0u);  // debug only, verbose is off
+  expect_scene_as_before();
+}
+
+TEST_F(BatchRun, EscDuringCameraTwoOfFiveStopsTheBatchAndPutsTheSceneBack) {
+  const Json r = b::batch_render_v2(out, "png", false, [&](long long p, long long, const std::string&) {
+    if (p == 1) scene().queue_during_next_render([this] { scene().press_esc(true); scene().press_esc(false); });
+  });
+  EXPECT_TRUE(r["cancelled"].get<bool>());
+  EXPECT_EQ(r["processed"], 2);
+  EXPECT_EQ(r["done"], 1);
+  EXPECT_EQ(r["total"], 5);
+  expect_scene_as_before();
+}
+
+TEST_F(BatchRun, AMissingNodeAndAnUnwrittenOutputFailOnlyTheirCameras) {
+  int renders = 0;
+  scene().render_image = [&renders](const Scene&, const standin::RenderRequest& req) {
+    ++renders;
+    if (renders == 4) return QImage();  // nothing to save
+    QImage img(static_cast<int>(req.width), static_cast<int>(req.height), QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    return img;
+  };
+  const Json r = b::batch_render_v2(out, "jpg", true, [&](long long p, long long, const std::string&) {
+    if (p == 1) scene().queue_during_next_render([this] { scene().delete_node(cams[1]); });
+  });
+  EXPECT_EQ(r["processed"], 5);
+  EXPECT_EQ(r["done"], 3);
+  EXPECT_EQ(r["failed"], Json::array({"Cam03", "Cam05"})) << r.dump();
+  EXPECT_EQ(r["failed_details"][0]["code"], "ORX-CAM-001");
+  EXPECT_EQ(r["failed_details"][0]["error"], "Camera node is unavailable");
+  EXPECT_EQ(r["failed_details"][1]["code"], "ORX-BAT-005");
+  EXPECT_EQ(r["failed_details"][1]["error"], "Output file was not written: " + out + "/Cam05/Cam05.jpg");
+  expect_scene_as_before();
+}
+
+TEST_F(BatchRun, ASaveDuringTheBatchWritesTheSceneWithoutTheRecipeAndTheBatchGoesOn) {
+  const std::string saved = path("during.json");
+  scene().queue_during_next_render([&] { scene().save(saved); });  // during Cam, which hides C
+  const Json r = b::batch_render_v2(out, "png", false);
+  EXPECT_EQ(r["done"], 5);
+  EXPECT_FALSE(r["cancelled"].get<bool>());
+  std::ifstream in(saved);
+  const Json doc = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+  for (const Json& l : doc["layers"]) EXPECT_TRUE(l["on"].get<bool>()) << l.dump();
+  EXPECT_TRUE(doc["render"]["hidden"].get<bool>());
+  expect_scene_as_before();
+}
+
+TEST_F(BatchRun, AResetOrOpenEndsTheBatchWithoutRestoringIntoTheNewScene) {
+  const std::string file = path("other.json");
+  scene().save(file);
+  for (int kind = 0; kind < 2; ++kind) {
+    const int forgets = orvex_postfx::forget_applied_calls();
+    scene().queue_during_next_render([&] { kind == 0 ? scene().open(file) : scene().reset(); });
+    const Json r = b::batch_render_v2(out, "png", false);
+    EXPECT_TRUE(r["cancelled"].get<bool>());
+    EXPECT_EQ(r["processed"], 1);
+    ASSERT_FALSE(r["warning_details"].empty()) << kind << r.dump();
+    EXPECT_EQ(r["warning_details"].back()["code"], "ORX-BAT-007");
+    EXPECT_EQ(r["warnings"].back(), "Batch [scene]: the scene was closed during the batch; stopped");
+    EXPECT_EQ(orvex_postfx::forget_applied_calls(), forgets + 1);
+    EXPECT_FALSE(b::batch_is_running());
+    EXPECT_FALSE(scene().host.quiet_mode);
+  }
+}
+
+TEST_F(BatchRun, ValidationAndHostlessAnswers) {
+  Json r = b::batch_render_v2("   ", ".gif", false);
+  EXPECT_EQ(r["failed"], Json::array({"Batch"}));
+  EXPECT_EQ(r["failed_details"][0]["code"], "ORX-BAT-001");
+  r = b::batch_render_v2(out, ".GIF", false);
+  EXPECT_EQ(r["failed_details"][0]["error"], "Unsupported output format: '.GIF'");
+  b::BATCH_STATE_().running = true;
+  r = b::batch_render_v2(out, "png", false);
+  EXPECT_TRUE(r["failed"].empty());
+  EXPECT_EQ(r["total"], 0);
+  b::reset_batch_state();
+}
+
+TEST_F(BatchRun, TheLayerSnapshotFailingRecordsOneBatchFailureAndResetsTheState) {
+  scene().host.quiet_mode = false;
+  auto lm = std::dynamic_pointer_cast<standin::MemberObject>(rt.get("layerManager").as_object());
+  ASSERT_TRUE(lm);
+  lm->value("count", [] () -> HostValue { throw HostError("-- Runtime error: layers unreadable"); });
+  const Json r = b::batch_render_v2(out, "png", false);
+  EXPECT_EQ(r["failed"], Json::array({"Batch"})) << r.dump();
+  EXPECT_EQ(r["failed_details"][0]["code"], "ORX-SNP-001");
+  EXPECT_EQ(r["processed"], 0);
+  EXPECT_FALSE(b::batch_is_running());
+}
+
+}  // namespace
