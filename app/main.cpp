@@ -2,12 +2,15 @@
 // viewport of the open scene (drawn by the stand-in's rasteriser), the host's File operations,
 // and a Plug-ins menu that opens the camera manager.
 //
-//   orvex_app [scene.json] [--card-gallery] [--screenshot FILE]
+//   orvex_app [scene.json] [--card-gallery] [--screenshot FILE] [--batch DIR]
 //
 // Without a scene argument it opens the demo scene (scenes/demo_room.json beside the executable,
 // else in the source tree). The stand-in registers itself as the host before any plug-in module
 // loads. `--card-gallery` opens the camera card gallery beside the main window (also in the
 // Plug-ins menu). `--screenshot FILE` writes a PNG of the visible windows and exits.
+// `--batch DIR` renders the scene's marked cameras into DIR with the camera manager's batch
+// render, without a window, and exits (1 when a camera failed or the scene changed).
+#include "app/batch_cli.h"
 #include "app/card_gallery.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
@@ -47,6 +50,7 @@ struct Options {
   std::optional<QString> screenshot;
   std::optional<QString> scene;
   bool card_gallery = false;
+  std::optional<QString> batch;
 };
 
 Options parse(const QStringList& args) {
@@ -57,6 +61,8 @@ Options parse(const QStringList& args) {
       o.screenshot = args[++i];
     } else if (a.startsWith("--screenshot=")) {
       o.screenshot = a.mid(int(std::strlen("--screenshot=")));
+    } else if (a == "--batch" && i + 1 < args.size()) {
+      o.batch = args[++i];
     } else if (a == "--card-gallery") {
       o.card_gallery = true;
     } else if (!a.startsWith("--")) {
@@ -359,6 +365,7 @@ int main(int argc, char** argv) {
   bool opened = false;
   if (scene.isEmpty()) std::fprintf(stderr, "no scene given and the demo scene was not found\n");
   else opened = win.open_scene(scene, false);
+  if (opts.batch) return opened ? orvex_app::run_batch(*host, opts.batch->toStdString()) : 1;
   win.show();
   if (opts.card_gallery) win.open_card_gallery();
 

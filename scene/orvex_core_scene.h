@@ -87,6 +87,8 @@ using orvex_batch::default_resolution_note;
 using orvex_batch::resolve_default_resolution;
 using orvex_batch::set_batch_default_resolution;
 using orvex_batch::test_render_stop;
+using orvex_batch::batch_render_v2;
+using orvex_batch::test_render;
 
 // ---- 10. Thumbnails (orvex_thumbnail) -----------------------------------------------------
 using orvex_thumbnail::_thumbnail_scene_watch_start;
