@@ -7,6 +7,7 @@
 #include "core/orx_loader.h"
 #include "scene/orvex_batch.h"
 #include "scene/orvex_postfx.h"
+#include "standin/render_element_faults.h"
 
 #include <fstream>
 
@@ -152,6 +153,69 @@ TEST_F(BatchRun, TheLayerSnapshotFailingRecordsOneBatchFailureAndResetsTheState)
   EXPECT_EQ(r["failed_details"][0]["code"], "ORX-SNP-001");
   EXPECT_EQ(r["processed"], 0);
   EXPECT_FALSE(b::batch_is_running());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace standin_test;
+namespace b = orvex_batch;
+
+class BatchElements : public BatchRun {
+ protected:
+  void SetUp() override {
+    BatchRun::SetUp();
+    auto& els = scene().content().elements;
+    els.active = true;
+    for (const char* name : {"LightMix", "Z Depth"}) {
+      auto e = scene().make_bag("VRayLightMix");
+      e->set("elementName", name);
+      els.list.push_back({e, std::string("/r/") + name + ".exr"});
+    }
+    auto off = scene().make_bag("VRayDenoiser");
+    off->set("enabled", false);
+    els.list.push_back({off, "/r/denoise.exr"});
+  }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const auto& e : scene().content().elements.list) out.push_back(e.filename);
+    return out;
+  }
+};
+
+TEST_F(BatchElements, EachCameraWritesItsElementsBesideItsImageAndTheNamesComeBack) {
+  const auto was = names();
+  const Json r = b::batch_render_v2(out, "png", false);
+  EXPECT_EQ(r["done"], 5);
+  EXPECT_TRUE(std::filesystem::exists(out + "/Cam02_LightMix.exr"));
+  EXPECT_TRUE(std::filesystem::exists(out + "/Cam02_Z Depth.exr"));
+  EXPECT_EQ(names(), was);
+  EXPECT_TRUE(r["scene_restore_ok"].get<bool>());
+}
+
+TEST_F(BatchElements, ARefusedNameStillPutsEveryOtherNameBackWithOneIssue) {
+  auto was = names();
+  standin::refuse_element_filename(*sim, "/r/LightMix.exr");
+  const Json r = b::batch_render_v2(out, "png", false);
+  EXPECT_FALSE(r["scene_restore_ok"].get<bool>());
+  int rst006 = 0;
+  for (const Json& d : r["failed_details"]) rst006 += d["code"] == "ORX-RST-006";
+  EXPECT_EQ(rst006, 1);
+  const auto now = names();
+  EXPECT_EQ(now[1], was[1]);  // put back despite the refusal before it
+  EXPECT_EQ(now[2], was[2]);
+}
+
+TEST_F(BatchElements, ASaveWhoseElementPutBackFailsSaysSo) {
+  standin::refuse_element_filename(*sim, "/r/LightMix.exr");
+  scene().queue_during_next_render([&] { scene().save(path("dirty.json")); });
+  const Json r = b::batch_render_v2(out, "png", false);
+  bool warned = false;
+  for (const Json& d : r["warning_details"])
+    warned = warned || (d["code"] == "ORX-RST-002" && d["camera"] == "Scene" && d["stage"] == "save");
+  EXPECT_TRUE(warned) << r.dump();
+  EXPECT_EQ(r["done"], 5);
 }
 
 }  // namespace
