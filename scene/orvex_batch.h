@@ -122,6 +122,11 @@ std::string _names_preview(const Json& names, std::size_t limit = 3);
 // size of their own, or null when there are none.
 Json default_resolution_note(const Json& fallback_resolution = nullptr, const Json& cameras = nullptr);
 
+// ---- Preflight ----------------------------------------------------------------------------------
+// PreflightIssue {camera, type, detail, severity, code} records for the marked cameras and the
+// output plan; empty without the host. The output checks run only when both are given.
+Json batch_preflight(const Json& out_path = nullptr, const Json& out_format = nullptr, bool use_subfolder = false);
+
 // ---- Batch render run -------------------------------------------------------------------------
 // Called after each camera with (processed, cameras of the run, camera name); errors ignored.
 using ProgressFn = std::function<void(long long processed, long long count, const std::string& camera)>;

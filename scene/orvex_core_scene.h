@@ -83,6 +83,7 @@ using orvex_batch::_sanitize_filename;
 using orvex_batch::_normalize_batch_format;
 using orvex_batch::_build_batch_output_plan;
 using orvex_batch::batch_output_conflicts;
+using orvex_batch::batch_preflight;
 using orvex_batch::default_resolution_note;
 using orvex_batch::resolve_default_resolution;
 using orvex_batch::set_batch_default_resolution;

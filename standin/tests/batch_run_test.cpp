@@ -219,3 +219,40 @@ TEST_F(BatchElements, ASaveWhoseElementPutBackFailsSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace standin_test;
+namespace b = orvex_batch;
+
+TEST_F(BatchRun, PreflightListsTheWorkedExample) {
+  record({{"vis_override", true}, {"hidden_layers", {"C", "Trees"}}});
+  orvex_appdata::_set_app_data(node_value(cams[0]),
+                               {{"env_override", true}, {"env_hdri_path", "D:\\HDRI\\sky.hdr"}});
+  orvex_appdata::_set_app_data(node_value(cams[1]), {{"env_override", true}});
+  std::filesystem::create_directories(out);
+  std::ofstream(out + "/Cam.png") << "x";
+  const Json got = b::batch_preflight(out, "png", false);
+  std::vector<std::string> lines;
+  for (const Json& i : got)
+    lines.push_back(i["type"].get<std::string>() + "|" + i["camera"].get<std::string>() + "|" + i["detail"].get<std::string>() +
+                    "|" + i["severity"].get<std::string>() + "|" + i["code"].get<std::string>());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "layers_missing|Cam|Trees|warning|ORX-VIS-002",
+                       "hdri_missing|Cam02|sky.hdr|blocking|ORX-ENV-001",
+                       "hdri_not_set|Cam03||blocking|ORX-ENV-001",
+                       "rendhidden_on|Cam|1|warning|ORX-REN-001",
+                       "output_exists|Cam|1|warning|ORX-OUT-002",
+                   }));
+  const Json bad = b::batch_preflight(out, ".gif", false);
+  EXPECT_EQ(bad.back()["type"], "output_format_invalid");
+  EXPECT_EQ(bad.back()["detail"], ".gif");
+  // Corona's frame-buffer regions.
+  scene().set_renderer("CoronaRenderer");
+  auto r = rt.get("renderers").get("current");
+  r.set("system_vfbRegions_enabled", true);
+  r.set("system_vfbRegions", HostArray{HostArray{0, 0, 10, 10}});
+  EXPECT_EQ(b::batch_preflight().back()["type"], "corona_region");
+}
+
+}  // namespace
