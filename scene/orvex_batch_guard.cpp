@@ -24,6 +24,18 @@ void Run::_pristine_for_save() noexcept {
   try {
     // Each put-back has its own guard: one that fails must not leave the others in the saved
     // file, and the file saved with run state in it is reported, never silent.
+    if (test) {
+      try {
+        const auto left = _quality_put_back();
+        if (!left.empty()) {
+          std::string names;
+          for (const auto& n : left) names += (names.empty() ? "" : ", ") + n;
+          _record_warning("Scene", "save", "File saved with test render settings: " + names);
+        }
+      } catch (const std::exception& e) {
+        orvex_log::_err(std::string("test_render: pre-save put-back failed: ") + e.what());
+      }
+    }
     std::vector<std::string> failed;
     auto step = [&](const char* what, auto&& fn) {
       try {
@@ -51,6 +63,13 @@ void Run::_pristine_for_save() noexcept {
 
 void Run::_after_save() noexcept {
   try {
+    if (test) {
+      try {
+        _quality_apply();
+      } catch (const std::exception& e) {
+        orvex_log::_err(std::string("test_render: post-save draft re-apply failed: ") + e.what());
+      }
+    }
     if (!rendering_handle) return;
     try {
       const std::int64_t h = *rendering_handle;

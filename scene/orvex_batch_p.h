@@ -5,6 +5,7 @@
 #include "foundation/orvex_runtime.h"
 #include "scene/orvex_batch.h"
 #include "scene/orvex_environment.h"
+#include "scene/orvex_renderer_base.h"
 #include "scene/orvex_visibility.h"
 #include "scene/orx_host_undo_off.h"
 
@@ -47,6 +48,10 @@ class Run {
   std::map<PlanKey, std::string> output_plan;
   bool keep_elements = false;
   std::optional<bool> elements_were;
+  struct Quality {
+    HostValue renderer;
+    orvex_renderer_base::PropMap before, draft;
+  } quality;
   ProgressFn progress_cb;
 
   // Failure and warning records of this run's summary.
@@ -60,6 +65,11 @@ class Run {
   void _pristine_for_save() noexcept;
   void _after_save() noexcept;
   void _scene_leaving() noexcept;
+
+  // Draft quality of a test render switched on and back; the names that failed.
+  std::vector<std::string> _quality_apply();
+  std::vector<std::string> _quality_put_back();
+  void prepare_draft();
 
   // Points the render element files and V-Ray outputs at the camera's files.
   std::vector<std::pair<std::string, std::string>> _element_targets(const std::string& fname);

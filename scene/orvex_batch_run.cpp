@@ -168,7 +168,7 @@ void Run::set_up(const Json& out_path, const Json& out_format, bool use_subfolde
     } catch (const std::exception&) {
       elements_were = std::nullopt;
     }
-    if (elements_were.value_or(false)) rem.get("SetElementsActive").call(false);
+    prepare_draft();
   }
 
   try {
@@ -306,6 +306,13 @@ void Run::camera_step(std::size_t i) {
       orvex_log::_dbg("test_render: stopped by the user (Esc)");
     } else if (!reason.empty()) {
       _record_failure(camera_name, "output", reason + ": " + fname);
+      if (test) {
+        const std::string shown = orvex_renderer_base::error_window();
+        if (!shown.empty()) {
+          summary["renderer_error"] = shown;
+          orvex_log::_err("test_render: the renderer shows an error window: " + shown);
+        }
+      }
     } else {
       summary["done"] = summary["done"].get<long long>() + 1;
       summary["outputs"][text(handle_json)] = fname;
@@ -316,6 +323,73 @@ void Run::camera_step(std::size_t i) {
     _record_failure(camera_name, "render", e.what());
   }
   tail();
+}
+
+std::vector<std::string> Run::_quality_apply() {
+  std::vector<std::string> failed;
+  if (!quality.renderer.is_none() && !quality.draft.empty()) failed = orvex_renderer_base::set_props(quality.renderer, quality.draft);
+  if (elements_were.value_or(false) && !rem.is_none()) {
+    try {
+      rem.get("SetElementsActive").call(false);
+    } catch (const std::exception&) {
+      failed.push_back("render_elements");
+    }
+  }
+  return failed;
+}
+
+std::vector<std::string> Run::_quality_put_back() {
+  std::vector<std::string> failed;
+  if (!quality.renderer.is_none() && !quality.before.empty()) failed = orvex_renderer_base::set_props(quality.renderer, quality.before);
+  if (elements_were.value_or(false) && !rem.is_none()) {
+    try {
+      rem.get("SetElementsActive").call(true);
+    } catch (const std::exception&) {
+      failed.push_back("render_elements");
+    }
+  }
+  return failed;
+}
+
+void Run::prepare_draft() {
+  try {
+    const auto adapter = orvex_renderer_base::_adapter(orvex_environment::detect_renderer());
+    const HostValue renderer = rt.get("renderers").get("current");
+    if (adapter) {
+      const orvex_renderer_base::PropMap before = adapter->snapshot_quality(renderer);
+      if (!before.empty()) {
+        summary["quality"] = "draft";
+        orvex_renderer_base::PropMap draft;
+        for (auto& [prop, value] : adapter->draft_quality(before, test->cap)) {
+          bool same = false;
+          for (const auto& [p, v] : before) same = same || (p == prop && orvex_renderer_base::same_value(v, value));
+          if (!same) draft.emplace_back(prop, value);
+        }
+        quality.renderer = renderer;
+        quality.draft = draft;
+        for (const auto& [prop, value] : draft)
+          for (const auto& [p, v] : before)
+            if (p == prop) quality.before.emplace_back(p, v);
+        Json notes = Json::array();
+        for (const auto& [prop, label] : {std::pair{"system_vfbRegions_enabled", "region"}, std::pair{"gi_primary_type", "gi"}})
+          for (const auto& [p, v] : draft)
+            if (p == prop) notes.push_back(label);
+        summary["quality_notes"] = notes;
+      }
+    }
+  } catch (const std::exception& e) {
+    _record_warning("Camera", "quality", std::string("Draft settings unavailable: ") + e.what(), "ORX-REN-001");
+  }
+  const auto failed = _quality_apply();
+  if (!failed.empty()) {
+    std::string names;
+    for (const auto& n : failed) names += (names.empty() ? "" : ", ") + n;
+    _record_warning("Camera", "quality", "Draft setting not applied: " + names, "ORX-REN-001");
+  }
+  std::string draft_text;
+  for (const auto& [p, v] : quality.draft) draft_text += (draft_text.empty() ? "" : ", ") + ("'" + p + "': " + v.text());
+  orvex_log::_dbg("test_render: quality=" + text(summary["quality"]) + " draft={" + draft_text + "} elements_off=" +
+                  (elements_were.value_or(false) ? "True" : "False"));
 }
 
 void Run::after_loop() { summary["processed"] = summary["processed"].get<long long>() + static_cast<long long>(unreadable.size()); }
@@ -384,21 +458,27 @@ void Run::finish() {
         errors.push_back(e.what());
       }
     }
-    if (test && elements_were.value_or(false)) {
-      try {
-        rem.get("SetElementsActive").call(true);
-      } catch (const std::exception& e) {
-        const std::string t = std::string("Render settings restore failed: ") + e.what();
-        orvex_log::_err("test_render: " + t);
-        restore_fatal("ORX-RST-007", t);
-      }
-    }
     if (!errors.empty()) {
       std::string joined;
       for (const auto& e : errors) joined += (joined.empty() ? "" : "; ") + e;
       const std::string t = "Render Element file names restore failed: " + joined;
       orvex_log::_err("batch_render_v2: " + t);
       restore_fatal("ORX-RST-006", t);
+    }
+  }
+  if (test && (!quality.renderer.is_none() || elements_were.value_or(false))) {
+    std::vector<std::string> left;
+    try {
+      left = _quality_put_back();
+    } catch (const std::exception& e) {
+      left = {e.what()};
+    }
+    if (!left.empty()) {
+      std::string names;
+      for (const auto& n : left) names += (names.empty() ? "" : ", ") + n;
+      const std::string t = "Render settings restore failed: " + names;
+      orvex_log::_err("test_render: " + t);
+      restore_fatal("ORX-RST-007", t);
     }
   }
   undo_ctx.reset();  // leaving the undo-off context; a host failure is logged by the context

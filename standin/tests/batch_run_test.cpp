@@ -256,3 +256,51 @@ TEST_F(BatchRun, PreflightListsTheWorkedExample) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace standin_test;
+namespace b = orvex_batch;
+
+TEST_F(BatchRun, TestRendersUnderEachRendererAreSmallDraftAndLeaveTheSettingsAsTheyWere) {
+  scene().set_render_size(3000, 2001);
+  struct Case {
+    const char* renderer;
+    std::string quality;
+  };
+  for (const Case& c : {Case{"CoronaRenderer", "draft"}, Case{"V_Ray_6", "draft"}, Case{"Default_Scanline_Renderer", "size"}}) {
+    scene().set_renderer(c.renderer);
+    const HostValue r = rt.get("renderers").get("current");
+    const std::string before_props = r.has("progressive_passLimit") ? r.get("progressive_passLimit").text() : "";
+    if (r.has("system_vfbRegions_enabled")) r.set("system_vfbRegions_enabled", true);
+    const std::string file = (dir / "test" / (std::string(c.renderer) + ".png")).string();
+    const Json res = b::test_render(cams[0]->handle, file);
+    EXPECT_EQ(res["done"], 1) << c.renderer << res.dump();
+    EXPECT_EQ(res["quality"], c.quality) << c.renderer;
+    const QImage img(QString::fromStdString(file));
+    EXPECT_EQ(img.width(), 1280);
+    EXPECT_EQ(img.height(), 854);
+    if (std::string(c.renderer) == "CoronaRenderer") {
+      EXPECT_EQ(res["quality_notes"], Json::array({"region"}));
+      EXPECT_EQ(r.get("progressive_passLimit").text(), before_props);
+      EXPECT_TRUE(r.get("system_vfbRegions_enabled").as_bool());
+    }
+    EXPECT_FALSE(b::TEST_STOP_().asked);
+    expect_scene_as_before();
+  }
+  const Json missing = b::test_render(999999, (dir / "x.png").string());
+  EXPECT_EQ(missing["failed"], Json::array({"Camera"}));
+  EXPECT_EQ(missing["failed_details"][0]["code"], "ORX-CAM-001");
+}
+
+TEST_F(BatchRun, ATestRenderStoppedByTheUserIsCancelledNotFailed) {
+  scene().set_renderer("V_Ray_6");
+  scene().queue_during_next_render([] { b::TEST_STOP_().asked = true; });
+  const Json r = b::test_render(cams[0]->handle, (dir / "t.png").string());
+  EXPECT_TRUE(r["cancelled"].get<bool>());
+  EXPECT_TRUE(r["failed"].empty());
+  EXPECT_EQ(r["done"], 0);
+  EXPECT_FALSE(b::TEST_STOP_().asked);
+}
+
+}  // namespace
