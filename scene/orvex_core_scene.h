@@ -111,4 +111,11 @@ using orvex_thumbnail::camera_thumbnail_signature;
 using orvex_thumbnail::camera_needs_temp_f10;
 using orvex_thumbnail::camera_test_render_key;
 
+// ---- 11. The facade's own operations -----------------------------------------------------
+// The quick export: the thumbnail module's batch capture with the facade's camera listing,
+// output plan, format normaliser and viewport capture, and no progress callback.
+inline orx::Json batch_capture(const orx::Json& out_path, const orx::Json& out_format, bool use_subfolder) {
+  return orvex_thumbnail::batch_capture(out_path, out_format, use_subfolder);
+}
+
 }  // namespace orvex_core

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,6 +58,24 @@ void _put_save_flag(std::optional<bool> was);
 // `out_path` when written, checked and the viewport put back; else "".
 std::string capture_camera_viewport(std::int64_t handle, const std::string& out_path);
 bool _esc_stop();
+// `_esc_stop` as the module's table holds it, looked up at each use by the batch capture;
+// tests may put another function in (an empty one counts as "no Esc").
+std::function<bool()>& ESC_STOP_ENTRY_();
+
+// The services a batch capture uses; an empty one is filled in from the core facade.
+struct BatchCaptureFns {
+  std::function<orx::Json()> get_cameras_fn;
+  std::function<std::pair<std::map<std::optional<std::int64_t>, std::string>, orx::Json>(
+      const orx::Json& cams, const std::string& out_path, const std::string& fmt, bool use_subfolder)>
+      output_plan_fn;
+  std::function<std::string(const orx::Json&)> normalize_format_fn;
+  std::function<std::string(std::int64_t handle, const std::string& out_path)> capture_fn;
+  std::function<void(long long processed, long long count, const std::string& camera)> progress_cb;
+};
+// Viewport captures of the cameras marked for the batch into the batch output plan; a
+// `BatchResult` (without test keys). Never raises after validation.
+orx::Json batch_capture(const orx::Json& out_path, const orx::Json& out_format, bool use_subfolder,
+                        BatchCaptureFns fns = {});
 
 // ---------------------------------------------------------------------------------------------
 // Camera thumbnails

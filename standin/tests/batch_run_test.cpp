@@ -8,6 +8,8 @@
 #include "scene/orvex_batch.h"
 #include "scene/orvex_postfx.h"
 #include "standin/render_element_faults.h"
+#include "standin/host_faults.h"
+#include "scene/orvex_core_scene.h"
 
 #include <fstream>
 
@@ -301,6 +303,47 @@ TEST_F(BatchRun, ATestRenderStoppedByTheUserIsCancelledNotFailed) {
   EXPECT_TRUE(r["failed"].empty());
   EXPECT_EQ(r["done"], 0);
   EXPECT_FALSE(b::TEST_STOP_().asked);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace standin_test;
+namespace b = orvex_batch;
+
+struct EscAfter {
+  int calls = 0, after;
+  explicit EscAfter(int n) : after(n) { orvex_thumbnail::ESC_STOP_ENTRY_() = [this] { return ++calls >= after; }; }
+  ~EscAfter() { orvex_thumbnail::ESC_STOP_ENTRY_() = &orvex_thumbnail::_esc_stop; }
+};
+
+TEST_F(BatchRun, BatchCaptureWritesViewportCapturesIntoThePlanAndStopsOnEsc) {
+  Json r = orvex_core::batch_capture(out, "jpg", true);
+  EXPECT_EQ(r["done"], 5) << r.dump();
+  EXPECT_TRUE(std::filesystem::exists(out + "/Cam02/Cam02.jpg"));
+  {
+    EscAfter esc(2);
+    std::vector<long long> seen;
+    r = orvex_thumbnail::batch_capture(out, "png", false,
+                                       {.progress_cb = [&](long long p, long long, const std::string&) { seen.push_back(p); }});
+    EXPECT_TRUE(r["cancelled"].get<bool>());
+    EXPECT_EQ(r["processed"], 2);
+    EXPECT_EQ(seen, (std::vector<long long>{1, 2}));
+  }
+  r = orvex_core::batch_capture(" ", "png", false);
+  EXPECT_EQ(r["failed_details"][0]["code"], "ORX-CAP-001");
+  r = orvex_core::batch_capture(out, "gif", false);
+  EXPECT_EQ(r["failed_details"][0]["error"], "Unsupported output format: 'gif'");
+}
+
+TEST_F(BatchRun, BatchCaptureStopsWhenTheViewportCannotBePutBack) {
+  standin::fail_viewport_restore(*sim);
+  const Json r = orvex_core::batch_capture(out, "png", false);
+  EXPECT_FALSE(r["scene_restore_ok"].get<bool>()) << r.dump();
+  EXPECT_EQ(r["processed"], 1);
+  EXPECT_EQ(r["failed_details"].back()["code"], "ORX-RST-004");
+  EXPECT_EQ(r["failed_details"].back()["severity"], "fatal");
 }
 
 }  // namespace
