@@ -3,6 +3,7 @@
 #include "core/orx_loader.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
+#include "standin/smartcam_host.h"
 
 #include <optional>
 #include <utility>
@@ -31,6 +32,8 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_raster(*h->scene_);
   attach_raster(*h->runtime_);
   attach_rays(*h->runtime_);
+  // The smart camera's scene watch, layer deletion and fault switches.
+  attach_smartcam(h->runtime_, *h->scripts_);
   return h;
 }
 

@@ -359,10 +359,11 @@ TEST_F(RayGridObject, AGridSeesOnlyItsNodesAsTheyWereWhenBuilt) {
   g.get("buildGrid").call();
   g.get("intersectRay").call(p3(10, 0, 30), p3(0, 1, 0), true);
   EXPECT_NEAR(g.get("getHitDist").call(1).as_number(), 4950.0, 1e-9);
-  g.get("free").call();
-  EXPECT_EQ(g.get("intersectRay").call(p3(10, 0, 30), p3(0, 1, 0), true).as_int(), 0);
   // Nodes that are not scene nodes are refused.
   EXPECT_THROW(g.get("addNode").call(7), standin::HostError);
+  // A freed grid refuses every call, as the host's does.
+  g.get("free").call();
+  EXPECT_THROW(g.get("intersectRay").call(p3(10, 0, 30), p3(0, 1, 0), true), standin::HostError);
 }
 
 TEST_F(RayGridObject, SceneInputsMatchNodeBounds) {
