@@ -258,7 +258,8 @@ class MaxProbe : public Probe {
  public:
   // Over the scene's visible geometry (the kept list when nothing is selected), or over
   // `only`'s nodes. A handle list that cannot be read and host failures reach the caller.
-  explicit MaxProbe(const std::vector<Key>& selected_handles, const std::optional<std::vector<HostValue>>& only = std::nullopt);
+  explicit MaxProbe(const std::vector<Key>& selected_handles = {},
+                    const std::optional<std::vector<HostValue>>& only = std::nullopt);
   // A probe over given items (tests and the benchmark; nothing is read from the host).
   static std::shared_ptr<MaxProbe> over(ItemList items, double mm, std::set<Key> selected = {});
 
@@ -289,7 +290,8 @@ class MaxProbe : public Probe {
   std::shared_ptr<MaxProbe> _target_probe, _solid_probe;
 
  private:
-  MaxProbe() = default;
+  struct Bare {};
+  explicit MaxProbe(Bare) {}
   std::shared_ptr<MaxProbe> _restricted(bool (*keep)(const MaxProbe&, const SceneItem&)) const;
   template <class Query>
   std::optional<Hit> _through(const std::shared_ptr<MaxProbe>& copy, Query&& query);

@@ -56,7 +56,8 @@ void _drop_touched() {
   std::vector<Key> touched;
   bool everything = false;
   try {
-    for (const HostValue& h : rt.get("orxGeoTouched").as_array()) touched.push_back(whole(h, "handle"));
+    const HostValue list = rt.get("orxGeoTouched");
+    for (const HostValue& h : list.as_array()) touched.push_back(whole(h, "handle"));
     everything = rt.get("orxGeoTouchedAll").as_bool();
     if (touched.empty() && !everything) return;
     rt.execute(TOUCHED_RESET_MXS);

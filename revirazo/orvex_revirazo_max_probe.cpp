@@ -39,7 +39,7 @@ MaxProbe::MaxProbe(const std::vector<Key>& selected_handles, const std::optional
 }
 
 std::shared_ptr<MaxProbe> MaxProbe::over(ItemList list, double mm_, std::set<Key> sel) {
-  std::shared_ptr<MaxProbe> p(new MaxProbe());
+  std::shared_ptr<MaxProbe> p(new MaxProbe(Bare{}));
   p->mm = mm_;
   p->selected = std::move(sel);
   p->items = list ? std::move(list) : std::make_shared<Items>();

@@ -34,7 +34,8 @@ namespace {
 
 std::vector<long long> off_handles() {
   std::vector<long long> out;
-  for (const HostValue& h : rt.call("orxGeoOffLayerHandles").as_array()) out.push_back(whole(h, "layer handle"));
+  const HostValue list = rt.call("orxGeoOffLayerHandles");
+  for (const HostValue& h : list.as_array()) out.push_back(whole(h, "layer handle"));
   return out;
 }
 

@@ -60,7 +60,8 @@ void attach_geo_watch(const std::shared_ptr<SimRuntime>& runtime, ScriptDispatch
       auto rt = runtime_of(wr);
       auto s = lock_session(ws);
       const std::string ev = name_text(arg(a, 0));
-      const HostArray& nd = arg(a, 1).as_array();
+      const HostValue handles = arg(a, 1);
+      const HostArray& nd = handles.as_array();
       const bool any = std::any_of(nd.begin(), nd.end(), [&](const HostValue& h) {
         return counts(*s, h.is_number() ? s->value_of(s->any_node(h.as_int())) : HostValue());
       });
