@@ -41,6 +41,8 @@ long long whole(const HostValue& v, const char* what) {
 
 std::string text(const HostValue& v) { return v.text(); }
 
+orvex_runtime::HostArray items_of(const HostValue& v) { return v.is_array() ? v.as_array() : v.as_object()->items(); }
+
 HostValue prop(const HostValue& node, std::string_view name) { return node.get(name); }
 
 bool has_prop(const HostValue& node, std::string_view name) {

@@ -18,7 +18,7 @@ ItemList _list_items(double mm) {
   const std::optional<std::set<Key>> off = _off_layer_handles();
   auto out = std::make_shared<Items>();
   const HostValue target_class = rt.get("TargetObject");
-  for (const HostValue& node : rt.get("geometry").as_object()->items()) {
+  for (const HostValue& node : items_of(rt.get("geometry"))) {
     try {
       if (!off ? !_visible(node) : _hidden(node)) continue;
       const Key handle = whole(rt.call("getHandleByAnim", node), "handle");

@@ -33,6 +33,8 @@ long long whole(const HostValue& v, const char* what);
 long long whole(double v, const char* what);
 // The text of a value as the host prints it (class names, names without "#").
 std::string text(const HostValue& v);
+// The items of a host collection or array (`geometry`, `selection`, a node's `children`).
+orvex_runtime::HostArray items_of(const HostValue& v);
 // The property of a node by name.
 HostValue prop(const HostValue& node, std::string_view name);
 bool has_prop(const HostValue& node, std::string_view name);

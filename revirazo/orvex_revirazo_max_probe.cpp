@@ -152,7 +152,7 @@ std::vector<std::pair<Vector, Vector>> MaxProbe::cameras() {
   std::vector<HostValue> cams;
   try {
     const HostValue camera_class = rt.get("camera");
-    for (const HostValue& c : rt.get("cameras").as_object()->items())
+    for (const HostValue& c : items_of(rt.get("cameras")))
       if (rt.call("superClassOf", c) == camera_class) cams.push_back(c);
   } catch (...) {
     return {};

@@ -82,7 +82,7 @@ std::vector<Key> shift_fix_candidates() {
   std::vector<Key> out;
   std::vector<HostValue> cams;
   try {
-    cams = rt.get("cameras").as_object()->items();
+    cams = items_of(rt.get("cameras"));
   } catch (...) {
     return out;
   }

@@ -25,7 +25,7 @@ void add_node(const HostValue& node, std::vector<HostValue>& out, std::set<Key>&
       seen.insert(handle);
       out.push_back(node);
     }
-    for (const HostValue& child : node.get("children").as_object()->items())
+    for (const HostValue& child : items_of(node.get("children")))
       if (rt.call("isGroupMember", child).as_bool()) add_node(child, out, seen, geometry, target);
   } catch (...) {
     // The rest of this node is skipped; the caller goes on with its next node.
@@ -45,7 +45,7 @@ long long nearest_even(double x, const char* what) {
 std::vector<HostValue> selected_targets() {
   std::vector<HostValue> out;
   std::set<Key> seen;
-  const std::vector<HostValue> sel = rt.get("selection").as_object()->items();
+  const std::vector<HostValue> sel = items_of(rt.get("selection"));
   const HostValue geometry = rt.get("GeometryClass"), target = rt.get("TargetObject");
   for (const HostValue& node : sel) add_node(node, out, seen, geometry, target);
   return without_site(out);
