@@ -3,6 +3,7 @@
 // and tie rows need answers that no mesh gives).
 #include "core/orx_loader.h"
 #include "revirazo/orvex_revirazo_max.h"
+#include "revirazo/orvex_viewgeo_max.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,9 @@ TEST_F(HostLess, ReadsFallBackAndTheUnitFactorRaises) {
   EXPECT_FALSE(rm::camera_class_available("Physical"));
   EXPECT_EQ(rm::current_renderer_family(), "other");
   EXPECT_EQ(rm::default_camera_class(), "Physical");
+  // Without a host runtime the view readers' first look-up fails and the caller hears of it.
+  EXPECT_THROW(orvex_viewgeo_max::read_camera(1), orvex_runtime::RuntimeUnavailable);
+  EXPECT_THROW(orvex_viewgeo_max::soft_seen(1), orvex_runtime::RuntimeUnavailable);
 }
 
 TEST_F(HostLess, GridCells) {
