@@ -1,7 +1,8 @@
 // The clean grab of the active viewport that the shot preview stands on. The viewport
 // utilities of the plug-in provide these; until they are here, this is the smallest honest form
 // of their interface: the label buttons are switched off for the grab (the one step the band
-// height depends on) and put back, and the crop follows the render and shot aspects.
+// height depends on) and the camera, light and helper glyphs are hidden, each step guarded and
+// put back afterwards; the crop follows the render and shot aspects.
 #include "revirazo/orvex_revirazo_max_p.h"
 
 #include <algorithm>
@@ -12,6 +13,10 @@ namespace orvex_revirazo_max {
 using orvex_runtime::rt;
 using namespace detail;
 
+namespace {
+constexpr const char* CATEGORIES[] = {"cameras", "lights", "helpers"};
+}  // namespace
+
 orx::Json viewport_clean_begin() {
   orx::Json state = orx::Json::object();
   try {
@@ -21,17 +26,40 @@ orx::Json viewport_clean_begin() {
     state["labels_off"] = was;
   } catch (...) {
   }
+  orx::Json hidden = orx::Json::array();
+  for (const char* cat : CATEGORIES) {
+    try {
+      const HostValue cats = rt.get("hideByCategory");
+      if (!cats.get(cat).as_bool()) {
+        cats.set(cat, true);
+        hidden.push_back(cat);
+      }
+    } catch (...) {
+    }
+  }
+  state["categories"] = hidden;
   return state;
 }
 
 bool viewport_clean_end(const orx::Json& state) {
-  if (!orx::truthy(orx::get(state, "labels_off"))) return true;
-  try {
-    rt.get("ViewportButtonMgr").set("EnableButtons", true);
-    return true;
-  } catch (...) {
-    return false;
+  bool ok = true;
+  const orx::Json cats = orx::get(state, "categories", orx::Json::array());
+  if (cats.is_array())
+    for (const orx::Json& cat : cats) {
+      try {
+        rt.get("hideByCategory").set(cat.get<std::string>(), false);
+      } catch (...) {
+        ok = false;
+      }
+    }
+  if (orx::truthy(orx::get(state, "labels_off"))) {
+    try {
+      rt.get("ViewportButtonMgr").set("EnableButtons", true);
+    } catch (...) {
+      ok = false;
+    }
   }
+  return ok;
 }
 
 int grab_band(const orx::Json& state) {
