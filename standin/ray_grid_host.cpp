@@ -3,7 +3,8 @@
 //   g.intersectRay(p, dir, doubleSided) / g.intersectSegment(p1, p2, doubleSided) -> hit count
 //   g.getClosestHit() -> index (from 1; 0 without hits), g.getHitDist(i), g.getHitNormal(i),
 //   g.getHitFace(i) (from 1); g.free()
-// Distances are in system units from the test's start point; with doubleSided false only faces
+// The cell count is taken and kept; the grid itself is a bounding-volume hierarchy over the
+// nodes' triangles. Distances are in system units from the test's start point; with doubleSided false only faces
 // turned towards the ray count. A grid meshes its nodes as they are when `buildGrid` runs. A
 // test reuses the grid's hit buffer, so it allocates nothing once the buffer has grown; a freed
 // grid raises on every call. The scene's control record counts builds, frees and tests and holds
@@ -25,8 +26,7 @@ struct GridState {
   int cells = 0;
   std::vector<std::int64_t> nodes;
   std::unique_ptr<RayScene> rays;
-  std::vector<RayHit> hits;  // of the latest test
-  std::size_t closest = 0;   // index into hits
+  std::vector<RayHit> hits;  // of the latest test, nearest first
   bool freed = false;
 };
 
@@ -44,14 +44,13 @@ std::int64_t test(GridState& g, const Vec3& origin, const Vec3& dir, double limi
   live(g, fn);
   ++control(g).grid_tests;
   g.hits.clear();
-  g.closest = 0;
   if (!g.rays) return 0;
   g.rays->collect(origin, dir, limit, g.hits);
   if (!both_sides) std::erase_if(g.hits, [&](const RayHit& h) { return !(dot(h.normal, dir) < 0.0); });
-  for (std::size_t i = 1; i < g.hits.size(); ++i) {
-    const RayHit &h = g.hits[i], &c = g.hits[g.closest];
-    if (h.distance < c.distance || (h.distance == c.distance && h.triangle < c.triangle)) g.closest = i;
-  }
+  // Nearest first (in place: no allocation), so the closest hit is the first.
+  std::sort(g.hits.begin(), g.hits.end(), [](const RayHit& a, const RayHit& b) {
+    return a.distance < b.distance || (a.distance == b.distance && (a.node < b.node || (a.node == b.node && a.triangle < b.triangle)));
+  });
   return static_cast<std::int64_t>(g.hits.size());
 }
 
@@ -90,7 +89,7 @@ HostValue make_grid(std::weak_ptr<Scene> scene) {
         for (std::int64_t h : g->nodes)
           if (c.fail_build.count(h)) throw HostError("-- Runtime error: buildGrid failed (test switch)");
         // Nothing added means an empty grid, not every node of the scene.
-        g->rays = make_grid_rays(g->nodes.empty() ? std::vector<RayMeshInput>{} : scene_ray_inputs(*s, g->nodes), g->cells);
+        g->rays = make_bvh_rays(g->nodes.empty() ? std::vector<RayMeshInput>{} : scene_ray_inputs(*s, g->nodes));
         g->hits.clear();
         ++c.grid_builds;
         return true;
@@ -104,7 +103,7 @@ HostValue make_grid(std::weak_ptr<Scene> scene) {
       })
       .function("getClosestHit", [g](const HostArgs&) -> HostValue {
         live(*g, "getClosestHit");
-        return static_cast<std::int64_t>(g->hits.empty() ? 0 : g->closest + 1);
+        return static_cast<std::int64_t>(g->hits.empty() ? 0 : 1);
       })
       .function("getHitDist", [g](const HostArgs& a) -> HostValue { return hit_arg(*g, arg(a, 0), "getHitDist").distance; })
       .function("getHitNormal", [g](const HostArgs& a) -> HostValue {

@@ -77,6 +77,10 @@ std::unique_ptr<RayScene> make_brute_force_rays(const std::vector<RayMeshInput>&
 // them from the node's triangle count and shape (at most 64 per axis).
 std::unique_ptr<RayScene> make_grid_rays(const std::vector<RayMeshInput>& meshes, int cells_per_axis = 0);
 
+// A bounding-volume hierarchy over all triangles (binned surface-area splits): the host ray
+// grid's structure, fast to build and to query, with `collect` free of allocation.
+std::unique_ptr<RayScene> make_bvh_rays(const std::vector<RayMeshInput>& meshes);
+
 // Möller–Trumbore, faces of both sides: the distance t along `dir` (not normalised) at which
 // the ray meets triangle a-b-c, or none.
 std::optional<double> ray_triangle(const Vec3& origin, const Vec3& dir, const Vec3& a, const Vec3& b, const Vec3& c);

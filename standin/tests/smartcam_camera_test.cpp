@@ -472,6 +472,7 @@ TEST_F(SmartCamCameras, ShiftConversion) {
   const double corona_focal = prop(corona, "focalLength");
   control().prop_write_raises.insert("focal_length");  // the V-Ray camera's focal length only
   const std::size_t steps = scene().undo_steps().size();
+  const long long failed = log_count("Shift fix failed for Failing: ");
 
   EXPECT_EQ(rm::fix_shift_many({v(free_cam), v(failing), v(corona), v(free_cam)}), 2);
   EXPECT_NEAR(prop(free_cam, "focal_length_mm"), 36.1796, 1e-4);
@@ -481,7 +482,7 @@ TEST_F(SmartCamCameras, ShiftConversion) {
   EXPECT_NEAR(free_cam->transform[2].z, std::sin(0.0996687), 1e-6) << "turned 5.71 degrees down";
   EXPECT_NEAR(prop(corona, "fov"), 59.6719, 1e-4);
   EXPECT_EQ(prop(corona, "focalLength"), corona_focal) << "driven by its field of view";
-  EXPECT_EQ(log_count("Shift fix failed for Failing: "), 1);
+  EXPECT_EQ(log_count("Shift fix failed for Failing: "), failed + 1);
   EXPECT_EQ(scene().undo_steps().size(), steps + 1);
   EXPECT_EQ(scene().undo_steps().back().label, "Orvex: fix FOV jerk");
   ASSERT_TRUE(scene().undo());

@@ -142,33 +142,39 @@ TEST_F(ViewgeoHost, AStoredLabelWinsWithoutRays) {
   auto cam = camera({0, 0, 1500}, {0, 1000, 1500});
   orvex_appdata::_set_app_data(v(cam), orx::Json{{"revirazo", orx::Json{{"kind", "exterior"}, {"eye", {0, 100, 1500}}}}});
   const long long builds = rm::list_builds();
+  const std::string line = "viewgeo: camera " + std::to_string(cam->handle) + " label=exterior (kept from a suggested shot)";
+  const long long lines = log_count(line);
   const auto rec = vm::read_camera(cam->handle);
   ASSERT_TRUE(rec);
   EXPECT_EQ(orx::dumps(*rec), R"({"kind": "", "why": "label", "lean": "", "h": 0, "pitch": 0, "cover": 0, "walls": 0, "label": "exterior"})");
   EXPECT_EQ(rm::list_builds(), builds);
   EXPECT_EQ(control().grid_tests, 0);
-  EXPECT_EQ(log_count("viewgeo: camera " + std::to_string(cam->handle) + " label=exterior (kept from a suggested shot)"), 1);
+  EXPECT_EQ(log_count(line), lines + 1);
 }
 
 TEST_F(ViewgeoHost, NothingToReadAndFailures) {
   EXPECT_FALSE(vm::read_camera(123456));
   auto cam = camera({0, 0, 1500}, {0, 1000, 1500});
+  const std::string any = "viewgeo: camera " + std::to_string(cam->handle) + " ";
+  const long long lines = log_count(any);
   EXPECT_FALSE(vm::read_camera(cam->handle)) << "no visible geometry";
-  EXPECT_EQ(log_count("viewgeo: camera " + std::to_string(cam->handle)), 0);
+  EXPECT_EQ(log_count(any), lines);
 
   room();
   ASSERT_TRUE(vm::read_camera(cam->handle));
   // Grids freed behind the plug-in's back: the host refuses the rays; one folded error line.
+  const long long errors = log_count("viewgeo: camera " + std::to_string(cam->handle) + " not read: RuntimeError: -- Runtime error: ");
+  const long long finite = log_count("not read: ValueError: the camera's position is not a finite number");
   for (auto& [h, g] : rm::GRID_CACHE_()) g.grid->free();
   scene().set_transform(*cam, Matrix3::look_at({0, 0, 1400}, {0, 1000, 1400}));
   EXPECT_FALSE(vm::read_camera(cam->handle));
   const std::string err = "viewgeo: camera " + std::to_string(cam->handle) + " not read: RuntimeError: -- Runtime error: ";
-  EXPECT_EQ(log_count(err), 1);
+  EXPECT_EQ(log_count(err), errors + 1);
   for (const auto& item : *rm::KEPT_().items) EXPECT_EQ(item->grid.state, rm::GridSlot::State::None) << "released";
 
   cam->transform[3] = {std::nan(""), 0, 0};
   EXPECT_FALSE(vm::read_camera(cam->handle)) << "a camera number that is not finite";
-  EXPECT_EQ(log_count("not read: ValueError: the camera's position is not a finite number"), 1);
+  EXPECT_EQ(log_count("not read: ValueError: the camera's position is not a finite number"), finite + 1);
 }
 
 TEST_F(ViewgeoHost, SoftObjectsInView) {
