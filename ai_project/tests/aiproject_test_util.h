@@ -11,6 +11,12 @@ namespace aiproject_test {
 using orx::Json;
 
 inline Json J(const std::string& text) { return orx::loads(text); }
+// One-line text of a record with its members in their order (== on records ignores order).
+inline std::string ordered(const Json& j) {
+  orx::DumpOpts o;
+  o.ensure_ascii = false;
+  return orx::dumps(j, o);
+}
 
 inline const std::string kProjectId = "0123456789abcdef0123456789abcdef";
 inline const std::string kCamA = "aaaaaaaaaaaaaaaa";
