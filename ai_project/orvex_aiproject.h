@@ -80,6 +80,8 @@ inline constexpr const char* SUGGEST_RULES = "rules-37";
 
 // The member `key` of a record, or a null value (also for a non-record); never copies.
 const Json& field(const Json& record, std::string_view key);
+// An empty record with room for `n` members, for the large records the cleaners build.
+Json record_with_room(std::size_t n);
 
 // Enumerations and fixed values.
 template <std::size_t N>
@@ -257,6 +259,7 @@ Json _clean_version_desc(const Json& raw);
 // View rays
 Json _empty_rays();
 Json _clean_rays(const Json& raw);
+Json _clean_rays(Json&& raw);  // the same result; takes over what needs no change
 
 // Version records
 std::optional<Json> _clean_version(const Json& raw);
@@ -288,6 +291,9 @@ Json for_disk(const Json& data);
 std::optional<long long> stored_schema(const Json& raw);
 // Any value made a valid record, or no value (not a record, bad schema, bad id).
 std::optional<Json> clean_project(const Json& raw);
+// The same result from a value the caller hands over (a record just read): its large parts
+// are taken over where they need no change instead of copied.
+std::optional<Json> clean_project(Json&& raw);
 // A relation score rounded to 4 decimals exactly as Python's round(x, 4).
 double round4(double x);
 

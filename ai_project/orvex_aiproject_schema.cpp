@@ -79,6 +79,12 @@ const Json& field(const Json& record, std::string_view key) {
   return it == members.end() ? *null_value : it->second;
 }
 
+Json record_with_room(std::size_t n) {
+  Json r = Json::object();
+  r.get_ptr<Json::object_t*>()->reserve(n);
+  return r;
+}
+
 bool is_reserved_name(std::string_view name) {
   if (name.size() > 8) return false;  // no device name is longer, whatever its case
   return one_of(orx::py_lower(name), RESERVED_);

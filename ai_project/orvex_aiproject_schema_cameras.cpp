@@ -39,7 +39,7 @@ std::optional<Json> _clean_geo(const Json& raw) {
 
 Json _clean_camera_fields(const Json& raw, Json versions, long long anchor, long long used, long long looked,
                           const std::vector<std::string>& pending) {
-  Json c = Json::object();
+  Json c = record_with_room(21);
   const Json& name = field(raw, "name");
   const Json& folder = field(raw, "folder");
   c["name"] = _line(name, NAME_MAX_);

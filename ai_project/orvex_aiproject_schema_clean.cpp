@@ -108,7 +108,7 @@ Json clean_set(const Json& s, const Json& cameras) {
   desc_in["materials"] = field(s, "materials");
   desc_in["at"] = field(s, "desc_at");
   Json desc = _clean_desc(desc_in);
-  Json r = Json::object();
+  Json r = record_with_room(17);
   r["name"] = _line(field(s, "name"), NAME_MAX_);
   const std::string lead = _hex_id(field(s, "lead"), CAMERA_ID_LEN);
   r["lead"] = !lead.empty() && cameras.contains(lead) ? lead : "";
@@ -163,7 +163,30 @@ Json clean_spaces(const Json& stored, const Json& cameras) {
   return out;
 }
 
-Json clean_relations(const Json& stored) {
+// The stored pairs when every entry already has its cleaned form (the usual case: a file
+// this cleaner wrote), with the scores rounded in place; no value otherwise.
+std::optional<Json> pairs_as_stored(Json&& pairs) {
+  if (!pairs.is_object()) return std::nullopt;
+  for (auto& [key, value] : *pairs.get_ptr<Members*>()) {
+    const std::size_t bar = key.find('|');
+    if (bar != CAMERA_ID_LEN || key.size() != 2 * CAMERA_ID_LEN + 1 || !value.is_number()) return std::nullopt;
+    const std::string_view a = std::string_view(key).substr(0, bar), b = std::string_view(key).substr(bar + 1);
+    const double x = value.get<double>();
+    if (!HEX_(a) || !HEX_(b) || !(a < b) || !(x >= 0.0 && x <= 1.0)) return std::nullopt;
+  }
+  for (auto& [key, value] : *pairs.get_ptr<Members*>()) value = round4(value.get<double>());
+  return std::move(pairs);
+}
+
+Json clean_relations(const Json& stored, Json* movable_pairs = nullptr) {
+  if (movable_pairs) {
+    if (std::optional<Json> pairs = pairs_as_stored(std::move(*movable_pairs))) {
+      Json r = Json::object();
+      r["at"] = _int(field(stored, "at"), 0);
+      r["pairs"] = std::move(*pairs);
+      return r;
+    }
+  }
   Json pairs = Json::object();
   if (const Json& p = field(stored, "pairs"); p.is_object()) {
     for (const auto& [key, value] : members(p)) {
@@ -248,9 +271,9 @@ Json clean_settings(const Json& stored, const std::unordered_set<std::string>& l
   return s;
 }
 
-}  // namespace
-
-std::optional<Json> clean_project(const Json& raw) {
+// `movable`, when given, is `raw` itself, whose large parts may be taken over instead of
+// copied when they need no change.
+std::optional<Json> clean(const Json& raw, Json* movable) {
   if (!raw.is_object()) return std::nullopt;
   const long long schema = _int(field(raw, "schema"), 0, 1);
   if (schema < 1) return std::nullopt;
@@ -285,9 +308,13 @@ std::optional<Json> clean_project(const Json& raw) {
   for (auto& [cam_id, cam] : *cameras.get_ptr<Members*>())
     if (!spaces.contains(cam["room"].get_ref<const std::string&>())) cam["room"] = "";
 
-  rec["relations"] = clean_relations(field(raw, "relations"));
+  Json* pairs = nullptr;
+  if (movable && field(raw, "relations").is_object() && (*movable)["relations"].contains("pairs"))
+    pairs = &(*movable)["relations"]["pairs"];
+  rec["relations"] = clean_relations(field(raw, "relations"), pairs);
   Json join_skip = clean_join_skip(field(raw, "join_skip"), spaces);
-  rec["rays"] = _clean_rays(field(raw, "rays"));
+  rec["rays"] = movable && raw.contains("rays") ? _clean_rays(std::move((*movable)["rays"]))
+                                                : _clean_rays(field(raw, "rays"));
 
   const Json& stored_aspects = field(raw, "aspects");
   rec["aspects"] = schema >= 2 && stored_aspects.is_object()
@@ -312,6 +339,16 @@ std::optional<Json> clean_project(const Json& raw) {
   if (!join_skip.empty()) rec["join_skip"] = std::move(join_skip);
   if (!field(stored_brief, "moves").is_array() && !rec["brief"]["inputs"].empty()) _refresh_moves(rec);
   return rec;
+}
+
+}  // namespace
+
+std::optional<Json> clean_project(const Json& raw) { return clean(raw, nullptr); }
+
+std::optional<Json> clean_project(Json&& raw) {
+  std::optional<Json> out = clean(raw, &raw);
+  Json().swap(raw);  // what was not taken over goes now, as a copying cleaner's input would
+  return out;
 }
 
 }  // namespace orvex_aiproject

@@ -1,7 +1,9 @@
 // The view-ray record: samples by signature and the sight table of signature pairs.
 #include "ai_project/orvex_aiproject.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 #include <cmath>
 
 namespace orvex_aiproject {
@@ -63,28 +65,81 @@ Json _empty_rays() {
   return r;
 }
 
-Json _clean_rays(const Json& raw) {
-  Json out = _empty_rays();
+namespace {
+
+bool version_ok(const Json& raw) {
   const Json& v = field(raw, "v");
   const std::optional<double> version = v.is_number() || v.is_boolean() ? number_of(v) : std::nullopt;
-  if (!version || *version != RAYS_V) return out;
-  if (const Json& samples = field(raw, "samples"); samples.is_object()) {
-    Json& kept = out["samples"];
-    std::size_t seen = 0;
-    for (const auto& [key, value] : *samples.get_ptr<const Json::object_t*>()) {
-      if (seen++ >= RAYS_MAX_SAMPLES) break;
-      if (!SIG_(key)) continue;
-      if (std::optional<Json> s = clean_sample(value)) kept[key] = std::move(*s);
-    }
+  return version && *version == RAYS_V;
+}
+
+Json clean_samples(const Json& samples) {
+  Json kept = Json::object();
+  if (!samples.is_object()) return kept;
+  kept.get_ptr<Json::object_t*>()->reserve(std::min(samples.size(), RAYS_MAX_SAMPLES));
+  std::size_t seen = 0;
+  for (const auto& [key, value] : *samples.get_ptr<const Json::object_t*>()) {
+    if (seen++ >= RAYS_MAX_SAMPLES) break;
+    if (!SIG_(key)) continue;
+    if (std::optional<Json> s = clean_sample(value)) kept[key] = std::move(*s);
   }
-  if (const Json& sight = field(raw, "sight"); sight.is_object()) {
-    Json& kept = out["sight"];
-    std::size_t seen = 0;
-    for (const auto& [key, value] : *sight.get_ptr<const Json::object_t*>()) {
-      if (seen++ >= RAYS_MAX_SIGHT) break;
-      if (value.is_boolean() && sight_key(key)) kept[key] = value;
-    }
+  return kept;
+}
+
+Json clean_sight(const Json& sight) {
+  Json kept = Json::object();
+  if (!sight.is_object()) return kept;
+  kept.get_ptr<Json::object_t*>()->reserve(std::min(sight.size(), RAYS_MAX_SIGHT));
+  std::size_t seen = 0;
+  for (const auto& [key, value] : *sight.get_ptr<const Json::object_t*>()) {
+    if (seen++ >= RAYS_MAX_SIGHT) break;
+    if (value.is_boolean() && sight_key(key)) kept[key] = value;
   }
+  return kept;
+}
+
+// The stored samples with each one cleaned in place, when every entry stands and they are
+// within the limit; no value otherwise.
+std::optional<Json> samples_in_place(Json& samples) {
+  if (!samples.is_object() || samples.size() > RAYS_MAX_SAMPLES) return std::nullopt;
+  std::vector<Json> cleaned;
+  cleaned.reserve(samples.size());
+  for (const auto& [key, value] : *samples.get_ptr<const Json::object_t*>()) {
+    std::optional<Json> s = SIG_(key) ? clean_sample(value) : std::nullopt;
+    if (!s) return std::nullopt;
+    cleaned.push_back(std::move(*s));
+  }
+  std::size_t i = 0;
+  for (auto& [key, value] : *samples.get_ptr<Json::object_t*>()) value = std::move(cleaned[i++]);
+  return std::move(samples);
+}
+
+bool sight_as_stored(const Json& sight) {
+  if (!sight.is_object() || sight.size() > RAYS_MAX_SIGHT) return false;
+  for (const auto& [key, value] : *sight.get_ptr<const Json::object_t*>())
+    if (!value.is_boolean() || !sight_key(key)) return false;
+  return true;
+}
+
+}  // namespace
+
+Json _clean_rays(const Json& raw) {
+  Json out = _empty_rays();
+  if (!version_ok(raw)) return out;
+  out["samples"] = clean_samples(field(raw, "samples"));
+  out["sight"] = clean_sight(field(raw, "sight"));
+  return out;
+}
+
+Json _clean_rays(Json&& raw) {
+  Json out = _empty_rays();
+  if (!version_ok(raw)) return out;
+  // A stored record that needs no change is taken over rather than rebuilt entry by entry.
+  Json& samples = raw["samples"];
+  std::optional<Json> taken = samples_in_place(samples);
+  out["samples"] = taken ? std::move(*taken) : clean_samples(samples);
+  Json& sight = raw["sight"];
+  out["sight"] = sight_as_stored(sight) ? std::move(sight) : clean_sight(sight);
   return out;
 }
 

@@ -1,8 +1,7 @@
 // The AI project record: a new record, a new camera description, the stored form.
 #include "ai_project/orvex_aiproject.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <ctime>
 
 namespace orvex_aiproject {
@@ -78,11 +77,15 @@ std::optional<long long> stored_schema(const Json& raw) {
 }
 
 double round4(double x) {
-  // printf rounds the exact binary value to nearest, ties to even, as Python's round() does;
-  // scaling by 1e4 first would round an already inexact product.
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4f", x);
-  return std::strtod(buf, nullptr);
+  // Four fixed decimals are rounded from the exact binary value, to nearest with ties to
+  // even, as Python's round() does (the "%.4f" of printf); scaling by 1e4 first would round
+  // an already inexact product. Read back, the text gives the nearest double.
+  char buf[400];
+  const auto written = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 4);
+  if (written.ec != std::errc()) return x;
+  double out = x;
+  std::from_chars(buf, written.ptr, out);
+  return out;
 }
 
 }  // namespace orvex_aiproject

@@ -37,11 +37,58 @@ std::string cut(std::string s, std::size_t n) {
   return orx::cp_left(s, n);
 }
 
-// A cut text never ends in white space, so a cleaned text cleans to itself: a blank the
-// cut exposes at the end would go on the next read and change the record again.
+bool ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
+
+// Length of `s` without its trailing white space, looking only at the last characters.
+std::size_t rstrip_len(std::string_view s) {
+  std::size_t end = s.size();
+  while (end > 0) {
+    const auto last = static_cast<unsigned char>(s[end - 1]);
+    if (last < 0x80) {
+      if (!ascii_space(last)) break;
+      --end;
+      continue;
+    }
+    std::size_t start = end - 1;  // back over continuation bytes to the lead byte
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t i = start;
+    const char32_t c = orx::next_cp(s.substr(0, end), i);
+    if (i != end || !orx::py_isspace(c)) break;  // an invalid tail reads as U+FFFD
+    end = start;
+  }
+  return end;
+}
+
+// Bytes of the first `n` characters.
+std::size_t prefix_bytes(std::string_view s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < n && i < s.size(); ++k) {
+    if (static_cast<unsigned char>(s[i]) < 0x80)
+      ++i;
+    else
+      orx::next_cp(s, i);
+  }
+  return i;
+}
+
+// The first `n` characters, without white space at the end. A cut text never ends in white
+// space, so a cleaned text cleans to itself: a blank the cut exposes at the end would go on
+// the next read and change the record again.
+std::string_view cut_view(std::string_view s, std::size_t n) {
+  if (n == NO_LIMIT || s.size() <= n) return s;  // at most one character per byte
+  s = s.substr(0, prefix_bytes(s, n));
+  return s.substr(0, rstrip_len(s));
+}
+
 std::string cut_trimmed(std::string s, std::size_t n) {
-  if (n == NO_LIMIT || s.size() <= n) return s;
-  return orx::py_rstrip(orx::cp_left(s, n));
+  const std::size_t keep = cut_view(s, n).size();
+  s.resize(keep);
+  return s;
+}
+
+// What `_text` keeps of a text that holds no carriage return, as a view into it.
+std::string_view text_window(std::string_view s, std::size_t limit) {
+  return cut_view(s.substr(0, rstrip_len(s)), limit);
 }
 
 std::string uuid_hex() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
@@ -73,23 +120,42 @@ std::string strip_chars(std::string_view s, std::string_view chars, bool left = 
 std::string collapse_ws(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  bool gap = false;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t start = i;
-    const char32_t c = orx::next_cp(s, i);
-    if (orx::py_isspace(c)) {
-      gap = !out.empty();
-      continue;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    // Skip a run of white space, then copy the word after it whole.
+    for (;;) {
+      if (i >= s.size()) return out;
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b < 0x80) {
+        if (!ascii_space(b)) break;
+        ++i;
+        continue;
+      }
+      std::size_t next = i;
+      if (!orx::py_isspace(orx::next_cp(s, next))) break;
+      i = next;
     }
-    if (gap) out += ' ';
-    gap = false;
-    out.append(s.substr(start, i - start));
+    const std::size_t start = i;
+    while (i < s.size()) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b < 0x80) {
+        if (ascii_space(b)) break;
+        ++i;
+        continue;
+      }
+      std::size_t next = i;
+      if (orx::py_isspace(orx::next_cp(s, next))) break;
+      i = next;
+    }
+    if (!out.empty()) out += ' ';
+    out.append(s, start, i - start);
   }
   return out;
 }
 
 std::string _text(const Json& value, std::size_t limit) {
   if (value.is_null()) return "";
+  if (value.is_string() && str(value).find('\r') == std::string::npos) return std::string(text_window(str(value), limit));
   const std::string s = as_text(value);
   std::string out;
   out.reserve(s.size());
@@ -101,18 +167,21 @@ std::string _text(const Json& value, std::size_t limit) {
       out += s[i];
     }
   }
-  return cut_trimmed(orx::py_rstrip(out), limit);
+  return std::string(text_window(out, limit));
 }
 
 std::string _line(const Json& value, std::size_t limit) {
   if (!orx::truthy(value)) return "";
-  return cut_trimmed(collapse_ws(as_text(value)), limit);
+  return cut_trimmed(value.is_string() ? collapse_ws(str(value)) : collapse_ws(orx::text_of(value)), limit);
 }
 
 std::string collapse_cut(std::string_view s, std::size_t n) { return cut_trimmed(collapse_ws(s), n); }
 
 std::string _flat(const Json& value, std::size_t n) {
-  return collapse_cut(_text(value, n == NO_LIMIT ? NO_LIMIT : 2 * n), n);
+  const std::size_t window = n == NO_LIMIT ? NO_LIMIT : 2 * n;
+  if (value.is_string() && str(value).find('\r') == std::string::npos)
+    return collapse_cut(text_window(str(value), window), n);
+  return collapse_cut(_text(value, window), n);
 }
 
 std::string _hex_id(const Json& value, std::size_t length) {
@@ -121,6 +190,10 @@ std::string _hex_id(const Json& value, std::size_t length) {
 }
 
 std::string hex_id_of(std::string_view text, std::size_t length) {
+  if (text.size() == length && ascii(text)) {  // the common case: nothing to trim
+    std::string s = lower(text);
+    return HEX_(s) ? s : "";
+  }
   std::string s = lower(orx::py_strip(text));
   if (s.size() != length || !HEX_(s)) return "";  // hex digits are one byte each
   return s;

@@ -120,7 +120,7 @@ std::optional<Json> _clean_version(const Json& raw) {
   }
   const Json& maker = field(raw, "maker");
   const Json& source = field(raw, "source");
-  Json out = Json::object();
+  Json out = record_with_room(19);
   out["v"] = v;
   out["file"] = file;
   out["src"] = image_name_of(field(raw, "src"));
@@ -136,10 +136,15 @@ std::optional<Json> _clean_version(const Json& raw) {
   out["render"] = field(raw, "render") == true;
   out["desc"] = _clean_version_desc(field(raw, "desc"));
   if (field(raw, "doubt") == true) out["doubt"] = true;
-  if (Json flow = clean_timeline(field(raw, "flow")); !flow.empty()) out["flow"] = std::move(flow);
-  if (Json big = _clean_big(field(raw, "big")); !big.empty()) out["big"] = std::move(big);
-  if (Json match = _clean_match(field(raw, "match")); !match.empty()) out["match"] = std::move(match);
-  if (Json edit = clean_edit(field(raw, "edit")); !edit.empty()) out["edit"] = std::move(edit);
+  // Each of these cleaners gives the empty record for a value that is not a record.
+  if (const Json& flow = field(raw, "flow"); flow.is_object())
+    if (Json c = clean_timeline(flow); !c.empty()) out["flow"] = std::move(c);
+  if (const Json& big = field(raw, "big"); big.is_object())
+    if (Json c = _clean_big(big); !c.empty()) out["big"] = std::move(c);
+  if (const Json& match = field(raw, "match"); match.is_object())
+    if (Json c = _clean_match(match); !c.empty()) out["match"] = std::move(c);
+  if (const Json& edit = field(raw, "edit"); edit.is_object())
+    if (Json c = clean_edit(edit); !c.empty()) out["edit"] = std::move(c);
   return out;
 }
 

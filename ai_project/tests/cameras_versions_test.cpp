@@ -81,10 +81,11 @@ TEST(AiProjectVersions, CopiesAndInstalledCleaners) {
   EXPECT_FALSE((*with(J(R"({"flow": [1], "edit": {}})"))).contains("flow"));
   EXPECT_FALSE((*with(J(R"({"flow": [1], "edit": {}})"))).contains("edit"));
   set_edit_cleaner([](const Json& raw) { return raw.is_object() && raw.contains("kind") ? raw : Json::object(); });
-  set_timeline_cleaner([](const Json&) { return Json{{"cleaned", true}}; });
+  set_timeline_cleaner([](const Json& raw) { return raw.is_object() ? Json{{"cleaned", true}} : Json::object(); });
   EXPECT_FALSE((*with(J(R"({"edit": {"of": 1}})"))).contains("edit"));
   EXPECT_EQ((*with(J(R"({"edit": {"of": 1, "kind": "k"}})")))["edit"]["kind"], "k");
-  EXPECT_EQ((*with(J(R"({})")))["flow"], J(R"({"cleaned": true})"));
+  EXPECT_EQ((*with(J(R"({"flow": {"raw": 1}})")))["flow"], J(R"({"cleaned": true})"));
+  EXPECT_FALSE((*with(J(R"({"flow": "x"})"))).contains("flow"));
   set_edit_cleaner(nullptr);
   set_timeline_cleaner(nullptr);
 }

@@ -169,6 +169,9 @@ TEST(AiProjectProperties, CleaningIsAFixpoint) {
     const std::optional<Json> b = clean_project(*a);
     ASSERT_TRUE(b);
     ASSERT_EQ(ordered(*b), ordered(*a)) << "from " << orx::dumps(raw);
+    // Handing the record over gives the same result as cleaning a copy of it.
+    ASSERT_EQ(ordered(*clean_project(Json(raw))), ordered(*a)) << "from " << orx::dumps(raw);
+    ASSERT_EQ(ordered(*clean_project(Json(*a))), ordered(*a));
   }
   EXPECT_GT(cleaned, 700);
 }
