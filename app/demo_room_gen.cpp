@@ -1,13 +1,18 @@
 // Writes the demo scene of the stand-in host (app/scenes/demo_room.json): a furnished living
 // room with dining corner, windows, shelves, plants and lamps, a garden outside, twelve cameras
 // covering every camera class (wide interior shots, details, exteriors), several layers, lights
-// on and off.
+// on and off, and the camera manager's data on the cameras: output sizes, coloured groups,
+// notes, guides, batch marks (some off), one camera without a record and one whose record is
+// damaged.
 //
 //   orvex_demo_room_gen OUT.json            writes the scene
 //   orvex_demo_room_gen --check FILE.json   exits 1 when FILE.json is not what it would write
 //
 // Built from the host's primitive objects through the stand-in's own scene model and saved with
 // its scene-file writer, so the file is in the format the stand-in opens. Units: millimetres.
+#include "core/orx_json.h"
+#include "foundation/orvex_appdata.h"
+#include "scene/orvex_camera.h"
 #include "standin/raster.h"
 #include "standin/scene.h"
 
@@ -309,6 +314,60 @@ constexpr Shot SHOTS[] = {
     {"CoronaCam", "CAM_Exterior_Garden", {-10000, -12500, 4200}, {0, 0, 1100}, 50.0},
 };
 
+// What the camera manager keeps on each camera (by name), as its records store it. A camera
+// not listed here has no record; "CAM_Corner_NW" keeps a damaged one, which the camera manager
+// must show and never overwrite.
+struct CameraData {
+  const char* name;
+  int width, height;
+  const char* group;
+  const char* note;
+  const char* guide;  // null: none stored
+  bool batch;
+};
+
+constexpr CameraData CAMERA_DATA[] = {
+    {"CAM_Living_Wide", 1920, 1080, "Living", "Hero shot for the brochure.\nKeep the sofa in the lower third.",
+     "Rule of Thirds", true},
+    {"CAM_Living_Sofa", 2560, 1080, "Living", "", nullptr, true},
+    {"CAM_Dining", 1920, 1080, "Dining", "Warm light: lamps on, sun low.", nullptr, true},
+    {"CAM_Entrance", 1080, 1920, "", "Portrait for the social post.", nullptr, false},
+    {"CAM_Window_View", 1600, 1200, "Living", "", nullptr, true},
+    {"CAM_Detail_Shelf", 1080, 1350, "Details", "", nullptr, false},
+    {"CAM_Detail_Plant", 1080, 1080, "Details", "", "Golden Ratio", true},
+    {"CAM_Detail_CoffeeTable", 1350, 1080, "Details", "Styling: two books, one cup.", nullptr, true},
+    {"CAM_Exterior_Front", 3840, 2160, "Exterior", "Street view at dusk.", "Crosshair", true},
+    {"CAM_Exterior_Garden", 2048, 1024, "Exterior", "", nullptr, false},
+};
+
+constexpr const char* DAMAGED_RECORD_CAMERA = "CAM_Corner_NW";
+
+void camera_data(Scene& s) {
+  for (const CameraData& d : CAMERA_DATA) {
+    orx::Json r = orx::Json::object();
+    r["schema_version"] = orvex_appdata::CURRENT_SCHEMA_VERSION;
+    r["width"] = d.width;
+    r["height"] = d.height;
+    if (*d.group) r["group"] = d.group;
+    if (*d.note) r["note"] = d.note;
+    if (d.guide) r["guide_mode"] = d.guide;
+    r["batch_render"] = d.batch;
+    s.set_app_data(s.node_by_name(d.name, true)->app_data, orvex_appdata::APP_DATA_CHUNK, orx::dumps(r));
+  }
+  s.set_app_data(s.node_by_name(DAMAGED_RECORD_CAMERA, true)->app_data, orvex_appdata::APP_DATA_CHUNK,
+                 R"({"schema_version": 2, "width": 1920, "group": "Liv)");
+
+  // The groups' colours, in the scene data record on the root node.
+  orx::Json colors = orx::Json::object();
+  colors["Living"] = "orange";
+  colors["Dining"] = "blue";
+  colors["Details"] = "green";
+  colors["Exterior"] = "cyan";
+  orx::Json scene_data = orx::Json::object();
+  scene_data["group_colors"] = colors;
+  s.set_app_data(s.root()->app_data, orvex_camera::SCENE_APPDATA_CHUNK, orx::dumps(scene_data));
+}
+
 NodePtr cameras(Builder& b) {
   Scene& s = b.scene();
   b.on_layer("0");
@@ -338,6 +397,7 @@ void build(Scene& s) {
   lamps(b);
   site(b);
   auto active = cameras(b);
+  camera_data(s);
 
   // A hidden scale figure, left out of viewports and renders.
   b.on_layer("Furniture");

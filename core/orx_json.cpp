@@ -3,6 +3,7 @@
 // positions), byte for byte, since stored records and logs carry them.
 #include "core/orx_json.h"
 
+#include "core/orx_numbers.h"
 #include "core/orx_text.h"
 
 #include <unicode/uchar.h>
@@ -907,11 +908,8 @@ std::optional<long long> py_int(const Json& v) {
       if (u > static_cast<std::uint64_t>(std::numeric_limits<long long>::max())) return std::nullopt;
       return static_cast<long long>(u);
     }
-    case Json::value_t::number_float: {
-      const double d = std::trunc(v.get<double>());
-      if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return std::nullopt;  // NaN too
-      return static_cast<long long>(d);
-    }
+    case Json::value_t::number_float:
+      return trunc_int(v.get<double>());
     case Json::value_t::string:
       return int_from_text(*v.get_ptr<const Json::string_t*>());
     default:

@@ -11,9 +11,10 @@
 //   4. orvex_camera    5. orvex_viewport   6. orvex_environment (with _environment_service)
 //   7. orvex_visibility   8. orvex_recipe (with _recipe_service)   9. orvex_batch (with _batch_service)
 //  10. orvex_thumbnail (its batch_capture as _batch_capture_impl)  11. the facade's own operations
-// Scene services are added here with their components; a service reaches the facade only
-// while one of its operations runs, never from its own load step, so loading the facade
-// (which loads the services) never cycles.
+// The scene services (4.-10.) stand above this folder, so their names join the facade in
+// scene/orvex_core_scene.h, which reopens this namespace; callers above the scene folder
+// include that header. A service reaches the facade only while one of its operations runs,
+// never from its own load step, so loading the facade (which loads the services) never cycles.
 #pragma once
 
 #include "foundation/orvex_appdata.h"
@@ -40,7 +41,7 @@ using orvex_appdata::APP_DATA_CHUNK;
 using orvex_appdata::_get_app_data;
 using orvex_appdata::_set_app_data;
 
-// ---- 4.-10. Scene services: their using-declarations go here, in the order above. --------
+// ---- 4.-10. Scene services: their using-declarations are in scene/orvex_core_scene.h. -----
 
 // ---- 11. Own operations -----------------------------------------------------------------
 // They join with the services they wire, each taking exactly its own arguments:

@@ -85,6 +85,15 @@ void vray_camera(PropBag& b) {
               {"lens_tilt", 0.0}});
 }
 
+// A Corona camera's tone-mapping stack: an object of its own per camera (the host's `copy`
+// duplicates it; assigning it shares it).
+HostValue color_mapping_pipeline() {
+  auto p = std::make_shared<BagObject>("CoronaColorMappingPipeline", "ReferenceTarget");
+  p->props.set("exposure", 0.0);
+  p->props.set("whiteBalance", 6500.0);
+  return HostValue(p);
+}
+
 void corona_camera(PropBag& b) {
   set_all(b, {{"targeted", false},
               {"targetDistance", 100.0},
@@ -108,7 +117,7 @@ void corona_camera(PropBag& b) {
               {"autoVerticalTilt", false},
               {"colorMappingOverride", false},
               {"colorMappingEnabled", true},
-              {"colorMappingPipeline", HostValue()},
+              {"colorMappingPipeline", color_mapping_pipeline()},
               {"overrideBloomGlare", false},
               {"enableBloomGlare", false},
               {"enableAlphaBloomGlare", false},

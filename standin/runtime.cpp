@@ -2,6 +2,7 @@
 
 #include "standin/mesh_gen.h"
 #include "standin/objects.h"
+#include "standin/runtime_args.h"
 
 #include <cmath>
 #include <filesystem>
@@ -11,66 +12,7 @@ namespace standin {
 
 namespace {
 
-using W = std::weak_ptr<Scene>;
 using orvex_runtime::NamedArg;
-
-// A host function working on the scene.
-HostFunction sfn(W w, std::function<HostValue(Scene&, const HostArgs&)> body) {
-  return [w = std::move(w), body = std::move(body)](const HostArgs& a) -> HostValue { return body(*lock_session(w), a); };
-}
-
-std::string text_arg(const HostValue& v, std::string_view fn) {
-  if (v.is_string()) return v.as_string();
-  if (v.is_name()) return v.as_name().text;
-  need(fn, "a text", v);
-}
-
-std::int64_t int_arg(const HostValue& v, std::string_view fn) {
-  if (v.is_int()) return v.as_int();
-  if (v.is_double() && std::isfinite(v.as_number())) return static_cast<std::int64_t>(v.as_number());
-  need(fn, "a number", v);
-}
-
-bool bool_arg(const HostValue& v, std::string_view fn) {
-  if (v.is_bool()) return v.as_bool();
-  need(fn, "true or false", v);
-}
-
-// A live node of this scene.
-std::shared_ptr<Node> node_arg(Scene& s, const HostValue& v, std::string_view fn) {
-  auto n = s.node_of(v);
-  if (!n) need(fn, "a scene node", v);
-  if (n->deleted) throw_deleted();
-  return n;
-}
-
-// A node or an array of nodes.
-std::vector<std::shared_ptr<Node>> nodes_arg(Scene& s, const HostValue& v, std::string_view fn) {
-  std::vector<std::shared_ptr<Node>> out;
-  if (v.is_array()) {
-    for (const auto& item : v.as_array()) out.push_back(node_arg(s, item, fn));
-  } else if (v.is_object() && !v.is_node()) {
-    for (const auto& item : v.as_object()->items()) out.push_back(node_arg(s, item, fn));
-  } else {
-    out.push_back(node_arg(s, v, fn));
-  }
-  return out;
-}
-
-AppData& app_owner(Scene& s, const HostValue& v, std::string_view fn) {
-  if (auto n = s.node_of(v)) {
-    if (n->deleted) throw_deleted();
-    return n->app_data;
-  }
-  if (auto l = s.layer_of(v)) return l->app_data;
-  need(fn, "a scene object", v);
-}
-
-std::string name_text(const HostValue& v) {
-  if (v.is_name()) return v.as_name().text;
-  if (v.is_string()) return v.as_string();
-  return v.text();
-}
 
 // A world-space triangle mesh value (snapshotAsMesh).
 class TriMeshValue : public HostObject {
@@ -193,6 +135,9 @@ void SimRuntime::set(std::string_view name, HostValue value) {
 // Built-ins
 
 void SimRuntime::install_builtins() {
+  attach_viewports(*this);
+  attach_camera_fov(*this);
+
   const W w = scene_;
   Scene& sc = *scene_;
   auto value = [this](std::string name, HostValue v) { define(std::move(name), [v] { return v; }); };
@@ -569,75 +514,6 @@ void SimRuntime::install_builtins() {
     return HostValue(std::make_shared<MonitorObject>(w, node && !node->deleted ? node->handle : 0));
   }));
 
-  // ---- viewports ---------------------------------------------------------------------------
-  auto index_of = [](Scene& s, const HostArgs& a) {
-    const NamedArg* i = kwarg(a, "index");
-    return i ? static_cast<int>(int_arg(i->value, "index")) : s.content().views.active;
-  };
-  auto vp = std::make_shared<MemberObject>("viewport");
-  vp->value("numViews", [] { return HostValue(std::int64_t{4}); })
-      .value("activeViewport", [w] { return HostValue(std::int64_t{lock_session(w)->content().views.active}); },
-             [w](HostValue v) { lock_session(w)->set_active_viewport(static_cast<int>(int_arg(v, "activeViewport"))); })
-      .function("getType", sfn(w, [index_of](Scene& s, const HostArgs& a) -> HostValue {
-        return HostName{s.viewport(index_of(s, a)).type};
-      }))
-      .function("setType", sfn(w, [index_of](Scene& s, const HostArgs& a) -> HostValue {
-        s.set_viewport_type(index_of(s, a), name_text(arg(a, 0)));
-        return true;
-      }))
-      .function("getCamera", sfn(w, [index_of](Scene& s, const HostArgs& a) -> HostValue {
-        return s.value_of(s.viewport_camera(index_of(s, a)));
-      }))
-      .function("setCamera", sfn(w, [index_of](Scene& s, const HostArgs& a) -> HostValue {
-        s.set_viewport_camera(index_of(s, a), node_arg(s, arg(a, 0), "viewport.setCamera"));
-        return true;
-      }))
-      .function("getTM", sfn(w, [index_of](Scene& s, const HostArgs& a) -> HostValue {
-        return make_matrix3(s.viewport_view(index_of(s, a)).inverse());
-      }))
-      .function("setTM", sfn(w, [index_of](Scene& s, const HostArgs& a) -> HostValue {
-        s.set_viewport_tm(index_of(s, a), to_matrix3(arg(a, 0)));
-        return true;
-      }))
-      .function("getFOV", sfn(w, [index_of](Scene& s, const HostArgs& a) -> HostValue { return s.viewport_fov(index_of(s, a)); }))
-      .function("setFOV", sfn(w, [index_of](Scene& s, const HostArgs& a) -> HostValue {
-        s.set_viewport_fov(index_of(s, a), to_number(arg(a, 0)));
-        return true;
-      }))
-      .function("GetFocalDistance", sfn(w, [index_of](Scene& s, const HostArgs& a) -> HostValue {
-        return s.viewport(index_of(s, a)).focal_distance;
-      }))
-      .function("getGridVisibility", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
-        return s.viewport(static_cast<int>(int_arg(arg(a, 0), "getGridVisibility"))).grid;
-      }))
-      .function("setGridVisibility", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
-        const HostValue which = arg(a, 0);
-        const bool on = bool_arg(arg(a, 1), "setGridVisibility");
-        if (which.is_name() && iequal(which.as_name().text, "all")) {
-          for (auto& v : s.content().views.views) v.grid = on;
-        } else {
-          s.viewport(static_cast<int>(int_arg(which, "setGridVisibility"))).grid = on;
-        }
-        return true;
-      }))
-      .function("GetScreenScaleFactor", sfn(w, [](Scene& s, const HostArgs&) -> HostValue { return s.content().views.screen_scale; }));
-  object(vp);
-  define_function("getActiveCamera", sfn(w, [](Scene& s, const HostArgs&) -> HostValue {
-    auto cam = s.viewport_camera(s.content().views.active);
-    return cam && !cam->deleted ? s.value_of(cam) : HostValue();
-  }));
-  define("displaySafeFrames", [w] { return HostValue(lock_session(w)->content().views.safe_frames); },
-         [w](HostValue v) { lock_session(w)->set_safe_frames(bool_arg(v, "displaySafeFrames")); });
-  define_function("completeRedraw", sfn(w, [](Scene& s, const HostArgs&) -> HostValue { ++s.complete_redraws; return true; }));
-  define_function("redrawViews", sfn(w, [](Scene& s, const HostArgs&) -> HostValue { ++s.redraws; return true; }));
-  define_function("registerRedrawViewsCallback", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
-    s.host.redraw_callbacks.push_back(arg(a, 0));
-    return true;
-  }));
-  define_function("unregisterRedrawViewsCallback", sfn(w, [](Scene& s, const HostArgs& a) -> HostValue {
-    std::erase(s.host.redraw_callbacks, arg(a, 0));
-    return true;
-  }));
   auto buttons = std::make_shared<MemberObject>("ViewportButtonMgr");
   buttons->value("EnableButtons", [w] { return HostValue(lock_session(w)->content().views.labels); },
                  [w](HostValue v) { lock_session(w)->content().views.labels = bool_arg(v, "EnableButtons"); });
@@ -880,10 +756,6 @@ void SimRuntime::install_builtins() {
              }
            s->content().slider_time = int_arg(v, "sliderTime");
          });
-  auto fov = std::make_shared<MemberObject>("cameraFOV");
-  fov->function("FOVtoMM", [](const HostArgs& a) -> HostValue { return fov_to_mm(to_number(arg(a, 0))); })
-      .function("MMtoFOV", [](const HostArgs& a) -> HostValue { return mm_to_fov(to_number(arg(a, 0))); });
-  object(fov);
 }
 
 }  // namespace standin

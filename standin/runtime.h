@@ -76,4 +76,8 @@ class SimRuntime : public orvex_runtime::HostRuntime {
   std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
+// Host facets kept in files of their own; the runtime adds them when it is made.
+void attach_viewports(SimRuntime& rt);   // viewports.cpp: `viewport`, active camera, safe frames, redraws
+void attach_camera_fov(SimRuntime& rt);  // camera_fov.cpp: `cameraFOV`
+
 }  // namespace standin

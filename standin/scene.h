@@ -470,7 +470,8 @@ class Scene : public std::enable_shared_from_this<Scene> {
     std::int64_t sub_object_level = 0;
     std::vector<std::int64_t> max_version{27000, 53, 0};
     std::int64_t main_window = 0;  // getMAXHWND
-    std::vector<std::string> map_paths;
+    std::vector<std::string> map_paths;  // folders `mapPaths.getFullFilePath` searches, in order
+    bool fov_conversion_fails = false;   // `cameraFOV.FOVtoMM` / `MMtoFOV` raise (a broken host interface)
     bool esc_held = false;          // the Esc key is held now
     bool esc_pressed = false;       // keyboard.escPressed: Esc was seen during the last render
     std::vector<std::string> calls;  // record-only calls, in order ("freeSceneBitmaps" ...)

@@ -1,6 +1,7 @@
 #include "standin/values.h"
 
 #include "core/orx_json.h"
+#include "core/orx_numbers.h"
 
 #include <cmath>
 
@@ -278,7 +279,8 @@ HostValue coerce_for(const HostValue& old, HostValue value, std::string_view pro
       return refuse("Float");
     case K::Int:
       if (value.is_int()) return value;
-      if (value.is_double() && std::isfinite(value.as_number())) return static_cast<std::int64_t>(value.as_number());
+      if (value.is_double())
+        if (auto i = orx::trunc_int(value.as_number())) return static_cast<std::int64_t>(*i);
       return refuse("Integer");
     case K::Bool:
       if (value.is_bool()) return value;

@@ -1,0 +1,153 @@
+// A tree of axis-aligned boxes for the first half of a ray query: which boxes a ray segment
+// passes through, and where it enters each.
+#include "revirazo/orvex_revirazo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvex_revirazo {
+
+namespace {
+
+using Flat = std::array<double, 6>;
+
+bool finite_box(const Flat& b) {
+  return std::all_of(b.begin(), b.end(), [](double v) { return std::isfinite(v); });
+}
+
+// The inverse direction per axis, or none (0 with `para` set) when the ray runs parallel to
+// that axis's faces.
+struct Slab {
+  double o[3], inv[3];
+  bool para[3];
+  double lim;
+  Slab(const Vector& origin, const Vector& d, double lim_) : lim(lim_) {
+    for (int k = 0; k < 3; ++k) {
+      o[k] = origin[k];
+      para[k] = !(std::fabs(d[k]) > 1e-12);
+      inv[k] = para[k] ? 0.0 : 1.0 / d[k];
+    }
+  }
+  // The entry distance into box b, or -1.0 for a miss. A segment that only touches the box
+  // reaches it; a ray in a face's plane counts as inside.
+  double test(const Flat& b) const {
+    double t0 = 0.0, t1 = lim;
+    for (int k = 0; k < 3; ++k) {
+      if (para[k]) {
+        if (o[k] < b[static_cast<std::size_t>(k)] || o[k] > b[static_cast<std::size_t>(k + 3)]) return -1.0;
+        continue;
+      }
+      double a = (b[static_cast<std::size_t>(k)] - o[k]) * inv[k], c = (b[static_cast<std::size_t>(k + 3)] - o[k]) * inv[k];
+      if (a > c) std::swap(a, c);
+      if (a > t0) t0 = a;
+      if (c < t1) t1 = c;
+      if (t0 > t1) return -1.0;
+    }
+    return t0;
+  }
+};
+
+}  // namespace
+
+BoxIndex::BoxIndex(const std::vector<Box>& in, double big_mm) {
+  boxes.reserve(in.size());
+  std::vector<int> small;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const Box& b = in[i];
+    boxes.push_back({b.bmin.x, b.bmin.y, b.bmin.z, b.bmax.x, b.bmax.y, b.bmax.z});
+    const double extent = std::max({b.bmax.x - b.bmin.x, b.bmax.y - b.bmin.y, b.bmax.z - b.bmin.z});
+    // A box with a coordinate that is not a finite number cannot be ordered by the split:
+    // it is tested on every query like a big box, and the caller's exact test decides.
+    if (extent > big_mm || !finite_box(boxes.back())) big.push_back(static_cast<int>(i));
+    else small.push_back(static_cast<int>(i));
+  }
+  if (!small.empty()) {
+    nodes.reserve(small.size() / 2 + 1);
+    _build(std::move(small));
+  }
+}
+
+int BoxIndex::_build(std::vector<int> ids) {
+  Flat bounds;
+  for (int k = 0; k < 3; ++k) {
+    double lo = boxes[static_cast<std::size_t>(ids[0])][static_cast<std::size_t>(k)];
+    double hi = boxes[static_cast<std::size_t>(ids[0])][static_cast<std::size_t>(k + 3)];
+    for (int i : ids) {
+      lo = std::min(lo, boxes[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]);
+      hi = std::max(hi, boxes[static_cast<std::size_t>(i)][static_cast<std::size_t>(k + 3)]);
+    }
+    bounds[static_cast<std::size_t>(k)] = lo;
+    bounds[static_cast<std::size_t>(k + 3)] = hi;
+  }
+  const int n = static_cast<int>(nodes.size());
+  nodes.emplace_back();
+  if (ids.size() <= static_cast<std::size_t>(LEAF)) {
+    Node& leaf = nodes[static_cast<std::size_t>(n)];
+    leaf.bounds = bounds;
+    leaf.first = static_cast<int>(leaf_ids.size());
+    leaf.count = static_cast<int>(ids.size());
+    leaf_ids.insert(leaf_ids.end(), ids.begin(), ids.end());
+    return n;
+  }
+  // The widest axis; on equal extents the lower axis wins.
+  int axis = 0;
+  for (int k = 1; k < 3; ++k)
+    if (bounds[static_cast<std::size_t>(k + 3)] - bounds[static_cast<std::size_t>(k)] >
+        bounds[static_cast<std::size_t>(axis + 3)] - bounds[static_cast<std::size_t>(axis)])
+      axis = k;
+  const auto key = [&](int i) {
+    const Flat& b = boxes[static_cast<std::size_t>(i)];
+    return b[static_cast<std::size_t>(axis)] + b[static_cast<std::size_t>(axis + 3)];
+  };
+  std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) { return key(a) < key(b); });
+  const std::size_t h = ids.size() / 2;
+  const int left = _build(std::vector<int>(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(h)));
+  const int right = _build(std::vector<int>(ids.begin() + static_cast<std::ptrdiff_t>(h), ids.end()));
+  Node& inner = nodes[static_cast<std::size_t>(n)];
+  inner.bounds = bounds;
+  inner.left = left;
+  inner.right = right;
+  inner.axis = axis;
+  return n;
+}
+
+std::optional<std::vector<int>> BoxIndex::members(const Node& n) const {
+  if (!n.leaf()) return std::nullopt;
+  return std::vector<int>(leaf_ids.begin() + n.first, leaf_ids.begin() + n.first + n.count);
+}
+
+std::vector<std::pair<double, int>> BoxIndex::reached(const Vector& o, const Vector& d, double lim) const {
+  const Slab slab(o, d, lim);
+  std::vector<std::pair<double, int>> out;
+  for (int i : big) {
+    const double t = slab.test(boxes[static_cast<std::size_t>(i)]);
+    if (t >= 0) out.push_back({t, i});
+  }
+  if (!nodes.empty()) {
+    // An explicit stack, no early exit: every node whose bounds the segment meets is opened.
+    // The median split halves each level, so the stack never holds more than about
+    // log2(box count) + 2 entries: 64 covers any int-indexed list.
+    int stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const int id = stack[--top];
+      const Node& n = nodes[static_cast<std::size_t>(id)];
+      if (slab.test(n.bounds) < 0) continue;
+      if (n.leaf()) {
+        for (int k = n.first; k < n.first + n.count; ++k) {
+          const int i = leaf_ids[static_cast<std::size_t>(k)];
+          const double t = slab.test(boxes[static_cast<std::size_t>(i)]);
+          if (t >= 0) out.push_back({t, i});
+        }
+        continue;
+      }
+      stack[top++] = n.left;  // the right child is taken first
+      stack[top++] = n.right;
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace orvex_revirazo
