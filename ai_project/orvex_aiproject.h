@@ -185,6 +185,11 @@ inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
 
 // White-space runs turned into single blanks, none at the ends.
 std::string collapse_ws(std::string_view s);
+// The value as text, as Python's str() gives it: a text as it is, True/False, 12, 1.5,
+// None, lists and records in their repr.
+std::string text_form(const Json& value);
+// The same, with the empty text for an empty value (null, false, 0, "", [], {}).
+std::string text_or_empty(const Json& value);
 // Multi-line text: null gives ""; CR LF and lone CR become LF; trailing white space goes;
 // the first `limit` characters.
 std::string _text(const Json& value, std::size_t limit);
@@ -198,6 +203,8 @@ std::string _flat(const Json& value, std::size_t n);
 // The value as a lower-case hex id of exactly `length` digits, or "".
 std::string _hex_id(const Json& value, std::size_t length);
 std::string hex_id_of(std::string_view text, std::size_t length);  // of a text, "" included
+// Bytes as lower-case hexadecimal digits.
+std::string hex_of(const unsigned char* bytes, std::size_t n);
 std::string new_project_id();
 std::string new_camera_id();
 std::string new_space_id();
@@ -265,7 +272,8 @@ Json _clean_rays(Json&& raw);  // the same result; takes over what needs no chan
 std::optional<Json> _clean_version(const Json& raw);
 Json _clean_match(const Json& raw);
 Json _clean_big(const Json& raw);
-// The image file name built from a stored value ("" unless it is a non-empty text).
+// The file name built from a stored value: the last path component of its text, cut to
+// 160 characters ("" for an empty value). Only a text can make a valid image name.
 std::string image_name_of(const Json& value);
 // Where the extension of a file name begins, or npos.
 std::size_t extension_start(std::string_view name);

@@ -15,7 +15,6 @@
 namespace orvex_aiproject {
 namespace {
 
-std::string as_text(const Json& v) { return v.is_string() ? v.get<std::string>() : orx::text_of(v); }
 
 bool is_fold_sep(char c) {
   switch (c) {
@@ -30,13 +29,7 @@ std::string digest_hex(const EVP_MD* md, std::string_view bytes) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr) != 1) return "";
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < len; ++i) {
-    hex += kHex[out[i] >> 4];
-    hex += kHex[out[i] & 15];
-  }
-  return hex;
+  return hex_of(out, len);
 }
 
 std::atomic<long long> g_refresh_calls{0};
@@ -45,7 +38,7 @@ std::atomic<long long> g_refresh_calls{0};
 
 std::string _fold(const Json& text) {
   if (!orx::truthy(text)) return "";
-  return fold_text(as_text(text));
+  return fold_text(text_form(text));
 }
 
 std::string fold_text(std::string_view s) {
@@ -87,7 +80,7 @@ std::string pair_key(std::string_view a, std::string_view b) {
   return out;
 }
 
-std::string join_key(const Json& a, const Json& b) { return pair_key(as_text(a), as_text(b)); }
+std::string join_key(const Json& a, const Json& b) { return pair_key(text_form(a), text_form(b)); }
 
 std::string _context_anchor(const Json& value) {
   std::string s = _line(value, CAMERA_ID_LEN + 12);
@@ -112,7 +105,7 @@ std::optional<Json> _clean_move(const Json& raw) {
   const std::string light = _flat(field(raw, "light"), ROOM_MOVE_TEXT_MAX);
   if (room.empty() || (materials.empty() && light.empty())) return std::nullopt;
   const Json stored_id = field(raw, "id");
-  const std::string id_text = orx::truthy(stored_id) ? as_text(stored_id) : "";
+  const std::string id_text = text_or_empty(stored_id);
   Json move = Json::object();
   move["id"] = MOVE_ID_(id_text) ? id_text : _move_id(room, materials, light);
   move["room"] = room;

@@ -18,7 +18,7 @@ Json seed_light(std::string_view key) {
 }
 
 std::string light_id_of(const Json& stored) {
-  const std::string id = orx::truthy(stored) ? (stored.is_string() ? stored.get<std::string>() : orx::text_of(stored)) : "";
+  const std::string id = text_or_empty(stored);
   return id == LIGHT_RENDER || VARIANT_ID_(id) ? id : "";
 }
 
@@ -94,9 +94,7 @@ Json _clean_aspects(const Json& raw) {
     if (variants.size() > LIGHT_VARIANTS_MAX) variants.erase(variants.begin() + LIGHT_VARIANTS_MAX, variants.end());
   }
   const Json& stored_default = field(light, "default");
-  std::string def = orx::truthy(stored_default)
-                        ? (stored_default.is_string() ? stored_default.get<std::string>() : orx::text_of(stored_default))
-                        : "";
+  std::string def = text_or_empty(stored_default);
   bool known = false;
   for (const Json& v : variants) known = known || v["id"] == def;
   if (!known) def.clear();

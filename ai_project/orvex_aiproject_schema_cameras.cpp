@@ -12,10 +12,8 @@ namespace {
 constexpr std::size_t FILE_NAME_MAX = 160;
 constexpr std::size_t PENDING_MAX = 200;
 
-std::string as_text(const Json& v) { return v.is_string() ? v.get<std::string>() : orx::text_of(v); }
-
 std::string file_name_cut(const Json& value) {
-  const std::string name = file_name_of(as_text(value));
+  const std::string name = file_name_of(text_form(value));
   return orx::cp_len(name) > FILE_NAME_MAX ? orx::cp_left(name, FILE_NAME_MAX) : name;
 }
 
@@ -89,7 +87,7 @@ std::optional<Json> _clean_camera(const Json& raw) {
   if (const Json& stored = field(raw, "pending"); stored.is_array()) {
     for (const Json& entry : stored) {
       if (pending.size() >= PENDING_MAX) break;  // the rest is never kept
-      if (!orx::truthy(entry) || orx::is_blank(as_text(entry))) continue;
+      if (!orx::truthy(entry) || orx::is_blank(text_form(entry))) continue;
       // A name that is blank on its own ("renders/ ") names no file; kept, it would go on
       // the next read.
       std::string name = file_name_cut(entry);
@@ -116,7 +114,7 @@ std::optional<Json> _clean_ref(const Json& raw) {
   const Json& stored_file = field(raw, "file");
   const std::string file = orx::truthy(stored_file) ? file_name_cut(stored_file) : "";
   if (!text_one_of(group, REF_GROUPS) || file.empty()) return std::nullopt;
-  std::string scope = raw.contains("scope") ? as_text(raw["scope"]) : std::string("project");
+  std::string scope = raw.contains("scope") ? text_form(raw["scope"]) : std::string("project");
   if (scope != "project") {
     scope = _hex_id(raw["scope"], CAMERA_ID_LEN);
     if (scope.empty()) return std::nullopt;

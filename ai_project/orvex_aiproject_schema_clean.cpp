@@ -25,9 +25,6 @@ constexpr std::size_t JOIN_SKIP_MAX = 200;
 using Members = Json::object_t;
 
 const Members& members(const Json& v) { return *v.get_ptr<const Members*>(); }
-std::string as_text(const Json& v) { return v.is_string() ? v.get<std::string>() : orx::text_of(v); }
-// The text of a value, the empty text for an empty value.
-std::string text_or_empty(const Json& v) { return orx::truthy(v) ? as_text(v) : ""; }
 
 // Brief inputs by name: given values as text up to INPUT_MAX; a value that comes out as the
 // empty text (blanks only) is left out like an empty one, as optional keys are.
@@ -210,7 +207,7 @@ Json clean_join_skip(const Json& stored, const Json& spaces) {
   std::unordered_set<std::string> seen;
   for (const Json& entry : stored) {
     if (out.size() >= JOIN_SKIP_MAX) break;
-    const std::string t = as_text(entry);
+    const std::string t = text_form(entry);
     const std::size_t bar = t.find('|');
     const std::string a = t.substr(0, bar);
     const std::string b = bar == std::string::npos ? "" : t.substr(bar + 1);
@@ -252,7 +249,7 @@ Json clean_settings(const Json& stored, const std::unordered_set<std::string>& l
       std::unordered_set<std::string> seen;
       for (const Json& entry : list) {
         if (ids.size() >= TRY_LIGHTS_MAX) break;
-        std::string id = as_text(entry);
+        std::string id = text_form(entry);
         if ((id == LIGHT_RENDER || light_ids.count(id)) && seen.insert(id).second) ids.push_back(std::move(id));
       }
       if (!ids.empty()) try_lights[std::string(kind)] = std::move(ids);

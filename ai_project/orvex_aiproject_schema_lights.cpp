@@ -9,11 +9,6 @@
 namespace orvex_aiproject {
 namespace {
 
-std::string as_text(const Json& v) {
-  if (!orx::truthy(v)) return "";
-  return v.is_string() ? v.get<std::string>() : orx::text_of(v);
-}
-
 const std::string& str(const Json& v) { return *v.get_ptr<const Json::string_t*>(); }
 
 std::vector<std::string> split_blanks(const std::string& s) {
@@ -88,7 +83,7 @@ const DirectionRow* row_of(const std::array<std::pair<std::string_view, Directio
 
 bool _is_seed_sentence(std::string_view seed, const Json& words) {
   if (!one_of(seed, LIGHT_SEEDS) || !orx::truthy(words)) return false;
-  const std::string w = collapse_ws(as_text(words));
+  const std::string w = collapse_ws(text_or_empty(words));
   for (const auto* table : {&DIRECTION_TEXT, &DIRECTION_TEXT_VI}) {
     const DirectionRow* row = row_of(*table, seed);
     if (!row) continue;
@@ -105,7 +100,7 @@ std::size_t name_cut_at(const std::vector<std::string>& parts, std::size_t limit
 }
 
 std::string cut_words(const Json& text, std::size_t limit) {
-  const std::string t = collapse_ws(as_text(text));
+  const std::string t = collapse_ws(text_or_empty(text));
   if (orx::cp_len(t) <= limit) return t;
   std::string head = orx::cp_left(t, limit > 1 ? limit - 1 : 1);
   if (const std::size_t blank = head.rfind(' '); blank != std::string::npos) head.resize(blank);
@@ -114,7 +109,7 @@ std::string cut_words(const Json& text, std::size_t limit) {
 }
 
 std::string light_name_from(const Json& text) {
-  const std::string t = collapse_ws(as_text(text));
+  const std::string t = collapse_ws(text_or_empty(text));
   std::string head = t;
   if (const std::size_t end = first_phrase_end(t); end != std::string::npos) {
     head = orx::py_strip(std::string_view(t).substr(0, end));
@@ -138,7 +133,7 @@ std::string light_name_from(const Json& text) {
 
 std::optional<Json> _clean_variant(const Json& raw) {
   if (!raw.is_object()) return std::nullopt;
-  const std::string id = as_text(field(raw, "id"));
+  const std::string id = text_or_empty(field(raw, "id"));
   if (!VARIANT_ID_(id) || id == LIGHT_RENDER) return std::nullopt;
   const Json& stored_seed = field(raw, "seed");
   const std::string seed = text_one_of(stored_seed, LIGHT_SEEDS) ? str(stored_seed) : "";

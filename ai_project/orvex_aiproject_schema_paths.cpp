@@ -41,7 +41,7 @@ bool is_inside(std::string_view root, std::string_view path) {
 }
 
 bool is_network_path(const Json& path) {
-  const std::string s = orx::truthy(path) ? (path.is_string() ? path.get<std::string>() : orx::text_of(path)) : "";
+  const std::string s = text_or_empty(path);
   if (s.starts_with("\\\\") || s.starts_with("//")) return true;
   const orx::platform::OsProfile profile = orx::platform::os_profile();
   if (!profile.windows) {
@@ -100,13 +100,7 @@ std::string sha256_file(const std::string& path, long long limit) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   EVP_DigestFinal_ex(ctx.get(), md, &len);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < len; ++i) {
-    out += kHex[md[i] >> 4];
-    out += kHex[md[i] & 15];
-  }
-  return out;
+  return hex_of(md, len);
 }
 
 }  // namespace orvex_aiproject

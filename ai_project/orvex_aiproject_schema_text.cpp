@@ -12,8 +12,6 @@ namespace {
 
 const std::string& str(const Json& v) { return *v.get_ptr<const Json::string_t*>(); }
 
-// The value as text: a text as it is, other values by their Python text form.
-std::string as_text(const Json& v) { return v.is_string() ? str(v) : orx::text_of(v); }
 
 bool ascii(std::string_view s) {
   for (char c : s)
@@ -117,6 +115,9 @@ std::string strip_chars(std::string_view s, std::string_view chars, bool left = 
 
 }  // namespace
 
+std::string text_form(const Json& value) { return value.is_string() ? str(value) : orx::text_of(value); }
+std::string text_or_empty(const Json& value) { return orx::truthy(value) ? text_form(value) : ""; }
+
 std::string collapse_ws(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -156,7 +157,7 @@ std::string collapse_ws(std::string_view s) {
 std::string _text(const Json& value, std::size_t limit) {
   if (value.is_null()) return "";
   if (value.is_string() && str(value).find('\r') == std::string::npos) return std::string(text_window(str(value), limit));
-  const std::string s = as_text(value);
+  const std::string s = text_form(value);
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -197,6 +198,17 @@ std::string hex_id_of(std::string_view text, std::size_t length) {
   std::string s = lower(orx::py_strip(text));
   if (s.size() != length || !HEX_(s)) return "";  // hex digits are one byte each
   return s;
+}
+
+std::string hex_of(const unsigned char* bytes, std::size_t n) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 15];
+  }
+  return out;
 }
 
 std::string new_project_id() { return uuid_hex(); }
@@ -243,7 +255,7 @@ std::string safe_name(const Json& name, std::string_view fallback) {
 
 std::string clean_rel(const Json& rel) {
   if (!orx::truthy(rel)) return "";
-  const std::string s = orx::py_strip(as_text(rel));
+  const std::string s = orx::py_strip(text_form(rel));
   if (s.empty() || orx::cp_len(s) > REL_MAX || s[0] == '\\' || s[0] == '/' ||
       s.find_first_of(":~") != std::string::npos)
     return "";

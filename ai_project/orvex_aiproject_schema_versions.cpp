@@ -64,8 +64,7 @@ std::string extension_of(std::string_view name) {
 bool is_image_name(std::string_view name) { return !name.empty() && one_of(extension_of(name), IMAGE_EXTS); }
 
 std::string image_name_of(const Json& value) {
-  if (!orx::truthy(value)) return "";
-  std::string name = file_name_of(value.is_string() ? value.get<std::string>() : orx::text_of(value));
+  std::string name = file_name_of(text_or_empty(value));
   return orx::cp_len(name) > FILE_NAME_MAX ? orx::cp_left(name, FILE_NAME_MAX) : name;
 }
 

@@ -37,9 +37,7 @@ ProjectResult set_version_edit(const std::string& folder, const std::string& ai_
 
 ProjectResult set_version_match(const std::string& folder, const std::string& ai_id, long long v,
                                 const Json& file_name, const Json& key_cam, const Json& key_v) {
-  const std::string name =
-      orx::truthy(file_name) ? file_name_of(file_name.is_string() ? file_name.get<std::string>() : orx::text_of(file_name))
-                             : "";
+  const std::string name = file_name_of(text_or_empty(file_name));
   return update_project(folder, [&](Json& record) {
     Json* version = version_of(record, ai_id, v);
     if (!version) return false;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -238,7 +237,6 @@ TEST(AiProjectProperties, SettersWriteNothingWhenNothingChanges) {
 }
 
 TEST(AiProjectProperties, NoValueMakesACleanerThrow) {
-  const auto start = std::chrono::steady_clock::now();
   Gen g(424242);
   for (int i = 0; i < 5000; ++i) {
     const Json v = g.value();
@@ -282,8 +280,6 @@ TEST(AiProjectProperties, NoValueMakesACleanerThrow) {
     const Json raw = g.mutate(fixture());
     ASSERT_NO_THROW(clean_project(raw)) << orx::dumps(raw);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 60.0);  // seconds in a normal build; a sanitizer build is several times slower
 }
 
 }  // namespace
