@@ -118,7 +118,43 @@ std::string strip_chars(std::string_view s, std::string_view chars, bool left = 
 std::string text_form(const Json& value) { return value.is_string() ? str(value) : orx::text_of(value); }
 std::string text_or_empty(const Json& value) { return orx::truthy(value) ? text_form(value) : ""; }
 
+namespace {
+
+// True when the UTF-8 sequence at `s[i]` (a lead byte of 0x80 or above) is white space. Only
+// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F and U+3000 are.
+bool wide_space_at(std::string_view s, std::size_t i) {
+  const auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+  switch (at(0)) {
+    case 0xC2: return at(1) == 0x85 || at(1) == 0xA0;
+    case 0xE1: return at(1) == 0x9A && at(2) == 0x80;
+    case 0xE2:
+      return (at(1) == 0x80 && ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) ||
+             (at(1) == 0x81 && at(2) == 0x9F);
+    case 0xE3: return at(1) == 0x80 && at(2) == 0x80;
+    default: return false;
+  }
+}
+
+// Single blanks between words and none at the ends already: the usual stored text.
+bool collapsed_already(std::string_view s) {
+  bool after_blank = true;  // a blank at the start is one too many
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b == ' ') {
+      if (after_blank) return false;
+      after_blank = true;
+      continue;
+    }
+    after_blank = false;
+    if (b < 0x80 ? ascii_space(b) : wide_space_at(s, i)) return false;
+  }
+  return !after_blank || s.empty();
+}
+
+}  // namespace
+
 std::string collapse_ws(std::string_view s) {
+  if (collapsed_already(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;

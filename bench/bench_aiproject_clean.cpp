@@ -242,10 +242,14 @@ int main(int argc, char** argv) {
   orx_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
+  // With --benchmark_repetitions the medians are compared.
+  const auto find = [&](const std::string& name) {
+    const auto median = reporter.ms.find(name + "_median");
+    return median != reporter.ms.end() ? median : reporter.ms.find(name);
+  };
   for (int s = 0; s < 3; ++s) {
     const std::string n = std::to_string(s);
-    const auto parse = reporter.ms.find("BM_Parse/" + n), clean = reporter.ms.find("BM_Clean/" + n),
-               both = reporter.ms.find("BM_ParseAndClean/" + n);
+    const auto parse = find("BM_Parse/" + n), clean = find("BM_Clean/" + n), both = find("BM_ParseAndClean/" + n);
     if (parse == reporter.ms.end() || clean == reporter.ms.end()) continue;
     const double py = python_loads_ms(s);
     std::printf("%-5s %8zu bytes  python json.loads %8.2f ms  parse %8.2f ms (%.1fx)  clean %8.2f ms  "
@@ -254,15 +258,14 @@ int main(int argc, char** argv) {
                 clean->second, clean->second / parse->second,
                 both == reporter.ms.end() ? -1.0 : both->second);
   }
-  if (const auto cap = reporter.ms.find("BM_ParseAndClean/2"); cap != reporter.ms.end())
+  if (const auto cap = find("BM_ParseAndClean/2"); cap != reporter.ms.end())
     std::printf("target: parse+clean at the cap under 100 ms: %s (%.1f ms)\n", cap->second < 100 ? "met" : "MISSED",
                 cap->second);
-  if (reporter.ms.count("BM_Sha256File")) {
-    const double anchor = openssl_ms();
+  if (const auto sha = find("BM_Sha256File"); sha != reporter.ms.end()) {
+    const auto qt = find("BM_Sha256QCryptographicHash");
     std::printf("sha256 of 64 MiB: openssl dgst %.1f ms (process included)  sha256_file %.1f ms  "
                 "QCryptographicHash %.1f ms\n",
-                anchor, reporter.ms["BM_Sha256File"],
-                reporter.ms.count("BM_Sha256QCryptographicHash") ? reporter.ms["BM_Sha256QCryptographicHash"] : -1.0);
+                openssl_ms(), sha->second, qt == reporter.ms.end() ? -1.0 : qt->second);
   }
   std::filesystem::remove(hash_file());
   benchmark::Shutdown();

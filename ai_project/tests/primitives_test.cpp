@@ -89,6 +89,16 @@ TEST(AiProjectPrimitives, LineCollapsesWhiteSpace) {
   // A cut just after a word keeps no blank at the end.
   EXPECT_EQ(_line("abc def", 4), "abc");
   EXPECT_EQ(_line(std::string(100, 'x')).size(), 80u);
+  // Every kind of white space, and none of the characters that share its first bytes.
+  for (std::string ws : {"\u0085", "\u00a0", "\u1680", "\u2000", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f",
+                         "\u3000", "\x1c", "\x1f", "\v", "\f"})
+    EXPECT_EQ(collapse_ws("a" + ws + "b" + ws), "a b") << orx::py_repr(ws);
+  for (std::string kept : {"\u00a1", "\u1681", "\u200b", "\u2030", "\u3001", "\u1ea1", "\u0080"})
+    EXPECT_EQ(collapse_ws("a " + kept + " b"), "a " + kept + " b") << orx::py_repr(kept);
+  EXPECT_EQ(collapse_ws(" a"), "a");
+  EXPECT_EQ(collapse_ws("a "), "a");
+  EXPECT_EQ(collapse_ws("a  b"), "a b");
+  EXPECT_EQ(collapse_ws(""), "");
 }
 
 TEST(AiProjectPrimitives, HexIds) {
