@@ -9,6 +9,8 @@
 
 namespace standin {
 
+void attach_updater_scripts(ScriptDispatcher& scripts, const std::shared_ptr<SimRuntime>& runtime);
+
 std::shared_ptr<Host> Host::create(Options opts) {
   std::shared_ptr<Host> h(new Host());
   h->scene_ = Scene::create(std::move(opts));
@@ -31,6 +33,7 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_raster(*h->scene_);
   attach_raster(*h->runtime_);
   attach_rays(*h->runtime_);
+  attach_updater_scripts(*h->scripts_, h->runtime_);
   return h;
 }
 
