@@ -43,8 +43,7 @@ bool is_inside(std::string_view root, std::string_view path) {
 bool is_network_path(const Json& path) {
   const std::string s = text_or_empty(path);
   if (s.starts_with("\\\\") || s.starts_with("//")) return true;
-  const orx::platform::OsProfile profile = orx::platform::os_profile();
-  if (!profile.windows) {
+  if (orx::platform::os_profile() != orx::platform::OsProfile::windows) {
     // On Linux a network share is a mount: the volume's file-system type tells.
     return s.starts_with('/') && s.find('\0') == std::string::npos && orx::platform::is_remote_mount(s);
   }

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 struct DiskState {
   std::mutex mu;
-  std::optional<OsProfile> profile;
+  std::optional<WindowsDrives> drives;
   std::function<std::optional<long long>(const std::string&)> fs_type;
   std::function<long long(const std::string&)> free_fn;
 };
@@ -70,10 +70,9 @@ std::string posix_normpath(std::string_view path) {
   return out.empty() ? "." : out;
 }
 
-std::string posix_norm(std::string_view path, const OsProfile& p) {
+std::string posix_norm(std::string_view path) {
   if (path.starts_with('/')) return posix_normpath(path);
-  std::string cwd = p.cwd.empty() ? process_cwd() : p.cwd;
-  std::string joined = cwd;
+  std::string joined = process_cwd();
   if (!path.empty()) {
     if (!joined.ends_with('/')) joined += '/';
     joined += path;
@@ -167,8 +166,14 @@ std::string win_normpath(std::string_view path) {
   return out;
 }
 
-std::string win_norm(std::string_view path, const OsProfile& p) {
-  std::string abs = win_isabs(path) ? std::string(path) : win_join(p.cwd.empty() ? "C:\\" : p.cwd, path);
+WindowsDrives windows_drives() {
+  DiskState& s = disk();
+  std::lock_guard lock(s.mu);
+  return s.drives.value_or(WindowsDrives{});
+}
+
+std::string win_norm(std::string_view path) {
+  std::string abs = win_isabs(path) ? std::string(path) : win_join(windows_drives().cwd, path);
   return orx::py_lower(slashes_back(win_normpath(abs)));
 }
 
@@ -196,25 +201,18 @@ std::size_t common_count(const std::vector<std::string_view>& a, const std::vect
 
 }  // namespace
 
-OsProfile os_profile() {
+void set_windows_drives_for_tests(std::optional<WindowsDrives> drives) {
   DiskState& s = disk();
   std::lock_guard lock(s.mu);
-  return s.profile ? *s.profile : OsProfile{};
-}
-
-void set_os_profile_for_tests(std::optional<OsProfile> profile) {
-  DiskState& s = disk();
-  std::lock_guard lock(s.mu);
-  s.profile = std::move(profile);
+  s.drives = std::move(drives);
 }
 
 std::string norm_path(std::string_view path) {
-  const OsProfile p = os_profile();
-  return p.windows ? win_norm(path, p) : posix_norm(path, p);
+  return os_profile() == OsProfile::windows ? win_norm(path) : posix_norm(path);
 }
 
 std::optional<std::string> common_path(std::string_view a, std::string_view b) {
-  if (!os_profile().windows) {
+  if (os_profile() != OsProfile::windows) {
     if (a.starts_with('/') != b.starts_with('/')) return std::nullopt;
     const auto pa = parts_of(a, '/'), pb = parts_of(b, '/');
     return joined(a.starts_with('/') ? "/" : "", pa, common_count(pa, pb), '/');
@@ -233,13 +231,13 @@ std::optional<std::string> common_path(std::string_view a, std::string_view b) {
 }
 
 int drive_type(std::string_view root) {
-  const OsProfile p = os_profile();
-  if (!p.windows || root.empty()) return 0;
+  if (os_profile() != OsProfile::windows || root.empty()) return 0;
+  const WindowsDrives d = windows_drives();
   std::size_t i = 0;
   char32_t letter = orx::next_cp(root, i);
   if (letter >= U'a' && letter <= U'z') letter -= 32;
-  const auto it = p.drive_types.find(letter);
-  return it == p.drive_types.end() ? 0 : it->second;
+  const auto it = d.drive_types.find(letter);
+  return it == d.drive_types.end() ? 0 : it->second;
 }
 
 bool is_remote_mount(const std::string& path) {

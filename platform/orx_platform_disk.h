@@ -1,11 +1,12 @@
 // Disks and paths: free space of a volume, whether a path lies on a remote file system, and
-// the OS profile whose path rules `norm_path` and `common_path` follow.
+// path comparison under the OS profile in force (orx_platform_folders.h).
 //
-// The profile is this machine's (posix) unless a test installs the windows profile, which
-// runs the Windows rules as pure logic: drive letters and UNC shares, "\" and "/" both
-// separators, case-insensitive names, a current folder and a drive-type table of its own
-// standing for the system's answers.
+// Under the windows profile the Windows rules run as pure logic: drive letters and UNC
+// shares, "\" and "/" both separators, case-insensitive names, with a current folder and a
+// drive-type table standing for the system's answers.
 #pragma once
+
+#include "platform/orx_platform_folders.h"
 
 #include <functional>
 #include <map>
@@ -15,19 +16,18 @@
 
 namespace orx::platform {
 
-struct OsProfile {
-  bool windows = false;
-  // Windows profile: the current folder ("C:\\work"). Posix: empty for the process's own.
-  std::string cwd;
-  // Windows profile: what GetDriveTypeW answers for a drive root, by its letter in upper
-  // case ('C'); a letter without an entry answers 0 (unknown).
+// What the windows profile takes from the system it stands for.
+struct WindowsDrives {
+  std::string cwd = "C:\\";  // the current folder
+  // What GetDriveTypeW answers for a drive root, by its letter in upper case ('C'); a letter
+  // without an entry answers 0 (unknown).
   std::map<char32_t, int> drive_types;
 };
 inline constexpr int DRIVE_REMOTE = 4;
 
-OsProfile os_profile();
-// Installs a profile for the rest of the test; no value restores this machine's.
-void set_os_profile_for_tests(std::optional<OsProfile> profile);
+// Test seam: the windows profile's current folder and drive table (no value: "C:\\" and an
+// empty table).
+void set_windows_drives_for_tests(std::optional<WindowsDrives> drives);
 
 // The absolute, lexically normalised and case-normalised form of `path` under the profile:
 // posix keeps case and "/"; windows lower-cases and uses "\". Links are not resolved; the

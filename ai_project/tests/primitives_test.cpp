@@ -214,13 +214,13 @@ TEST(AiProjectPrimitives, RelativePaths) {
 
 struct WindowsProfile {
   WindowsProfile() {
-    orx::platform::OsProfile p;
-    p.windows = true;
-    p.cwd = "C:\\Users\\me";
-    p.drive_types = {{U'C', 3}, {U'N', 4}};
-    orx::platform::set_os_profile_for_tests(p);
+    orx::platform::set_os_profile_for_tests(orx::platform::OsProfile::windows);
+    orx::platform::set_windows_drives_for_tests(orx::platform::WindowsDrives{"C:\\Users\\me", {{U'C', 3}, {U'N', 4}}});
   }
-  ~WindowsProfile() { orx::platform::set_os_profile_for_tests(std::nullopt); }
+  ~WindowsProfile() {
+    orx::platform::set_os_profile_for_tests(std::nullopt);
+    orx::platform::set_windows_drives_for_tests(std::nullopt);
+  }
 };
 
 TEST(AiProjectPrimitives, InsideOnPosix) {

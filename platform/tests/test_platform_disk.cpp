@@ -12,14 +12,14 @@ namespace {
 namespace P = orx::platform;
 
 struct WindowsProfile {
-  explicit WindowsProfile(std::string cwd = "C:\\Work\\Scenes") {
-    P::OsProfile p;
-    p.windows = true;
-    p.cwd = std::move(cwd);
-    p.drive_types = {{U'C', 3}, {U'Z', P::DRIVE_REMOTE}};
-    P::set_os_profile_for_tests(p);
+  WindowsProfile() {
+    P::set_os_profile_for_tests(P::OsProfile::windows);
+    P::set_windows_drives_for_tests(P::WindowsDrives{"C:\\Work\\Scenes", {{U'C', 3}, {U'Z', P::DRIVE_REMOTE}}});
   }
-  ~WindowsProfile() { P::set_os_profile_for_tests(std::nullopt); }
+  ~WindowsProfile() {
+    P::set_os_profile_for_tests(std::nullopt);
+    P::set_windows_drives_for_tests(std::nullopt);
+  }
 };
 
 TEST(PlatformDisk, PosixNormalisesLexically) {
