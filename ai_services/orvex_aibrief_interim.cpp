@@ -18,7 +18,7 @@ namespace {
 // The one-line form of a stored value: its text form, white space runs made one blank.
 std::string one_line(const Json& v) {
   if (!orx::truthy(v)) return {};
-  return orvex_aibrief::collapse_ws(v.is_string() ? v.get<std::string>() : orx::text_of(v));
+  return orx::collapse_space(v.is_string() ? v.get<std::string>() : orx::text_of(v));
 }
 
 std::string text_at(const Json& record, const char* key) {

@@ -6,7 +6,7 @@
 #include "core/orx_json.h"
 #include "i18n/orvex_i18n.h"
 #include "scene/orvex_camera.h"
-#include "standin/raster.h"
+#include "scene/orvex_thumbnail.h"
 #include "standin/standin.h"
 #include "ui_base/orvex_data.h"
 #include "widgets/orvex_widgets.h"
@@ -182,16 +182,10 @@ QWidget* language_panel(const char* lang, const QString& title, const std::vecto
   return panel;
 }
 
-// Renders each camera's view into a thumbnail file of the gallery's own folder.
-QString render_thumbnail(standin::Scene& scene, std::int64_t handle, const QDir& folder) {
-  const auto node = scene.node(handle);
-  if (!node) return {};
-  standin::DrawSettings settings;
-  settings.viewer = node.get();
-  const QImage image = standin::render_scene(standin::scene_drawables(scene, settings),
-                                             standin::camera_for_node(scene, *node), QSize(800, 450));
-  const QString path = folder.filePath(QStringLiteral("orx_thumb_%1.png").arg(handle));
-  return image.save(path) ? path : QString();
+// Each camera's thumbnail as the camera manager captures it: the camera's frame of the active
+// viewport with its hide list applied, in the gallery's own folder.
+QString capture_thumbnail(std::int64_t handle, const QDir& folder) {
+  return QString::fromStdString(orvex_thumbnail::capture_camera_thumbnail(handle, folder.path().toStdString(), 800));
 }
 
 // The gallery window keeps its thumbnail folder for as long as it lives.
@@ -209,7 +203,7 @@ class Gallery : public QWidget {
 
 bool card_gallery_available() { return true; }
 
-QWidget* make_card_gallery(standin::Scene& scene) {
+QWidget* make_card_gallery(standin::Scene&) {
   auto* gallery = new Gallery();
   gallery->setWindowTitle(QStringLiteral("Orvex camera cards"));
   const QString bg = QString::fromLatin1(D::COLORS.at("bg_main"));
@@ -222,7 +216,7 @@ QWidget* make_card_gallery(standin::Scene& scene) {
   const QDir folder(gallery->folder.path());
   for (const Json& r : listed) {
     const std::optional<long long> handle = orx::py_int(orx::get(r, "handle"));
-    cameras.push_back(Camera{r, handle ? render_thumbnail(scene, *handle, folder) : QString()});
+    cameras.push_back(Camera{r, handle ? capture_thumbnail(*handle, folder) : QString()});
   }
   const Json colors = orvex_camera::group_colors();
   const std::optional<std::int64_t> active = orvex_camera::get_displayed_camera_handle();
