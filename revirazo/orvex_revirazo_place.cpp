@@ -14,6 +14,21 @@ const char* close_reason(bool tight) { return tight ? "tight_close" : "too_close
 
 }  // namespace
 
+PlannedShot Planner::_placed(const char* kind, double lens, const ShotSpec& sh, const Vector& eye, const Vector& target,
+                             double eye_above_floor) const {
+  PlannedShot shot;
+  shot.kind = kind;
+  shot.lens_mm = lens;
+  shot.aspect = sh.aspect;
+  shot.eye = eye;
+  shot.target = target;
+  shot.eye_z_mm = whole_mm(eye_above_floor);
+  shot.margin_mm = std::nullopt;
+  shot.shift = 0.0;
+  shot.through_wall = false;
+  return shot;
+}
+
 std::optional<PlannedShot> Planner::_place(const ShotSpec& sh, const Vector& d) {
   for (const ShotTry& t : tries_of(sh)) {
     std::optional<PlannedShot> cand;
@@ -66,14 +81,8 @@ std::optional<PlannedShot> Planner::_place_level(const ShotSpec& sh, const Vecto
       _reject("in_wall");
       continue;
     }
-    PlannedShot shot;
-    shot.kind = "level";
-    shot.lens_mm = lens;
-    shot.aspect = sh.aspect;
-    shot.eye = eye;
-    shot.eye_z_mm = whole_mm(ez - env.floor_z);
+    PlannedShot shot = _placed("level", lens, sh, eye, eye, ez - env.floor_z);
     shot.margin_mm = room - dd;
-    shot.through_wall = false;
     _with_shift(shot, eye, fwd, ex->shift);
     if (env.tight) shot.tight = true;
     return shot;
@@ -149,14 +158,8 @@ std::optional<PlannedShot> Planner::_place_level_ext(const ShotSpec& sh, const V
       continue;
     }
     const std::optional<double> back = probe.free(eye, d, 1000.0 + plan.wall_gap_mm);
-    PlannedShot shot;
-    shot.kind = "level";
-    shot.lens_mm = lens;
-    shot.aspect = sh.aspect;
-    shot.eye = eye;
-    shot.eye_z_mm = whole_mm(eye_h);
+    PlannedShot shot = _placed("level", lens, sh, eye, eye, eye_h);
     shot.margin_mm = back ? *back - plan.wall_gap_mm : max_d - dd;
-    shot.through_wall = false;
     _with_shift(shot, eye, fwd, ex->shift);
     if (env.tight) shot.tight = true;
     if (!_look(shot, false, true)) continue;  // "hidden_centre" is counted by the sight check
@@ -200,15 +203,7 @@ std::optional<PlannedShot> Planner::_place_clip(const ShotSpec& sh, const Vector
     _reject(close_reason(env.tight));
     return std::nullopt;
   }
-  PlannedShot shot;
-  shot.kind = "level";
-  shot.lens_mm = lens;
-  shot.aspect = sh.aspect;
-  shot.eye = eye;
-  shot.target = add(eye, mul(fwd, 1000.0));
-  shot.eye_z_mm = whole_mm(eye.z - env.floor_z);
-  shot.margin_mm = std::nullopt;
-  shot.shift = 0.0;
+  PlannedShot shot = _placed("level", lens, sh, eye, add(eye, mul(fwd, 1000.0)), eye.z - env.floor_z);
   shot.through_wall = true;
   shot.clip_mm = whole_mm(near);
   if (env.tight) shot.tight = true;

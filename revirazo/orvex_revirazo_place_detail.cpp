@@ -25,17 +25,8 @@ std::optional<PlannedShot> Planner::_place_detail(const ShotSpec& sh, const Vect
     return !(f && *f < length(sub(p0, p.eye)) + 250.0);
   };
   auto shot_of = [&](const DetailPos& p) {
-    PlannedShot s;
-    s.kind = "detail";
-    s.lens_mm = lens;
-    s.aspect = sh.aspect;
-    s.eye = p.eye;
-    s.target = p.aim;
+    PlannedShot s = _placed("detail", lens, sh, p.eye, p.aim, p.eye.z - env.floor_z);
     s.focus_mm = whole_mm(p.focus);
-    s.eye_z_mm = whole_mm(p.eye.z - env.floor_z);
-    s.margin_mm = std::nullopt;
-    s.shift = 0.0;
-    s.through_wall = false;
     return s;
   };
   // The corner and wide details count no reasons: a refused refinement leaves no trace.
@@ -194,17 +185,7 @@ std::optional<PlannedShot> Planner::_place_aerial(const ShotSpec& sh, const Vect
     _reject("in_wall");
     return std::nullopt;
   }
-  PlannedShot shot;
-  shot.kind = "aerial";
-  shot.lens_mm = lens;
-  shot.aspect = sh.aspect;
-  shot.eye = eye;
-  shot.target = t;
-  shot.eye_z_mm = whole_mm(eye.z - env.floor_z);
-  shot.margin_mm = std::nullopt;
-  shot.shift = 0.0;
-  shot.through_wall = false;
-  return shot;
+  return _placed("aerial", lens, sh, eye, t, eye.z - env.floor_z);
 }
 
 }  // namespace orvex_revirazo

@@ -137,7 +137,10 @@ class Planner {
   std::vector<Vector> _tight_corners(const Vector& d) const;
   static PlannedShot& _with_shift(PlannedShot& shot, const Vector& eye, const Vector& fwd, double s);
 
-  // Placement.
+  // Placement. `_placed` starts the shot every placement returns: no margin, no shift, not
+  // through a wall, the eye's height above `floor_z` in whole millimetres.
+  PlannedShot _placed(const char* kind, double lens, const ShotSpec& sh, const Vector& eye, const Vector& target,
+                      double eye_above_floor) const;
   virtual std::optional<PlannedShot> _place(const ShotSpec& sh, const Vector& d);
   std::optional<PlannedShot> _place_level(const ShotSpec& sh, const Vector& d, double lens);
   std::optional<PlannedShot> _place_level_ext(const ShotSpec& sh, const Vector& d, double lens);

@@ -1,6 +1,8 @@
 #include "standin/standin.h"
 
 #include "core/orx_loader.h"
+#include "standin/hide_refs.h"
+#include "standin/script_camera_create.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 #include "standin/smartcam_host.h"
@@ -9,6 +11,8 @@
 #include <utility>
 
 namespace standin {
+
+void attach_updater_scripts(ScriptDispatcher& scripts, const std::shared_ptr<SimRuntime>& runtime);
 
 std::shared_ptr<Host> Host::create(Options opts) {
   std::shared_ptr<Host> h(new Host());
@@ -32,6 +36,10 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_raster(*h->scene_);
   attach_raster(*h->runtime_);
   attach_rays(*h->runtime_);
+  // Script texts of the plug-in's scene services, run natively.
+  attach_hide_refs(*h);
+  attach_camera_create_script(*h);
+  attach_updater_scripts(*h->scripts_, h->runtime_);
   // The smart camera's scene watch, layer deletion and fault switches.
   attach_smartcam(h->runtime_, *h->scripts_);
   return h;

@@ -325,3 +325,52 @@ TEST(MoreShots, SideShotsFillingTheFrameAreDropped) {
 
 }  // namespace
 }  // namespace orvex_revirazo
+
+namespace orvex_revirazo {
+namespace {
+
+using namespace testing;
+
+TEST(Alternatives, FavouredExtraShotsAreOrderedWithTheirBonus) {
+  AltRig rig;
+  rig.p.opts = {{"favor", "side"}};
+  rig.main(named("hero34", 40, 0.8));
+  rig.main(named("frontal", 0, 0.8));
+  rig.p.env.cands["hero34"] = {named("hero34", -40, 0.7)};
+  rig.script = [](const ShotSpec& sh, double az) -> std::optional<PlannedShot> {
+    if (sh.name == "side") return named(sh.name, az, 0.5);
+    if (sh.name == "hero34" && az == -40) return named(sh.name, az, 0.7);
+    return std::nullopt;
+  };
+  const AlternativesResult r = rig.p.alternatives();
+  std::vector<std::string> kinds;
+  for (const PlannedShot& a : r.alts) kinds.push_back(*a.alt);
+  // 0.5 + 0.25 beats 0.7; the scores themselves stay as they were
+  EXPECT_EQ(kinds, (std::vector<std::string>{"side_right", "side_left", "other_side"}));
+  EXPECT_EQ(*r.alts[0].score, 0.5);
+  EXPECT_TRUE(r.alts[0].favored.value_or(false));
+  EXPECT_FALSE(r.alts[2].favored);
+}
+
+TEST(MoreShots, ASpentBudgetStillTakesTheFirstShotAndSkipsTheTightPass) {
+  AltRig rig;
+  rig.main(named("frontal", 0, 0.8));
+  rig.script = [&](const ShotSpec& sh, double az) -> std::optional<PlannedShot> {
+    rig.now += 1.0;  // the budget (1.5 s) is spent after the second evaluation
+    if (sh.name == "side" && az > 0 && az != 100) return std::nullopt;
+    if (sh.name == "side" && az < 0) return std::nullopt;
+    return named(sh.name, az, 0.7);
+  };
+  const ExtraShotsResult r = rig.p.more();
+  std::vector<std::pair<std::string, double>> calls = rig.p.evaluated;
+  // right: 90, 80 fail, 100 gives the shot; left: all three fail, no tight pass once spent;
+  // then the lens extra, which does not look at the budget
+  ASSERT_EQ(calls.size(), 7u);
+  EXPECT_EQ(calls[2].second, 100.0);
+  EXPECT_EQ(calls[5].second, -100.0);
+  EXPECT_EQ(r.shots.size(), 2u);
+  EXPECT_EQ(r.ms, 7000);
+}
+
+}  // namespace
+}  // namespace orvex_revirazo

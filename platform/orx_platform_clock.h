@@ -1,0 +1,34 @@
+// Time as the plug-in reads it: wall-clock seconds since the Unix epoch (job ids, event
+// stamps, file times), a monotonic clock for deadlines, and local-time texts in both
+// directions. Tests may install their own wall clock.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orx::platform {
+
+// Seconds since the Unix epoch, with fraction.
+double wall_now();
+// Seconds from an arbitrary start; never goes back.
+double monotonic_now();
+
+// `epoch` (seconds, fraction ignored) as local time through strftime (`fmt` as strftime
+// reads it). Empty for a time the system cannot convert.
+std::string local_text(double epoch, const char* fmt);
+
+// The epoch seconds of a local broken-down time (daylight saving decided by the system).
+// Fields are checked: month 1..12, day valid for the month, hour 0..23, minute 0..59,
+// second 0..61. nullopt for a field out of range or a time the system cannot convert.
+std::optional<double> local_epoch(int year, int month, int day, int hour, int minute, int second);
+
+// Reads "YYYY-MM-DD HH:MM:SS" (the whole text; fields as strptime's "%Y-%m-%d %H:%M:%S"
+// takes them: four-digit year, one- or two-digit others) as local time.
+std::optional<double> parse_local_stamp(std::string_view text);
+
+// Test seam: a wall clock for the rest of the test (empty restores the real one).
+void set_wall_clock_for_tests(std::function<double()> clock);
+
+}  // namespace orx::platform
