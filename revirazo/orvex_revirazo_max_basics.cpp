@@ -6,7 +6,6 @@
 #include "revirazo/orvex_revirazo_max_p.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 
 namespace orvex_revirazo_max {
@@ -53,14 +52,6 @@ Vector vec_mul(const HostValue& p, double k) {
   return {num(p.get("x")) * k, num(p.get("y")) * k, num(p.get("z")) * k};
 }
 
-UndoOff::UndoOff() { rt.get("theHold").get("Suspend").call(); }
-UndoOff::~UndoOff() {
-  try {
-    rt.get("theHold").get("Resume").call();
-  } catch (...) {
-  }
-}
-
 }  // namespace detail
 
 Watch& WATCH_() { return st().watch; }
@@ -94,11 +85,7 @@ double mm_per_unit() {
 int grid_cells(long long faces) {
   const long long n = std::max(1LL, faces);
   const double x = std::pow(static_cast<double>(n) / 8.0, 1.0 / 3.0);
-  const int mode = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double r = std::nearbyint(x);
-  std::fesetround(mode);
-  return static_cast<int>(std::clamp(r, 6.0, 60.0));
+  return static_cast<int>(std::clamp(orvex_revirazo::round_half_even(x, 0), 6.0, 60.0));
 }
 
 bool _visible(const HostValue& node) {

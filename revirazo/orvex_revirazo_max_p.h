@@ -40,13 +40,4 @@ HostValue prop(const HostValue& node, std::string_view name);
 bool has_prop(const HostValue& node, std::string_view name);
 Vector vec_mul(const HostValue& p, double k);
 
-// The host's undo recording switched off for a scope (theHold.Suspend / Resume).
-class UndoOff {
- public:
-  UndoOff();
-  ~UndoOff();
-  UndoOff(const UndoOff&) = delete;
-  UndoOff& operator=(const UndoOff&) = delete;
-};
-
 }  // namespace orvex_revirazo_max::detail

@@ -2,6 +2,7 @@
 // and the user's view put back.
 #include "foundation/orvex_log.h"
 #include "revirazo/orvex_revirazo_max_p.h"
+#include "scene/orx_host_undo_off.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ PreviewSession::PreviewSession() {
 
 HostValue PreviewSession::_camera() {
   if (cam.is_none() || rt.call("isDeleted", cam).as_bool()) {
-    UndoOff off;
+    orx::HostUndoOff off;
     HostValue c = rt.call("Physical");
     c.set("name", std::string(PREVIEW_NAME));
     c.set("isHidden", true);
@@ -47,7 +48,7 @@ CameraFrame PreviewSession::show(const PlannedShot& shot) {
   }
   const HostValue c = _camera();
   {
-    UndoOff off;
+    orx::HostUndoOff off;
     _apply_frame(c, "Physical", fitted, mm, false);
     // One preview camera serves every shot: a clip left on by an earlier shot goes off.
     if (!(frame.clip_mm && *frame.clip_mm != 0.0)) c.set("clip_on", false);
@@ -124,7 +125,7 @@ void PreviewSession::restore() noexcept {
   }
   if (!cam.is_none()) {
     try {
-      UndoOff off;
+      orx::HostUndoOff off;
       if (!rt.call("isDeleted", cam).as_bool()) rt.call("delete", cam);
     } catch (...) {
     }

@@ -4,7 +4,6 @@
 #include "revirazo/orvex_revirazo_max_p.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <unordered_set>
 
@@ -30,14 +29,6 @@ void add_node(const HostValue& node, std::vector<HostValue>& out, std::set<Key>&
   } catch (...) {
     // The rest of this node is skipped; the caller goes on with its next node.
   }
-}
-
-long long nearest_even(double x, const char* what) {
-  const int mode = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double r = std::nearbyint(x);
-  std::fesetround(mode);
-  return whole(r, what);
 }
 
 }  // namespace
@@ -156,7 +147,7 @@ std::vector<Sample> selection_samples(const std::vector<HostValue>& nodes, doubl
   };
   std::vector<Candidate> cands;
   for (const Mesh& m : meshes) {
-    long long want = nearest_even(pool * static_cast<double>(m.nf) / static_cast<double>(total), "sample count");
+    long long want = whole(orvex_revirazo::round_half_even(pool * static_cast<double>(m.nf) / static_cast<double>(total), 0), "sample count");
     want = std::min(std::max(want, 8LL), m.nf);
     std::vector<long long> faces;
     if (want < m.nf) {

@@ -8,7 +8,6 @@
 #include "foundation/orvex_log.h"
 #include "revirazo/orvex_viewgeo.h"
 
-#include <cfenv>
 #include <chrono>
 #include <cmath>
 
@@ -37,11 +36,7 @@ double finite(const HostValue& v, const char* what) {
 }
 
 long long nearest(double x) {
-  const int mode = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double r = std::nearbyint(x);
-  std::fesetround(mode);
-  const std::optional<long long> i = orx::trunc_int(r);
+  const std::optional<long long> i = orx::trunc_int(orvex_revirazo::round_half_even(x, 0));
   if (!i) throw orx::ValueError("a camera figure is out of range");
   return *i;
 }
@@ -70,6 +65,27 @@ bool has_geometry() {
 
 long long ms_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A camera as both readers see it: its node, view, the scene sign and its signature.
+struct Camera {
+  HostValue node;
+  double mm = 1.0;
+  CameraView view;
+  std::optional<rm::SceneSignature> scene;
+  std::optional<CameraSignature> sig;
+};
+
+// None when the handle names no node.
+std::optional<Camera> camera_of(std::int64_t handle) {
+  Camera c;
+  c.node = rt.call("getAnimByHandle", handle);
+  if (c.node.is_none()) return std::nullopt;
+  c.mm = rm::mm_per_unit();
+  c.view = camera_view(c.node, c.mm);
+  c.scene = rm::scene_sign();
+  if (c.scene) c.sig = _signature(c.view.eye, c.view.fwd, c.view.near, c.view.tan_h, *c.scene);
+  return c;
 }
 
 std::string dash(const orx::Json& v) {
@@ -144,13 +160,11 @@ std::optional<orx::Json> read_camera(std::int64_t handle) {
   if (!has_geometry()) return std::nullopt;
   std::shared_ptr<rm::MaxProbe> probe;
   try {
-    const HostValue node = rt.call("getAnimByHandle", handle);
-    if (node.is_none()) return std::nullopt;
-    const double mm = rm::mm_per_unit();
-    const CameraView view = camera_view(node, mm);
-    const std::optional<rm::SceneSignature> scene = rm::scene_sign();
-    std::optional<CameraSignature> sig;
-    if (scene) sig = _signature(view.eye, view.fwd, view.near, view.tan_h, *scene);
+    const std::optional<Camera> cam = camera_of(handle);
+    if (!cam) return std::nullopt;
+    const HostValue& node = cam->node;
+    const CameraView& view = cam->view;
+    const std::optional<CameraSignature>& sig = cam->sig;
     auto& seen = SEEN_();
     if (sig)
       if (auto it = seen.find(handle); it != seen.end() && it->second.first == *sig) return orx::Json(it->second.second);
@@ -194,20 +208,18 @@ std::optional<orx::Json> read_camera(std::int64_t handle) {
 std::optional<int> soft_seen(std::int64_t handle) {
   if (!has_geometry()) return std::nullopt;
   try {
-    const HostValue node = rt.call("getAnimByHandle", handle);
-    if (node.is_none()) return std::nullopt;
-    const double mm = rm::mm_per_unit();
-    const CameraView view = camera_view(node, mm);
-    const std::optional<rm::SceneSignature> scene = rm::scene_sign();
-    std::optional<CameraSignature> sig;
-    if (scene) sig = _signature(view.eye, view.fwd, view.near, view.tan_h, *scene);
+    const std::optional<Camera> cam = camera_of(handle);
+    if (!cam) return std::nullopt;
+    const CameraView& view = cam->view;
+    const std::optional<rm::SceneSignature>& scene = cam->scene;
+    const std::optional<CameraSignature>& sig = cam->sig;
     auto& cached = SOFT_SEEN_();
     if (sig)
       if (auto it = cached.find(handle); it != cached.end() && it->second.first == *sig) return it->second.second;
     SoftBoxes& soft = SOFT_();
     if (!scene || soft.sign != scene || !soft.boxes) {
       std::vector<orvex_revirazo::Box> boxes;
-      for (const rm::ItemPtr& it : *rm::kept_list(mm, scene).first)
+      for (const rm::ItemPtr& it : *rm::kept_list(cam->mm, scene).first)
         if (rm::is_soft(it->node)) boxes.push_back({it->lo, it->hi});
       soft.sign = scene;
       soft.boxes = std::move(boxes);

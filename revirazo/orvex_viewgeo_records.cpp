@@ -2,7 +2,6 @@
 #include "core/orx_numbers.h"
 #include "revirazo/orvex_viewgeo.h"
 
-#include <cfenv>
 #include <cmath>
 
 namespace orvex_viewgeo {
@@ -43,13 +42,7 @@ long long whole(double x, const char* what) {
 }
 
 // Nearest integer, halves to the even neighbour.
-long long rounded(double x, const char* what) {
-  const int mode = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double r = std::nearbyint(x);
-  std::fesetround(mode);
-  return whole(r, what);
-}
+long long rounded(double x, const char* what) { return whole(round_half_even(x, 0), what); }
 
 }  // namespace
 

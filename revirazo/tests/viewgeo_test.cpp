@@ -48,6 +48,8 @@ struct HandClock {
   }
 };
 
+vg::Outcome outcome(const vg::ViewReading& r) { return {r.kind, r.why, r.lean}; }
+
 void expect_near(const Vector& a, const Vector& b, double tol = 1e-12) {
   EXPECT_NEAR(a.x, b.x, tol);
   EXPECT_NEAR(a.y, b.y, tol);
@@ -242,13 +244,13 @@ TEST(ViewgeoRead, ErrorBudgetAndTheFirstTwentyOneRays) {
   EXPECT_EQ(never.rays, 0);
 
   r = vg::read(never, {0, 0, 0}, {1, 0, 0}, 0.0, 0.6, 0.4, vg::monotonic_s, 2.0, 0);
-  EXPECT_EQ((vg::Outcome{r.kind, r.why, r.lean}), (vg::Outcome{"", "budget", ""}));
+  EXPECT_EQ(outcome(r), (vg::Outcome{"", "budget", ""}));
   EXPECT_EQ(r.rays, 0);
   EXPECT_EQ(r.cover, 0);
 
   AnalyticProbe closed = room();
   r = vg::read(closed, {0, 0, 1500}, {1, 0, 0});
-  EXPECT_EQ((vg::Outcome{r.kind, r.why, r.lean}), (vg::Outcome{"interior", "enclosed", ""}));
+  EXPECT_EQ(outcome(r), (vg::Outcome{"interior", "enclosed", ""}));
   EXPECT_EQ(r.rays, 21);
   EXPECT_EQ(r.cover, 9);
   EXPECT_EQ(r.walls, 12);
@@ -257,10 +259,10 @@ TEST(ViewgeoRead, ErrorBudgetAndTheFirstTwentyOneRays) {
 
   ScriptedProbe touching([](const Vector&, const Vector&, double) { return std::optional<Hit>(at(20.0)); });
   r = vg::read(touching, {0, 0, 0}, {1, 0, 0});
-  EXPECT_EQ((vg::Outcome{r.kind, r.why, r.lean}), (vg::Outcome{"", "inside", ""}));
+  EXPECT_EQ(outcome(r), (vg::Outcome{"", "inside", ""}));
 
   r = vg::read(never, {0, 0, 0}, {1, 0, 0});
-  EXPECT_EQ((vg::Outcome{r.kind, r.why, r.lean}), (vg::Outcome{"", "empty", ""}));
+  EXPECT_EQ(outcome(r), (vg::Outcome{"", "empty", ""}));
   EXPECT_EQ(r.rays, 28);
   EXPECT_EQ(r.cover, 0);
   EXPECT_EQ(r.walls, 0);
@@ -296,7 +298,7 @@ TEST(ViewgeoRead, OpenSkyTable) {
     AnalyticProbe probe = ground(c.wall);
     const vg::ViewReading r = vg::read(probe, {0, 0, c.z}, pitched(c.pitch), 0.0, 0.6, 0.4, vg::monotonic_s,
                                        vg::TIME_BUDGET_S, vg::MAX_RAYS, c.frame_check);
-    EXPECT_EQ((vg::Outcome{r.kind, r.why, r.lean}), c.want) << c.name;
+    EXPECT_EQ(outcome(r), c.want) << c.name;
     if (c.wall) {
       EXPECT_EQ(r.near, 5) << c.name;
     }

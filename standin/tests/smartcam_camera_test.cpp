@@ -2,17 +2,13 @@
 // camera classes and frames, the preview session, keeping shots as cameras, the scene guard and
 // the lens-shift fix.
 #include "foundation/orvex_appdata.h"
-#include "foundation/orvex_log.h"
 #include "revirazo/orvex_revirazo_max.h"
 #include "revirazo/orvex_viewgeo.h"
-#include "standin/smartcam_host.h"
-#include "standin/tests/fixture.h"
+#include "standin/tests/smartcam_fixture.h"
 
 #include <QImage>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -22,28 +18,10 @@ using standin::Vec3;
 namespace rm = orvex_revirazo_max;
 namespace rv = orvex_revirazo;
 
-class SmartCamCameras : public StandinTest {
+class SmartCamCameras : public SmartCamTest {
  protected:
-  std::shared_ptr<standin::Node> box(const std::string& name, Vec3 at, double w, double l, double h) {
-    auto n = scene().create_node("Box", name, Matrix3::translation(at));
-    scene().set_prop(*n, "width", w);
-    scene().set_prop(*n, "length", l);
-    scene().set_prop(*n, "height", h);
-    return n;
-  }
-  HostValue v(const std::shared_ptr<standin::Node>& n) { return node_value(n); }
   double prop(const std::shared_ptr<standin::Node>& n, const char* p) { return scene().get_prop(*n, p).as_number(); }
   bool flag(const std::shared_ptr<standin::Node>& n, const char* p) { return scene().get_prop(*n, p).as_bool(); }
-  standin::SmartCamControl& control() { return standin::smartcam(scene()); }
-  static long long log_count(const std::string& text) {
-    std::ifstream in(orvex_log::get_log_file());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string all = ss.str();
-    long long n = 0;
-    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-    return n;
-  }
   static rv::PlannedShot shot(rv::Vector eye, rv::Vector target, double lens = 35.0, double aspect = 16.0 / 9.0) {
     rv::PlannedShot s;
     s.eye = eye, s.target = target, s.lens_mm = lens, s.aspect = aspect, s.kind = "level";

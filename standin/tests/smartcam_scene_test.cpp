@@ -1,15 +1,11 @@
 // The smart camera's host side over the stand-in: scene basics, the scene change watch and the
 // signature, the kept item list and grid cache, and the host probe on real meshes (against the
 // brute-force oracle, in millimetre and inch scenes).
-#include "foundation/orvex_log.h"
 #include "revirazo/orvex_revirazo_max.h"
 #include "standin/rays.h"
-#include "standin/smartcam_host.h"
-#include "standin/tests/fixture.h"
+#include "standin/tests/smartcam_fixture.h"
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 namespace {
 
@@ -19,27 +15,8 @@ using standin::Vec3;
 namespace rm = orvex_revirazo_max;
 namespace rv = orvex_revirazo;
 
-class SmartCamScene : public StandinTest {
+class SmartCamScene : public SmartCamTest {
  protected:
-  // A box of w (x) by l (y) by h (z) system units standing on `at`.
-  std::shared_ptr<standin::Node> box(const std::string& name, Vec3 at, double w, double l, double h) {
-    auto n = scene().create_node("Box", name, Matrix3::translation(at));
-    scene().set_prop(*n, "width", w);
-    scene().set_prop(*n, "length", l);
-    scene().set_prop(*n, "height", h);
-    return n;
-  }
-  standin::SmartCamControl& control() { return standin::smartcam(scene()); }
-  HostValue v(const std::shared_ptr<standin::Node>& n) { return node_value(n); }
-  static long long log_count(const std::string& text) {
-    std::ifstream in(orvex_log::get_log_file());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string all = ss.str();
-    long long n = 0;
-    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-    return n;
-  }
   std::size_t watch_callbacks() {
     std::size_t n = 0;
     for (const auto& c : scene().callbacks()) n += c.id == "orxGeoWatch";

@@ -1,15 +1,11 @@
 // View reading on the host over the stand-in: camera views, cached readings, stored labels,
 // failures folded into one log line, and soft objects in a camera's view.
 #include "foundation/orvex_appdata.h"
-#include "foundation/orvex_log.h"
 #include "revirazo/orvex_viewgeo.h"
 #include "revirazo/orvex_viewgeo_max.h"
-#include "standin/smartcam_host.h"
-#include "standin/tests/fixture.h"
+#include "standin/tests/smartcam_fixture.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -19,17 +15,8 @@ using standin::Vec3;
 namespace vm = orvex_viewgeo_max;
 namespace rm = orvex_revirazo_max;
 
-class ViewgeoHost : public StandinTest {
+class ViewgeoHost : public SmartCamTest {
  protected:
-  std::shared_ptr<standin::Node> box(const std::string& name, Vec3 at, double w, double l, double h,
-                                     const std::string& cls = "Box") {
-    auto n = scene().create_node("Box", name, Matrix3::translation(at));
-    scene().set_prop(*n, "width", w);
-    scene().set_prop(*n, "length", l);
-    scene().set_prop(*n, "height", h);
-    n->cls = cls;
-    return n;
-  }
   // A closed room 6 m square and 3 m high around the origin.
   void room() {
     box("Floor", {0, 0, -50}, 6000, 6000, 50);
@@ -41,17 +28,6 @@ class ViewgeoHost : public StandinTest {
   }
   std::shared_ptr<standin::Node> camera(Vec3 eye, Vec3 target, const std::string& name = "Cam") {
     return scene().create_node("Physical", name, Matrix3::look_at(eye, target));
-  }
-  HostValue v(const std::shared_ptr<standin::Node>& n) { return node_value(n); }
-  standin::SmartCamControl& control() { return standin::smartcam(scene()); }
-  static long long log_count(const std::string& text) {
-    std::ifstream in(orvex_log::get_log_file());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string all = ss.str();
-    long long n = 0;
-    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-    return n;
   }
 };
 
