@@ -343,14 +343,6 @@ CameraFrame fit_frame(const CameraFrame& frame, double render_aspect);
 void _apply_frame(const HostValue& cam, const std::string& cam_class, const CameraFrame& frame, double mm, bool with_dof);
 
 // ---------------------------------------------------------------------------------------------
-// Viewport capture services this module stands on (the clean grab of the active viewport)
-
-orx::Json viewport_clean_begin();
-bool viewport_clean_end(const orx::Json& state);
-int grab_band(const orx::Json& state);
-std::array<int, 4> shot_crop(int vw, int vh, double render_aspect, double shot_aspect, int band, int inset = 2);
-
-// ---------------------------------------------------------------------------------------------
 // Shot preview session
 
 class PreviewSession {

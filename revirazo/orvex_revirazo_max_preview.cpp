@@ -2,6 +2,7 @@
 // and the user's view put back.
 #include "foundation/orvex_log.h"
 #include "revirazo/orvex_revirazo_max_p.h"
+#include "scene/orvex_viewport.h"
 #include "scene/orx_host_undo_off.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ CameraFrame PreviewSession::show(const PlannedShot& shot) {
 }
 
 std::string PreviewSession::capture(const PlannedShot& shot, const std::string& path, int long_edge) {
-  const orx::Json state = viewport_clean_begin();
+  const orvex_viewport::CleanState state = orvex_viewport::viewport_clean_begin();
   std::optional<bool> safe;
   try {
     safe = rt.get("displaySafeFrames").as_bool();
@@ -77,7 +78,7 @@ std::string PreviewSession::capture(const PlannedShot& shot, const std::string& 
       } catch (...) {
       }
     }
-    if (!viewport_clean_end(state))
+    if (!orvex_viewport::viewport_clean_end(state))
       orvex_log::_err("ORX-RST-004 Camera suggestion preview: viewport display settings not restored");
   };
   try {
@@ -91,8 +92,8 @@ std::string PreviewSession::capture(const PlannedShot& shot, const std::string& 
   put_back();
   const int w = static_cast<int>(whole(dib.get("width"), "image width"));
   const int h = static_cast<int>(whole(dib.get("height"), "image height"));
-  const int band = grab_band(state);
-  const auto [x, y, cw, ch] = shot_crop(w, h, aspect, frame.aspect, band);
+  const int band = orvex_viewport::grab_band(state);
+  const auto [x, y, cw, ch] = orvex_viewport::shot_crop(w, h, aspect, frame.aspect, band);
   const HostValue part = rt.call("bitmap", cw, ch);
   rt.call("pasteBitmap", dib, part, rt.call("box2", x, y, cw, ch), rt.call("point2", 0, 0));
   const double scale = static_cast<double>(long_edge) / std::max(cw, ch);
