@@ -4,7 +4,7 @@
 
 #include "core/orx_text.h"
 #include "foundation/orvex_core.h"
-#include "platform/orx_platform_paths.h"
+#include "platform/orx_platform_disk.h"
 #include "scene/orvex_camera.h"
 
 #include <cmath>
@@ -117,7 +117,7 @@ OutputPlan _build_batch_output_plan(const Json& cams, const std::string& out_pat
         stem = base + "__h" + (handle_json.is_null() ? std::to_string(n) : handle_text) + "_" + std::to_string(n);
       const std::string folder = use_subfolder ? orx::platform::join_path(out_path, stem) : out_path;
       const std::string path = orx::platform::join_path(folder, stem + "." + fmt);
-      const std::string key = orx::py_casefold(orx::platform::normal_path(path));
+      const std::string key = orx::py_casefold(orx::platform::norm_path(path));
       if (used.count(key)) continue;
       if (stem != sanitized) out.renames.push_back(Json::object({{"camera", name}, {"from", sanitized}, {"to", stem}}));
       used.insert(key);

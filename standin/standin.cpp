@@ -6,6 +6,7 @@
 #include "standin/script_render.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
+#include "standin/smartcam_host.h"
 
 #include <optional>
 #include <utility>
@@ -41,6 +42,8 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_camera_create_script(*h);
   attach_updater_scripts(*h->scripts_, h->runtime_);
   attach_render_scripts(*h);
+  // The smart camera's scene watch, layer deletion and fault switches.
+  attach_smartcam(h->runtime_, *h->scripts_);
   return h;
 }
 

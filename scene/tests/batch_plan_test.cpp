@@ -3,7 +3,8 @@
 #include "scene/orvex_batch.h"
 
 #include "core/orx_loader.h"
-#include "platform/orx_platform_paths.h"
+#include "platform/orx_platform_disk.h"
+#include "platform/orx_platform_folders.h"
 #include "scene/orvex_core_scene.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@ namespace b = orvex_batch;
 using orx::Json;
 
 struct WindowsRules {
-  WindowsRules() { orx::platform::set_path_rules_for_tests(orx::platform::PathRules{true, "C:\\work"}); }
-  ~WindowsRules() { orx::platform::set_path_rules_for_tests(std::nullopt); }
+  WindowsRules() { orx::platform::set_os_profile_for_tests(orx::platform::OsProfile::windows); }
+  ~WindowsRules() { orx::platform::set_os_profile_for_tests(std::nullopt); }
 };
 
 TEST(BatchNames, SanitizeTable) {
