@@ -325,12 +325,17 @@ void Run::camera_step(std::size_t i) {
   tail();
 }
 
-std::vector<std::string> Run::_quality_apply() {
+namespace {
+
+// One switch of a test render's quality: the renderer values, then the render elements (only
+// when the run itself switched them off).
+std::vector<std::string> switch_quality(const HostValue& renderer, const orvex_renderer_base::PropMap& values,
+                                        bool elements_were, const HostValue& rem, bool elements_on) {
   std::vector<std::string> failed;
-  if (!quality.renderer.is_none() && !quality.draft.empty()) failed = orvex_renderer_base::set_props(quality.renderer, quality.draft);
-  if (elements_were.value_or(false) && !rem.is_none()) {
+  if (!renderer.is_none() && !values.empty()) failed = orvex_renderer_base::set_props(renderer, values);
+  if (elements_were && !rem.is_none()) {
     try {
-      rem.get("SetElementsActive").call(false);
+      rem.get("SetElementsActive").call(elements_on);
     } catch (const std::exception&) {
       failed.push_back("render_elements");
     }
@@ -338,17 +343,14 @@ std::vector<std::string> Run::_quality_apply() {
   return failed;
 }
 
+}  // namespace
+
+std::vector<std::string> Run::_quality_apply() {
+  return switch_quality(quality.renderer, quality.draft, elements_were.value_or(false), rem, false);
+}
+
 std::vector<std::string> Run::_quality_put_back() {
-  std::vector<std::string> failed;
-  if (!quality.renderer.is_none() && !quality.before.empty()) failed = orvex_renderer_base::set_props(quality.renderer, quality.before);
-  if (elements_were.value_or(false) && !rem.is_none()) {
-    try {
-      rem.get("SetElementsActive").call(true);
-    } catch (const std::exception&) {
-      failed.push_back("render_elements");
-    }
-  }
-  return failed;
+  return switch_quality(quality.renderer, quality.before, elements_were.value_or(false), rem, true);
 }
 
 void Run::prepare_draft() {
