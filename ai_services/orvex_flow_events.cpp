@@ -48,10 +48,8 @@ long long round_even(double v) { return static_cast<long long>(std::nearbyint(v)
 // ---- Writer -----------------------------------------------------------------------------
 
 std::string event_line(const Json& fields, std::string_view kind, std::optional<double> now) {
-  Json rec = Json::object();
-  if (fields.is_object())
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-      if (it.key() != "t" && it.key() != "kind") rec[it.key()] = it.value();
+  // The writer's `t` and `kind` replace the caller's fields of those names where they stand.
+  Json rec = fields.is_object() ? fields : Json::object();
   rec["t"] = orx::platform::local_text(now.value_or(orx::platform::wall_now()), "%Y-%m-%d %H:%M:%S");
   rec["kind"] = std::string(kind);
   orx::DumpOpts opts;
