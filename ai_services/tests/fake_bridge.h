@@ -26,6 +26,7 @@ using orx::Json;
 struct Reply {
   int status = 200;
   std::string body = "{}";
+  double delay_s = 0;  // the bridge thinks this long before it answers
 };
 inline Reply json_reply(const Json& v, int status = 200) { return {status, orx::dumps(v)}; }
 
@@ -46,6 +47,7 @@ class ScriptedBridge {
           if (it->second.size() > 1) it->second.erase(it->second.begin());
         }
       }
+      if (r.delay_s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(r.delay_s));
       res.status = r.status;
       res.set_content(r.body, "application/json");
     };
