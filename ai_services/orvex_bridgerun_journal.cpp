@@ -110,7 +110,7 @@ bool job_event(const std::string& job_id, std::string_view kind, const Json& f) 
   }
   std::lock_guard lock(END_LOCK_());
   std::vector<std::string> ends;
-  for (const auto& ev : orvex_flow::job_events(job_id)) {
+  for (const auto& ev : *orvex_flow::job_events_view_(job_id)) {
     const std::string k = ev["kind"].get<std::string>();
     if (terminal(k)) ends.push_back(k);
   }
@@ -128,7 +128,7 @@ bool job_event(const std::string& job_id, std::string_view kind, const Json& f) 
 }
 
 bool job_finished(const std::string& job_id) {
-  for (const auto& ev : orvex_flow::job_events(job_id))
+  for (const auto& ev : *orvex_flow::job_events_view_(job_id))
     if (terminal(ev["kind"].get<std::string>())) return true;
   return false;
 }

@@ -21,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -202,6 +203,11 @@ bool append_job_event(const std::string& job_id, const Json& fields, std::string
 // The job's events in file order: each line decoded on its own (bad bytes as U+FFFD), kept
 // when it parses as an object with a non-empty text `kind`. A damaged line costs that line.
 std::vector<Json> job_events(const std::string& job_id);
+// The same records, shared and read-only. The hub asks several readers of every job on each
+// poll: the parsed lines are kept per file and taken again only while the file (device,
+// inode, size, modification time) is unchanged; lines appended since are parsed alone.
+// The result is always what a fresh read would give.
+std::shared_ptr<const std::vector<Json>> job_events_view_(const std::string& job_id);
 std::pair<std::string, Json> job_status(const std::string& job_id);
 double event_time(const Json& item);
 std::optional<double> sent_at(const std::string& job_id);
@@ -349,6 +355,15 @@ std::string text_form_(const Json& v);
 // Python's str.splitlines() on UTF-8 text: the lines without their breaks (CR LF, LF, CR,
 // VT, FF, 0x1C-0x1E, U+0085, U+2028, U+2029); a break at the end starts no further line.
 std::vector<std::string_view> split_lines_(std::string_view s);
+// A member of a small record found by a scan in member order (no hashing, no copy); null
+// when absent. The event readers walk thousands of records of a few members each.
+const Json* member_(const Json& record, std::string_view key) noexcept;
+// The text of a member that is a text, else an empty view.
+std::string_view text_member_(const Json& record, std::string_view key) noexcept;
+// An event record's `kind` (looked for last member first, where the writer puts it).
+std::string_view event_kind_(const Json& record) noexcept;
+// Appends the event records of LF-separated `bytes` to `out` (each line decoded on its own).
+void parse_event_lines_(std::string_view bytes, std::vector<Json>& out);
 // The job's output folder out/<id>; empty for an id that is no plain name.
 std::string out_dir_(const std::string& job_id);
 

@@ -144,8 +144,8 @@ double imported_at(const std::string& job_id) {
 }
 
 double ended_at(const std::string& job_id) {
-  const auto events = job_events(job_id);
-  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+  const auto events = job_events_view_(job_id);
+  for (auto it = events->rbegin(); it != events->rend(); ++it) {
     const Json k = orx::get(*it, "kind");
     if (k == "done" || k == "error") return event_time(*it);
   }

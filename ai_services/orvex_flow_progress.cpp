@@ -19,7 +19,8 @@ namespace {
 constexpr double DURATION_MIN = 10.0;
 constexpr double DURATION_MAX = 900.0;
 
-std::string kind_of(const Json& ev) { return orx::get(ev, "kind").get<std::string>(); }
+// Every record of `job_events` has a text `kind`: read in place.
+std::string_view kind_of(const Json& ev) { return event_kind_(ev); }
 
 bool in_stages(const std::string& s) {
   return std::any_of(STAGES.begin(), STAGES.end(), [&](const char* x) { return s == x; });
@@ -50,11 +51,11 @@ std::optional<double> finite_number_(const Json& value) noexcept {
 
 JobProgress job_progress(const std::string& job_id) {
   JobProgress p;
-  for (const auto& ev : job_events(job_id)) {
-    const std::string k = kind_of(ev);
-    const Json stage_field = orx::get(ev, "stage");
-    const std::string stage = stage_field.is_string() ? stage_field.get<std::string>()
-                              : stage_field.is_null() ? std::string() : orx::text_of(stage_field);
+  for (const auto& ev : *job_events_view_(job_id)) {
+    const std::string_view k = kind_of(ev);
+    const Json* sf = member_(ev, "stage");
+    const std::string stage = !sf || sf->is_null() ? std::string() : sf->is_string() ? sf->get<std::string>()
+                                                                                     : orx::text_of(*sf);
     if (k == "accepted" || k == "attached" || k == "ratio") {
       if (p.stage == "queued") p.stage = "attach";
     } else if (k == "sent" || k == "waiting") {
@@ -64,8 +65,8 @@ JobProgress job_progress(const std::string& job_id) {
     } else if (k == "progress" && stage == "making") {
       if (p.stage == "queued" || p.stage == "attach" || p.stage == "making") {
         p.stage = "making";
-        const Json pc = orx::get(ev, "percent");
-        if (auto d = finite_number_(pc)) {
+        const Json* pc = member_(ev, "percent");
+        if (auto d = pc ? finite_number_(*pc) : std::nullopt) {
           // Truncated toward zero, then held to 0..100; a huge value is simply 100.
           const double t = std::trunc(*d);
           p.percent = t >= 100.0 ? 100 : t <= 0.0 ? 0 : static_cast<long long>(t);
@@ -84,15 +85,17 @@ JobProgress job_progress(const std::string& job_id) {
 std::optional<double> image_wait(const std::string& job_id, std::optional<double> now) {
   std::optional<double> since;
   long long asked = 0;
-  for (const auto& ev : job_events(job_id)) {
-    const std::string k = kind_of(ev);
+  for (const auto& ev : *job_events_view_(job_id)) {
+    const std::string_view k = kind_of(ev);
     if (k == "sent") {
       const double t = event_time(ev);
       since = t == 0.0 ? std::nullopt : std::optional<double>(t);
-      const auto n = image_number(orx::get(ev, "n"));
+      const Json* np = member_(ev, "n");
+      const auto n = np ? image_number(*np) : std::nullopt;
       asked = n && *n != 0 ? *n : 1;
-    } else if (k == "progress" && orx::get(ev, "stage") == "download" && since) {
-      const long long got = image_number(orx::get(ev, "n")).value_or(0);
+    } else if (k == "progress" && since && text_member_(ev, "stage") == "download") {
+      const Json* np = member_(ev, "n");
+      const long long got = (np ? image_number(*np) : std::nullopt).value_or(0);
       if (got >= asked) since.reset();
     } else if (k == "done" || k == "error") {
       since.reset();
@@ -170,7 +173,7 @@ double typical_duration(double fallback) {
 }
 
 std::optional<double> job_length(const std::string& job_id, const Json& written) {
-  for (const auto& ev : job_events(job_id)) {
+  for (const auto& ev : *job_events_view_(job_id)) {
     if (kind_of(ev) != "done") continue;
     const double end = event_time(ev);
     const double start = _number(written);

@@ -95,7 +95,7 @@ std::vector<std::string> partial_images(const std::string& job_id) {
 
 std::vector<std::string> arrived_images(const std::string& job_id) {
   std::set<long long> numbers;
-  for (const auto& ev : job_events(job_id)) {
+  for (const auto& ev : *job_events_view_(job_id)) {
     if (orx::get(ev, "kind") != "progress" || orx::get(ev, "stage") != "download") continue;
     const Json n = orx::get(ev, "n");
     if (!orx::truthy(n)) {
