@@ -4,6 +4,7 @@
 #include "test_json.h"
 
 #include "core/orx_text.h"
+#include "platform/orx_platform.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -157,6 +158,32 @@ TEST_F(FlowFigures, JobLength) {
     EXPECT_EQ(orvex_flow::job_length(kId, w), std::nullopt) << orx::dumps(w);
   events({{"error", Json::object(), T}});
   EXPECT_EQ(orvex_flow::job_length(kId, T - 80), std::nullopt);
+}
+
+TEST_F(FlowFigures, KeptLinesAlwaysMatchAFreshRead) {
+  const std::string path = put("events/" + kId + ".jsonl", "{\"kind\": \"accepted\"}\n{\"kind\": \"sent\"}\n");
+  const auto kinds = [&] {
+    std::string out;
+    for (const auto& e : orvex_flow::job_events(kId)) out += e["kind"].get<std::string>() + " ";
+    return out;
+  };
+  EXPECT_EQ(kinds(), "accepted sent ");
+  orx::platform::append_bytes(path, "{\"kind\": \"do");  // a line being written
+  EXPECT_EQ(kinds(), "accepted sent ");
+  orx::platform::append_bytes(path, "ne\"}");  // whole, but no line feed yet
+  EXPECT_EQ(kinds(), "accepted sent done ");
+  orx::platform::append_bytes(path, "\n{\"kind\": \"x\"}\n");
+  EXPECT_EQ(kinds(), "accepted sent done x ");
+  // The same size, other bytes, within one tick of the file clock: read afresh.
+  const std::string now = orx_test::read_all(path);
+  std::string other = now;
+  other.replace(other.find("accepted"), 8, "attached");
+  orx_test::write_all(path, other);
+  EXPECT_EQ(kinds(), "attached sent done x ");
+  orx_test::write_all(path, "{\"kind\": \"error\"}\n");  // shorter
+  EXPECT_EQ(kinds(), "error ");
+  std::filesystem::remove(path);
+  EXPECT_EQ(kinds(), "");
 }
 
 // ---- Housekeeping ------------------------------------------------------------------------
