@@ -402,8 +402,6 @@ inline constexpr std::string_view CLAUDE_KEY_URL = "https://console.anthropic.co
 // Text helpers shared by the files of this module
 
 namespace detail {
-// Runs of white space (Python's str.isspace) made one blank, none at the ends.
-std::string fold(std::string_view text);
 // A stored value as text: missing, null, false, 0, "" -> ""; a text as it is; others their text form.
 std::string as_text(const Json& value);
 // Seconds rounded to two decimals.

@@ -246,7 +246,7 @@ std::pair<std::string, std::string> normalize_choice(std::string_view source, st
 }
 
 std::string clean_extra(std::string_view text) {
-  return orx::py_rstrip(orx::cp_left(detail::fold(text), EXTRA_MAX_CHARS));
+  return orx::py_rstrip(orx::cp_left(orx::collapse_space(text), EXTRA_MAX_CHARS));
 }
 
 std::string _sentence(std::string_view text) {
@@ -341,7 +341,7 @@ std::string compose(std::string_view prompt_a, std::string_view extra, std::stri
   const std::string layers[] = {
       task_line(source, lang),
       quality_line(source, lang),
-      _sentence(detail::fold(prompt_a)),
+      _sentence(orx::collapse_space(prompt_a)),
       request.empty() ? std::string() : t.find("request")->second + _sentence(request),
       end_line(ratio, lang),
   };
@@ -358,24 +358,6 @@ std::string compose(std::string_view prompt_a, std::string_view extra, std::stri
 // Text helpers of the module
 
 namespace detail {
-
-std::string fold(std::string_view text) {
-  std::string out;
-  std::size_t i = 0;
-  bool pending_blank = false;
-  while (i < text.size()) {
-    const std::size_t start = i;
-    const char32_t c = orx::next_cp(text, i);
-    if (orx::py_isspace(c)) {
-      pending_blank = !out.empty();
-      continue;
-    }
-    if (pending_blank) out += ' ';
-    pending_blank = false;
-    out.append(text.substr(start, i - start));
-  }
-  return out;
-}
 
 std::string as_text(const Json& value) {
   if (!orx::truthy(value)) return {};

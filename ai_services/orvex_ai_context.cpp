@@ -110,7 +110,7 @@ std::string filter_clauses(const std::string& folded, Reject reject) {
 }
 
 std::string clean_capped(std::string_view text, std::size_t limit) {
-  std::string folded = detail::fold(text);
+  std::string folded = orx::collapse_space(text);
   return orx::cp_len(folded) > limit ? trim_to_sentence(folded, limit) : folded;
 }
 
@@ -127,7 +127,7 @@ std::string clean_project(std::string_view text) { return clean_capped(text, PRO
 
 std::string clean_light(std::string_view text) { return clean_capped(text, LIGHT_CONTEXT_MAX); }
 
-std::string clean_room(std::string_view text) { return orx::py_strip(orx::cp_left(detail::fold(text), ROOM_HINT_MAX)); }
+std::string clean_room(std::string_view text) { return orx::py_strip(orx::cp_left(orx::collapse_space(text), ROOM_HINT_MAX)); }
 
 bool says_sun(std::string_view text) { return found(patterns().sun, q(text)); }
 
@@ -142,7 +142,7 @@ bool room_is_interior(std::string_view room) {
 }
 
 std::string drop_light_repeats(std::string_view text, std::string_view project, bool always) {
-  const std::string t = detail::fold(text);
+  const std::string t = orx::collapse_space(text);
   const bool sun = always || says_sun(project);
   if (t.empty() || !(sun || says_sun(t))) return t;
   const Patterns& p = patterns();
@@ -152,7 +152,7 @@ std::string drop_light_repeats(std::string_view text, std::string_view project, 
 }
 
 std::string _item_key(std::string_view text) {
-  const std::string key = strip_chars(detail::fold(orx::py_lower(text)), " .;,:!?");
+  const std::string key = strip_chars(orx::collapse_space(orx::py_lower(text)), " .;,:!?");
   QString k = q(key);
   const auto m = patterns().article.match(k);
   if (m.hasMatch()) k.remove(0, m.capturedLength());
@@ -170,7 +170,7 @@ std::string drop_empty_items(std::string_view text, std::string_view empty) {
     from = at + 1;
   }
   keys.erase("");
-  const std::string t = detail::fold(text);
+  const std::string t = orx::collapse_space(text);
   if (t.empty() || keys.empty()) return t;
   return filter_clauses(t, [&](const QString& clause) { return keys.count(_item_key(clause.toStdString())) > 0; });
 }

@@ -60,7 +60,7 @@ Json camera_ai_record(const Json& app_data) {
 
   Json out = Json::object();
   out["text"] = orx::cp_left(text, RECORD_MAX_CHARS);
-  out["explain"] = orx::cp_left(detail::fold(as_text(orx::get(raw, "explain"))), 600);
+  out["explain"] = orx::cp_left(orx::collapse_space(as_text(orx::get(raw, "explain"))), 600);
   out["source"] = source;
   out["option"] = option;
   out["extra"] = clean_extra(as_text(orx::get(raw, "extra")));

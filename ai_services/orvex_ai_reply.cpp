@@ -82,9 +82,9 @@ std::pair<std::string, std::string> _parse_json_text(std::string_view text) {
     if (const auto span = brace_span(text)) value = try_loads(*span);
   }
   if (!value || !value->is_object()) throw ReplyError("bad_reply");
-  std::string prompt = detail::fold(detail::as_text(orx::get(*value, "prompt_en")));
+  std::string prompt = orx::collapse_space(detail::as_text(orx::get(*value, "prompt_en")));
   if (prompt.empty()) throw ReplyError("bad_reply");
-  return {std::move(prompt), detail::fold(detail::as_text(orx::get(*value, "explain_vi")))};
+  return {std::move(prompt), orx::collapse_space(detail::as_text(orx::get(*value, "explain_vi")))};
 }
 
 Json _reply_dict(const Json& data, bool claude) {
@@ -110,12 +110,12 @@ std::string reply_empty(const Json& data, bool claude) {
 }
 
 std::string clean_empty(std::string_view text) {
-  std::string t = detail::fold(text);
+  std::string t = orx::collapse_space(text);
   return orx::cp_len(t) > EMPTY_MAX_CHARS ? trim_to_sentence(t, EMPTY_MAX_CHARS) : t;
 }
 
 std::string trim_to_sentence(std::string_view text, std::size_t limit) {
-  std::string t = detail::fold(text);
+  std::string t = orx::collapse_space(text);
   if (orx::cp_len(t) <= limit) return t;
   std::u32string cut;
   for (std::size_t i = 0; i < t.size() && cut.size() < limit;) cut.push_back(orx::next_cp(t, i));

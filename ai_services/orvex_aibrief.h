@@ -44,9 +44,6 @@ std::size_t INPUT_ITEM_MAX(std::string_view key);
 // Replaces each "%s" and "%d" of `tmpl` by the next value, in order; nothing else changes.
 std::string fill(std::string_view tmpl, std::initializer_list<std::string_view> values);
 
-// Runs of white space (Python's str.isspace) made one blank, none at the ends.
-std::string collapse_ws(std::string_view s);
-
 // Code points of UTF-8 text (bad bytes as U+FFFD) and back.
 std::u32string to_u32(std::string_view s);
 std::string from_u32(std::u32string_view s);

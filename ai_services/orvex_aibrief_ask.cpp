@@ -187,7 +187,7 @@ std::string strip_client_wish(const Json& text) {
   QString t = QString::fromStdString(text_form(text));
   t.remove(client_wish());
   t.replace(space_before_sign(), QStringLiteral("\\1"));
-  return collapse_ws(t.toStdString());
+  return orx::collapse_space(t.toStdString());
 }
 
 // ---- Runner ------------------------------------------------------------------------------------

@@ -53,7 +53,7 @@ std::pair<std::string, bool> _project_line(const Json& data, const Json& lang_in
     if (!inputs) {
       std::string joined;
       for (const auto& line : splitlines(raw_text(brief))) {
-        const std::string l = rstrip_chars(collapse_ws(line), " .;,");
+        const std::string l = rstrip_chars(orx::collapse_space(line), " .;,");
         if (!l.empty()) joined += (joined.empty() ? "" : ". ") + l;
       }
       text = joined.empty() ? "" : _clean(joined + ".", SUMMARY_MAX + 60);

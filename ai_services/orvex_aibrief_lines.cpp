@@ -90,7 +90,7 @@ std::string project_line_v2(const Json& data, const Json& desc, const Json& lang
   if (has_inputs || orvex_aiproject::summary_fresh(data)) return {};
   std::string joined;
   for (const auto& l : splitlines(text_of_field(brief, "raw"))) {
-    const std::string t = tidy_tail(collapse_ws(l));
+    const std::string t = tidy_tail(orx::collapse_space(l));
     if (!t.empty()) joined += (joined.empty() ? "" : ". ") + t;
   }
   if (joined.empty()) return {};

@@ -108,7 +108,7 @@ std::vector<Json> apply_suggest(const Json& result, const std::vector<std::strin
   const Json items = orx::truthy(result) && result.is_object() ? orx::get(result, "items") : Json();
   if (!items.is_array()) return kept;
   std::set<std::string> seen;
-  for (const auto& s : shown) seen.insert(orx::py_casefold(collapse_ws(s)));
+  for (const auto& s : shown) seen.insert(orx::py_casefold(orx::collapse_space(s)));
   for (const auto& el : items) {
     auto item = orvex_aiproject::_clean_suggest_item(el);
     if (!item) continue;
@@ -138,7 +138,7 @@ Json split_request(const Json& text) {
   if (!text.is_null()) t = text.is_string() ? text.get<std::string>() : orx::text_of(text);
   std::string spaced;
   for (char c : t) spaced += c == '\n' ? std::string(" ; ") : std::string(1, c);
-  for (const QString& piece : QString::fromStdString(collapse_ws(spaced)).split(kSeparator)) {
+  for (const QString& piece : QString::fromStdString(orx::collapse_space(spaced)).split(kSeparator)) {
     std::string p = piece.toStdString();
     const auto b = p.find_first_not_of(" -");
     if (b == std::string::npos) continue;

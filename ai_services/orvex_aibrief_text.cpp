@@ -15,25 +15,6 @@ std::string text_form(const Json& v) {
 
 }  // namespace
 
-// Runs of white space made one blank, none at the ends.
-std::string collapse_ws(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  bool pending = false;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t at = i;
-    const char32_t c = orx::next_cp(s, i);
-    if (orx::py_isspace(c)) {
-      pending = !out.empty();
-      continue;
-    }
-    if (pending) out += ' ';
-    pending = false;
-    out.append(s.substr(at, i - at));
-  }
-  return out;
-}
-
 std::u32string to_u32(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
@@ -111,13 +92,13 @@ Json _pick(const Json& item, std::string_view lang) {
 }
 
 std::string _sentence(const Json& text) {
-  std::string t = collapse_ws(text_form(text));
+  std::string t = orx::collapse_space(text_form(text));
   while (!t.empty() && (t.back() == ' ' || t.back() == '.' || t.back() == ';' || t.back() == ',')) t.pop_back();
   return t.empty() ? t : t + ".";
 }
 
 std::string _clean(const Json& text, std::optional<std::size_t> limit) {
-  std::string t = collapse_ws(text_form(text));
+  std::string t = orx::collapse_space(text_form(text));
   return limit ? orx::cp_left(t, *limit) : t;
 }
 

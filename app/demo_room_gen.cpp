@@ -13,6 +13,7 @@
 #include "core/orx_json.h"
 #include "foundation/orvex_appdata.h"
 #include "scene/orvex_camera.h"
+#include "scene/orvex_visibility.h"
 #include "standin/raster.h"
 #include "standin/scene.h"
 
@@ -341,6 +342,7 @@ constexpr CameraData CAMERA_DATA[] = {
 };
 
 constexpr const char* DAMAGED_RECORD_CAMERA = "CAM_Corner_NW";
+constexpr const char* HIDING_CAMERA = "CAM_Living_Sofa";
 
 void camera_data(Scene& s) {
   for (const CameraData& d : CAMERA_DATA) {
@@ -353,6 +355,23 @@ void camera_data(Scene& s) {
     if (d.guide) r["guide_mode"] = d.guide;
     r["batch_render"] = d.batch;
     s.set_app_data(s.node_by_name(d.name, true)->app_data, orvex_appdata::APP_DATA_CHUNK, orx::dumps(r));
+  }
+  // One camera hides a layer (by its id), an object and a light while it is shown.
+  {
+    const std::string plants_id = "5e1a9c0d3b7f2468";
+    s.set_app_data(s.layer_by_name("Plants")->app_data, orvex_visibility::LAYER_ID_CHUNK, plants_id);
+    auto cam = s.node_by_name(HIDING_CAMERA, true);
+    orx::Json r = orx::loads(*s.app_data(cam->app_data, orvex_appdata::APP_DATA_CHUNK));
+    r["vis_override"] = true;
+    r["hidden_layers"] = orx::Json::array({"Plants"});
+    r["hide_layer_ids"] = orx::Json::array({plants_id});
+    s.set_app_data(cam->app_data, orvex_appdata::APP_DATA_CHUNK, orx::dumps(r));
+    standin::HideRefs refs;
+    for (const char* name : {"CoffeeTable", "Light_FloorLamp"}) {
+      refs.refs.push_back(standin::HideRefs::Monitor{s.node_by_name(name, true)->handle});
+      refs.names.emplace_back(name);
+    }
+    s.set_hide_refs(*cam, refs);
   }
   s.set_app_data(s.node_by_name(DAMAGED_RECORD_CAMERA, true)->app_data, orvex_appdata::APP_DATA_CHUNK,
                  R"({"schema_version": 2, "width": 1920, "group": "Liv)");

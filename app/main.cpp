@@ -2,11 +2,13 @@
 // viewport of the open scene (drawn by the stand-in's rasteriser), the host's File operations,
 // and a Plug-ins menu that opens the camera manager.
 //
-//   orvex_app [scene.json] [--screenshot FILE]
+//   orvex_app [scene.json] [--card-gallery] [--screenshot FILE]
 //
 // Without a scene argument it opens the demo scene (scenes/demo_room.json beside the executable,
 // else in the source tree). The stand-in registers itself as the host before any plug-in module
-// loads. `--screenshot FILE` writes a PNG of the visible windows and exits.
+// loads. `--card-gallery` opens the camera card gallery beside the main window (also in the
+// Plug-ins menu). `--screenshot FILE` writes a PNG of the visible windows and exits.
+#include "app/card_gallery.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 #include "standin/standin.h"
@@ -44,6 +46,7 @@ namespace {
 struct Options {
   std::optional<QString> screenshot;
   std::optional<QString> scene;
+  bool card_gallery = false;
 };
 
 Options parse(const QStringList& args) {
@@ -54,6 +57,8 @@ Options parse(const QStringList& args) {
       o.screenshot = args[++i];
     } else if (a.startsWith("--screenshot=")) {
       o.screenshot = a.mid(int(std::strlen("--screenshot=")));
+    } else if (a == "--card-gallery") {
+      o.card_gallery = true;
     } else if (!a.startsWith("--")) {
       o.scene = a;
     }
@@ -238,8 +243,29 @@ class MainWindow : public QMainWindow {
     manager->setEnabled(false);
     manager->setToolTip("The camera manager is not built yet");
 #endif
+    QAction* gallery = plugins->addAction("Camera Cards (gallery)");
+    if (orx_app::card_gallery_available()) {
+      connect(gallery, &QAction::triggered, this, [this]() noexcept { open_card_gallery(); });
+    } else {
+      gallery->setEnabled(false);
+      gallery->setToolTip("The scene-camera services are not built yet");
+    }
   }
 
+ public:
+  // Opens the card gallery of the open scene as a window of its own, beside this one.
+  void open_card_gallery() noexcept {
+    try {
+      QWidget* gallery = orx_app::make_card_gallery(host_->scene());
+      if (gallery == nullptr) return;
+      gallery->resize(gallery->sizeHint().expandedTo(QSize(0, height())));
+      gallery->show();
+    } catch (const std::exception& e) {
+      report(QString("The card gallery failed to open: %1").arg(QString::fromUtf8(e.what())), true);
+    }
+  }
+
+ private:
   void open_dialog() noexcept {
     const QString start = QString::fromStdString(host_->scene().file_path);
     const QString path = QFileDialog::getOpenFileName(this, "Open Scene", start, "Scene files (*.json);;All files (*)");
@@ -334,6 +360,7 @@ int main(int argc, char** argv) {
   if (scene.isEmpty()) std::fprintf(stderr, "no scene given and the demo scene was not found\n");
   else opened = win.open_scene(scene, false);
   win.show();
+  if (opts.card_gallery) win.open_card_gallery();
 
   if (opts.screenshot) {
     // The picture is written either way; a scene that could not be opened still fails the run,

@@ -164,6 +164,23 @@ std::string py_lstrip(std::string_view s) { return std::string(s.substr(lead_end
 
 std::string py_rstrip(std::string_view s) { return std::string(s.substr(0, trail_start(s, 0))); }
 
+std::string collapse_space(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  bool pending = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t at = i;
+    if (py_isspace(next_cp(s, i))) {
+      pending = !out.empty();
+      continue;
+    }
+    if (pending) out += ' ';
+    pending = false;
+    out.append(s.substr(at, i - at));
+  }
+  return out;
+}
+
 bool is_blank(std::string_view s) noexcept { return lead_end(s) == s.size(); }
 
 std::string py_lower(std::string_view s) {

@@ -46,6 +46,8 @@ bool py_isspace(char32_t c) noexcept;
 std::string py_strip(std::string_view s);
 std::string py_lstrip(std::string_view s);
 std::string py_rstrip(std::string_view s);
+// Python's " ".join(s.split()): every run of white space one blank, none at the ends.
+std::string collapse_space(std::string_view s);
 // True for the empty text and for a text of white space only.
 bool is_blank(std::string_view s) noexcept;
 

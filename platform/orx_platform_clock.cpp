@@ -1,5 +1,7 @@
 #include "platform/orx_platform_clock.h"
 
+#include "core/orx_numbers.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -48,8 +50,11 @@ double monotonic_now() {
 }
 
 std::string local_text(double epoch, const char* fmt) {
-  if (!std::isfinite(epoch)) return {};
-  std::time_t t = static_cast<std::time_t>(std::floor(epoch));
+  // A time beyond the integer range (or not a number) cannot be converted; casting it would
+  // be undefined.
+  std::optional<long long> whole = orx::trunc_int(std::floor(epoch));
+  if (!whole) return {};
+  std::time_t t = static_cast<std::time_t>(*whole);
   std::tm tm{};
   if (!::localtime_r(&t, &tm)) return {};
   char buf[256];

@@ -184,3 +184,54 @@ Json get_camera_advanced_settings(std::int64_t handle);
 std::optional<bool> set_camera_advanced_setting(std::int64_t handle, std::string_view key, const Json& val);
 
 }  // namespace orvex_camera
+
+// =============================================================================================
+// Camera edits: creation from the active view, rename, auto-rename, duplicate and delete. Each
+// edit is one named undo step of the host; the scene is checked afterwards.
+
+namespace orvex_camera {
+
+// Undo labels of the edits.
+inline constexpr const char* CREATE_UNDO_LABEL = "Create Camera from View";
+inline constexpr const char* RENAME_UNDO_LABEL = "Rename Camera";
+inline constexpr const char* AUTO_RENAME_UNDO_LABEL = "Auto Rename Camera";
+inline constexpr const char* DUPLICATE_UNDO_LABEL = "Duplicate Camera";
+inline constexpr const char* DELETE_UNDO_LABEL = "Delete Camera";
+inline constexpr double DUPLICATE_OFFSET = 50.0;
+
+// The class asked for by a camera type index: 0 Freecamera, 1 Physical, 2 CoronaCam,
+// 3 VRayPhysicalCamera, anything else Freecamera.
+std::string requested_camera_class(long long cam_type_idx);
+
+// The creation script: five fixed pieces around four inserted values (type index, base name,
+// "1"/"0" for the layer switch, layer name), the two names escaped for a string literal.
+extern const std::array<std::string_view, 5> CREATE_SCRIPT_PIECES_;
+// A text as the inside of a MAXScript string literal: backslashes doubled, then quotes escaped.
+std::string mxs_escape(std::string_view text);
+std::string _create_camera_script(long long cam_type_idx, std::string_view base_name, bool use_layer,
+                                  std::string_view layer_name);
+
+// SceneOpResult with data {name, handle, requested_type, actual_type, fallback}. Never raises.
+Json _create_camera_from_active_view_result(long long cam_type_idx = 0, bool use_layer = true,
+                                            std::string_view layer_name = "VLM__CAMERAS",
+                                            std::string_view base_name = "Orvex_");
+// (ok, name) or (false, message).
+std::pair<bool, std::string> create_camera_from_active_view(long long cam_type_idx = 0, bool use_layer = true,
+                                                            std::string_view layer_name = "VLM__CAMERAS",
+                                                            std::string_view base_name = "Orvex_");
+
+// SceneOpResult with data {handle, name}.
+Json _rename_camera_result(std::int64_t handle, std::string_view new_name);
+void rename_camera(std::int64_t handle, std::string_view new_name);
+// The new name; false (as a value) when the camera is unavailable or the rename failed; none
+// without the host.
+Json auto_rename_camera(std::int64_t handle, std::string_view aspect_str);
+// The name without a trailing "_<n><sep><m>" size suffix (separators "x", ":" and U+00D7).
+std::string _strip_size_suffix(std::string_view name);
+// (true, copy name) or (false, message).
+std::pair<bool, std::string> duplicate_camera(std::int64_t handle, double offset_x = DUPLICATE_OFFSET);
+// SceneOpResult with data {handle, camera_deleted, target_deleted}.
+Json _delete_camera_result(std::int64_t handle);
+bool delete_camera(std::int64_t handle);
+
+}  // namespace orvex_camera

@@ -29,21 +29,7 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
 std::string camera_group_name(const Json& app_data) {
   const std::string raw = value_text(app_data, "group");
   // Every run of white space (Python's definition) becomes one blank; the ends go.
-  std::string joined;
-  std::size_t i = 0;
-  bool pending_blank = false;
-  while (i < raw.size()) {
-    const std::size_t start = i;
-    const char32_t c = orx::next_cp(raw, i);
-    if (orx::py_isspace(c)) {
-      pending_blank = !joined.empty();
-      continue;
-    }
-    if (pending_blank) joined += ' ';
-    pending_blank = false;
-    joined.append(raw, start, i - start);
-  }
-  return orx::cp_left(joined, GROUP_NAME_MAX);
+  return orx::cp_left(orx::collapse_space(raw), GROUP_NAME_MAX);
 }
 
 std::string camera_note_text(const Json& app_data) {

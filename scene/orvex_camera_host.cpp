@@ -2,6 +2,7 @@
 #include "core/orx_numbers.h"
 #include "core/orx_text.h"
 #include "scene/orvex_camera_p.h"
+#include "scene/orx_host_truth.h"
 
 #include <cmath>
 
@@ -27,18 +28,7 @@ const char* type_word(const Json& v) {
 
 }  // namespace
 
-bool host_truth(const HostValue& v) {
-  using K = HostValue::Kind;
-  switch (v.kind()) {
-    case K::None: return false;
-    case K::Bool: return v.as_bool();
-    case K::Int: return v.as_int() != 0;
-    case K::Double: return v.as_number() != 0.0;
-    case K::String: return !v.as_string().empty();
-    case K::Array: return !v.as_array().empty();
-    default: return true;
-  }
-}
+bool host_truth(const HostValue& v) { return orx::host_truth(v); }
 
 Json to_json(const HostValue& v) {
   using K = HostValue::Kind;

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPolygonF>
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -83,7 +84,10 @@ bool write_bitmap(const BitmapValue& b) {
   const QByteArray fmt = QFileInfo(path).suffix().toLower().toLatin1();
   if (fmt.isEmpty() || !QImageWriter::supportedImageFormats().contains(fmt))
     throw HostError("-- Runtime error: cannot save a bitmap as \"" + b.filename + "\": unknown file type");
-  if (!b.image.save(path, fmt.constData())) throw HostError("-- Runtime error: cannot write \"" + b.filename + "\"");
+  // Written whole or not at all: a reader never sees half a picture.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !b.image.save(&file, fmt.constData()) || !file.commit())
+    throw HostError("-- Runtime error: cannot write \"" + b.filename + "\"");
   return true;
 }
 

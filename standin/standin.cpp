@@ -1,6 +1,8 @@
 #include "standin/standin.h"
 
 #include "core/orx_loader.h"
+#include "standin/hide_refs.h"
+#include "standin/script_camera_create.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 
@@ -33,6 +35,9 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_raster(*h->scene_);
   attach_raster(*h->runtime_);
   attach_rays(*h->runtime_);
+  // Script texts of the plug-in's scene services, run natively.
+  attach_hide_refs(*h);
+  attach_camera_create_script(*h);
   attach_updater_scripts(*h->scripts_, h->runtime_);
   return h;
 }

@@ -2,11 +2,15 @@
 #include "widgets/orvex_widgets.h"
 
 #include "core/orx_loader.h"
+#include "core/orx_text.h"
 #include "widgets/orvex_widgets_p.h"
 
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+
+#include <algorithm>
+#include <charconv>
 
 namespace orvex_widgets {
 
@@ -54,10 +58,27 @@ QImage load_opaque_image(const QString& path) {
 std::optional<std::int64_t> camera_mime_handle(const QMimeData* mime) {
   const QString type = QString::fromLatin1(CAMERA_MIME);
   if (mime == nullptr || !mime->hasFormat(type)) return std::nullopt;
-  bool ok = false;
-  const qlonglong handle = QString::fromLatin1(mime->data(type)).trimmed().toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return static_cast<std::int64_t>(handle);
+  const QByteArray bytes = mime->data(type);
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) > 127) return std::nullopt;
+  const std::string text = orx::py_strip(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  std::string_view digits = text;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  // Parsed with its sign, so that the most negative handle fits; beyond the range gives none.
+  const std::string signed_digits = (negative ? "-" : "") + std::string(digits);
+  std::int64_t handle = 0;
+  const auto [end, ec] = std::from_chars(signed_digits.data(), signed_digits.data() + signed_digits.size(), handle);
+  if (ec != std::errc() || end != signed_digits.data() + signed_digits.size()) return std::nullopt;
+  return handle;
+}
+
+QMimeData* camera_mime_data(std::int64_t handle) {
+  auto* mime = new QMimeData();
+  mime->setData(QString::fromLatin1(CAMERA_MIME), QByteArray::number(static_cast<qlonglong>(handle)));
+  return mime;
 }
 
 namespace {
@@ -90,7 +111,19 @@ std::optional<QString> take_group_drop() { return take_drop("group"); }
 void note_set_drop(const QString& sid) { note_drop("set", sid.isNull() ? QStringLiteral("") : sid); }
 std::optional<QString> take_set_drop() { return take_drop("set"); }
 
-Qt::DropAction _drag_exec(QDrag& drag, Qt::DropActions action) { return drag.exec(action); }
+namespace {
+DragExec& drag_exec_override() {
+  static DragExec exec;
+  return exec;
+}
+}  // namespace
+
+Qt::DropAction _drag_exec(QDrag& drag, Qt::DropActions action) {
+  if (const DragExec& exec = drag_exec_override()) return exec(drag, action);
+  return drag.exec(action);
+}
+
+void set_drag_exec_for_tests(DragExec exec) { drag_exec_override() = std::move(exec); }
 
 double _event_global_x(const QMouseEvent& event) { return event.globalPosition().x(); }
 QPointF _event_global_point(const QMouseEvent& event) { return event.globalPosition(); }

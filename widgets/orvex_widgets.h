@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFrame>
 #include <QIcon>
@@ -54,10 +55,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 class QDrag;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QEnterEvent;
+class QResizeEvent;
 class QEvent;
 class QFontMetrics;
 class QHBoxLayout;
@@ -809,35 +817,6 @@ class LanguageSwitch : public QAbstractButton {
   QHBoxLayout* _layout = nullptr;
 };
 
-// ---- Camera card and list chrome (bodies come with the camera card) ---------------------------
-
-class CameraCard : public QFrame {
-  Q_OBJECT
- public:
-  static constexpr int LIST_H = 44;
-  static constexpr int LIST_BADGE_ROW_H = 18;
-  static constexpr QSize LIST_THUMB{56, 32};
-  static constexpr QSize GRID_SIZE{104, 100};
-  static constexpr QSize GRID_THUMB{96, 54};
-
-  // Names and describes the card, its check box, its more button and its badges.
-  void _update_accessibility();
-
-  QPointer<QCheckBox> _checkbox;
-  QPointer<QPushButton> _more_btn;
-
- Q_SIGNALS:
-  void clicked(const QVariant& camera);
-  void clickReleased(const QVariant& camera);
-  void doubleClicked(const QVariant& camera);
-  void contextRequested(const QVariant& camera, const QVariant& where);
-  void checkToggled(const QVariant& camera, bool checked);
-  void actionRequested(const QString& action, const QVariant& camera);
-  void groupDropRequested(const QVariant& camera, const QString& group);
-  void setDropRequested(const QVariant& camera, const QString& set_id);
-  void multiPicked(const QVariant& camera, const QString& how);
-};
-
 // ---- Icons, application icon, hint look ------------------------------------------------------
 
 // Draws a named line icon (24-unit grid, 2-unit round stroke) filling (0, 0)-(size, size) of
@@ -858,52 +837,231 @@ QIcon app_icon();
 // `clear_icon` the icon is kept aside while the look is on and given back afterwards.
 bool set_hint_look(QAbstractButton* button, bool on, bool clear_icon = true);
 
-class ResponsivePushButton : public QPushButton {
-  Q_OBJECT
- public:
-  static constexpr int ICON_ONLY_MIN_W = orvex_data::HIT_TARGET_MIN;
-};
+// ---- Camera card and list chrome ------------------------------------------------------------
+//
+// The camera card of the camera list, the camera drag data, group headers, the flow layout,
+// responsive and icon buttons, the column handle and two height-fitting containers. A card
+// acts on nothing itself: every gesture ends in a signal that carries the card's CameraRecord
+// (an orx::Json record read with defaults), and the dialog decides what happens.
 
-// A square text-less button painting one icon of the icon set (or its vector drawing).
-class VectorIconButton : public QPushButton {
-  Q_OBJECT
- public:
-  static constexpr int ICON_PX = 18;
+// ---- Drag data ----
 
-  explicit VectorIconButton(const QString& icon_type, QWidget* parent = nullptr);
-  // Side in design pixels; replaces the style sheet by the square size rule.
-  Q_INVOKABLE void setSquareSize(int size);
-  QString _lucide_name() const;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString _icon_type;
-};
-
-// ---- Drag data --------------------------------------------------------------------------------
-
-// The camera handle carried by drag data; none without the camera type or a whole number.
+// The camera handle carried by drag data: strict ASCII, blanks around it and one sign allowed,
+// digits only otherwise, within the 64-bit handle range; none for anything else.
 std::optional<std::int64_t> camera_mime_handle(const QMimeData* mime);
+// Drag data carrying `handle` as decimal ASCII under CAMERA_MIME alone.
+QMimeData* camera_mime_data(std::int64_t handle);
+// The drop note (_GROUP_DROP): the drop target notes, the drag source takes after its drag.
+// None noted as an empty text; taking removes the entry (none when absent).
 void note_group_drop(const QString& group);
 std::optional<QString> take_group_drop();
 void note_set_drop(const QString& sid);
 std::optional<QString> take_set_drop();
+// Runs the drag modally and returns its result; every camera drag starts through it.
 Qt::DropAction _drag_exec(QDrag& drag, Qt::DropActions action);
+// Test seam: replaces what `_drag_exec` runs (a replayed drag); an empty function restores it.
+using DragExec = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions action)>;
+void set_drag_exec_for_tests(DragExec exec);
 
+// ---- Pointer position ----
+
+// The x, and the point, of a mouse event's global position.
+double _event_global_x(const QMouseEvent& event);
+QPointF _event_global_point(const QMouseEvent& event);
+
+// ---- Camera card ----
+
+// What the AI features tell a card about its camera (shown in the meta line's tail).
+struct CardAiMeta {
+  QString text;
+  bool anchor = false;
+  QString state;
+  std::optional<QString> color;  // none: the meta line's warning colour
+  QString tip;
+  QString icon;
+  friend bool operator==(const CardAiMeta&, const CardAiMeta&) = default;
+};
+
+// One scene camera in the camera list: thumbnail, name, meta line, active and data-error
+// badges, recipe chips, batch check box and "more" button; a fixed-height row ("list") or a
+// fixed-size tile ("grid"). Style sheets address it by its class as Qt's style system names a
+// class of a namespace: orvex_widgets--CameraCard.
+class CameraCard : public QFrame {
+  Q_OBJECT
+ public:
+  static constexpr int LIST_H = 44;
+  static constexpr int LIST_BADGE_ROW_H = 18;
+  static constexpr QSize LIST_THUMB{56, 32};
+  static constexpr QSize GRID_SIZE{104, 100};
+  static constexpr QSize GRID_THUMB{96, 54};
+
+  // `aspect_ratio_str` is accepted and not used. Construction emits no signal.
+  CameraCard(const QString& camera_name, const QString& aspect_ratio_str, const QString& preview_path,
+             orx::Json payload, const QString& mode = QStringLiteral("list"), QWidget* parent = nullptr);
+
+  // ---- Layout ----
+  void setup_layout();
+  void _detach_children();
+  // List mode: the badges follow the meta text, or sit on a row of their own when too narrow.
+  void _update_badge_split();
+  void _update_more_visibility();
+
+  // ---- Content ----
+  void update_data(const orx::Json& payload);
+  void _update_data_error_badge(const orx::Json& app_data);
+  static QString _class_tag(const QString& raw_class);
+  void refresh_tags();
+  void set_ai_meta(const QString& text = QString(), bool anchor = false, const QString& state = QString(),
+                   const std::optional<QString>& color = std::nullopt, const QString& tip = QString(),
+                   const QString& icon = QString());
+  void set_set_key(const QString& sid);
+  void set_set_color(const QString& color);
+  void set_preview(const QString& preview_path);
+  QString preview_path() const { return _preview_path; }
+
+  // ---- State and look ----
+  void retranslate();
+  void _update_accessibility();
+  void _on_batch_toggled(bool state);
+  void set_selected(bool on);
+  void set_multi(std::optional<bool> state);
+  std::optional<bool> multi() const { return _multi; }
+  void set_active(bool on);
+  void set_batch_checked(bool checked);
+  void toggle_batch();
+  void _apply_style();
+  void set_group_color(const QString& color);
+  void _set_drop_hint(bool on);
+
+  // ---- Input ----
+  void _start_group_drag();
+  bool _accepts_drag(const QDropEvent& event) const;
+
+  // ---- Fields ----
+  orx::Json _payload;
+  QString _name_str;
+  bool _selected = false;
+  bool _active = false;
+  bool _hovered = false;
+  QString _mode;
+  QString _preview_path;
+  QString _group_color;
+  bool _drop_hint = false;
+  std::optional<QPointF> _press_pos;
+  std::optional<bool> _multi;
+  bool _pick_on_release = false;
+  QLabel* _thumb = nullptr;
+  ElidedLabel_* _name = nullptr;
+  MetaLabel* _meta = nullptr;
+  QPointer<QCheckBox> _checkbox;
+  QLabel* _active_badge = nullptr;
+  QLabel* _data_error_badge = nullptr;
+  QPointer<QPushButton> _more_btn;
+  RecipeDots* _dots = nullptr;
+  QWidget* _list_badges = nullptr;
+  QHBoxLayout* _list_badges_lay = nullptr;
+  QHBoxLayout* _meta_row = nullptr;
+  QVBoxLayout* _text_col = nullptr;
+  bool _badge_split = false;
+  bool _split_pending = false;  // a split decision deferred until the card is shown
+  // Set by their writers only; readers take the defaults while unset.
+  QString _set_key;
+  QString _set_color;
+  std::optional<CardAiMeta> _ai_meta;
+  // (border colour, background, accent, line, UI scale) of the sheet applied last.
+  using StyleKey = std::tuple<QString, QString, QString, QString, double>;
+  std::optional<StyleKey> _style_key;
+
+ Q_SIGNALS:
+  void clicked(const orx::Json& camera);
+  void clickReleased(const orx::Json& camera);
+  void doubleClicked(const orx::Json& camera);
+  // `event` is the context-menu event (valid while delivered), null for the "more" button.
+  void contextRequested(QContextMenuEvent* event, const orx::Json& camera);
+  void checkToggled(const orx::Json& camera, bool checked);
+  void actionRequested(const QString& action, const orx::Json& camera);
+  void groupDropRequested(const orx::Json& camera, const QString& group);
+  void setDropRequested(const orx::Json& camera, const QString& set_id);
+  void multiPicked(const orx::Json& camera, const QString& how);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) noexcept override;
+  void showEvent(QShowEvent* event) noexcept override;
+  void mousePressEvent(QMouseEvent* event) noexcept override;
+  void mouseMoveEvent(QMouseEvent* event) noexcept override;
+  void mouseReleaseEvent(QMouseEvent* event) noexcept override;
+  void mouseDoubleClickEvent(QMouseEvent* event) noexcept override;
+  void contextMenuEvent(QContextMenuEvent* event) noexcept override;
+  void keyPressEvent(QKeyEvent* event) noexcept override;
+  void enterEvent(QEnterEvent* event) noexcept override;
+  void leaveEvent(QEvent* event) noexcept override;
+  void dragEnterEvent(QDragEnterEvent* event) noexcept override;
+  void dragMoveEvent(QDragMoveEvent* event) noexcept override;
+  void dragLeaveEvent(QDragLeaveEvent* event) noexcept override;
+  void dropEvent(QDropEvent* event) noexcept override;
+};
+
+// ---- Group header ----
+
+// The row above the cards of one camera group: tri-state batch box, chevron, colour dot,
+// label and camera count. Display state only; the dialog pushes it in.
 class GroupHeader : public QWidget {
   Q_OBJECT
  public:
   static constexpr int BOX_X = 8;
+
+  explicit GroupHeader(const QString& name, QWidget* parent = nullptr,
+                       const std::optional<QString>& label = std::nullopt);
+  // `count` converts as Python's int() does; NaN, infinities, out-of-range numbers and texts
+  // that are no whole number raise orx::ValueError and change nothing. `checked` is compared
+  // as a number (orx::TypeError when it is none).
+  void set_state(const orx::Json& count, const orx::Json& checked, bool collapsed);
+  void set_texts(const QString& batch_tip);
+  bool is_collapsed() const { return _collapsed; }
+  void set_label(const QString& label);
+  // A colour that QColor does not accept is kept as the header's colour but draws no dot.
+  void set_color(const QString& color);
+  QString color() const { return _color; }
+  void _set_drop_hint(bool on);
+  void _render();
+  void _on_batch_clicked(bool checked = false);
+
+  QString group_name;
+  QString label_text;
+  int first_order = 0;
+  bool _collapsed = false;
+  long long _count = 0;
+  QCheckBox* _batch = nullptr;
+  QLabel* _chevron = nullptr;
+  QString _color;
+  bool _drop_hint = false;
+  QLabel* _dot = nullptr;
+  QLabel* _label = nullptr;
+  QLabel* _count_lbl = nullptr;
+
  Q_SIGNALS:
   void toggled(const QString& group);
-  void batchToggled(const QString& group, bool checked);
-  void contextRequested(const QVariant& where, const QString& group);
+  void batchToggled(const QString& group, bool on);
+  // `event` is valid only while the signal is delivered.
+  void contextRequested(QContextMenuEvent* event, const QString& group);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) noexcept override;
+  void contextMenuEvent(QContextMenuEvent* event) noexcept override;
+  void dragEnterEvent(QDragEnterEvent* event) noexcept override;
+  void dragMoveEvent(QDragMoveEvent* event) noexcept override;
+  void dragLeaveEvent(QDragLeaveEvent* event) noexcept override;
+  void dropEvent(QDropEvent* event) noexcept override;
+  void paintEvent(QPaintEvent* event) noexcept override;
+  void _apply_header_style();
 };
 
+// ---- Flow layout ----
+
 // Places its items left to right and wraps them into rows at the width it is given; rows can
-// be justified; reports height for width.
+// be justified; reports height for width. Widgets with the property "full_row" take a row of
+// their own; "break_after" ends a row while the layout is narrower than px(600). The layout
+// owns its items and deletes those it still holds when it goes.
 class FlowLayout : public QLayout {
   Q_OBJECT
  public:
@@ -931,32 +1089,122 @@ class FlowLayout : public QLayout {
   bool _justify = true;
 };
 
-// The x, and the point, of a mouse event's global position.
-double _event_global_x(const QMouseEvent& event);
-QPointF _event_global_point(const QMouseEvent& event);
+// ---- Buttons ----
 
-class ColumnHandle : public QWidget {
+// A push button that can show its icon alone ("icon-only") and keep its label as tooltip and
+// accessible name. It never switches by itself: row reflow code compares full_width_hint()
+// with its room. setText/text hide the base accessors: always call them on this class.
+class ResponsivePushButton : public QPushButton {
   Q_OBJECT
- Q_SIGNALS:
-  void dragged(int dx);
-  void released();
-  void resetRequested();
+ public:
+  static constexpr int ICON_ONLY_MIN_W = orvex_data::HIT_TARGET_MIN;
+
+  explicit ResponsivePushButton(const QString& text = QString(), QWidget* parent = nullptr);
+  void set_min_icon_only(bool on = true);
+  QSize minimumSizeHint() const override;
+  void setText(const QString& text);
+  QString text() const { return _full_text; }
+  bool is_icon_only() const { return _icon_only; }
+  int full_width_hint();
+  // True when the state changed; a button without an icon never goes icon-only.
+  bool set_icon_only(bool icon_only);
+  void _sync_icon_only_meta();
+
+  QString _full_text;
+  bool _icon_only = false;
+  bool _auto_tooltip = false;
+  bool _min_icon_only = false;
 };
 
-class HeightFitFrame : public QFrame {
-  Q_OBJECT
-};
-
-class FollowScrollArea : public QScrollArea {
-  Q_OBJECT
-};
-
+// A responsive button with a drop-down menu (attached with setMenu): every style sheet gets the
+// arrow rule once, and a left press opens the menu at once. setStyleSheet hides the base one:
+// the density functions reach it through set_widget_style_sheet.
 class MenuPushButton : public ResponsivePushButton {
   Q_OBJECT
  public:
   static constexpr std::string_view ARROW =
       " QPushButton { padding-right: 18px; } QPushButton::menu-indicator { subcontrol-origin: padding; "
       "subcontrol-position: center right; right: 6px; }";
+
+  using ResponsivePushButton::ResponsivePushButton;
+  void setStyleSheet(const QString& sheet);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) noexcept override;
 };
 
+// Sets a widget's style sheet through its own class's setter where Qt's is hidden (menu
+// buttons); every re-styling of a widget of unknown class goes through it.
+void set_widget_style_sheet(QWidget* widget, const QString& sheet);
+
+// A square text-less button painting one icon of the icon set (or its vector drawing).
+class VectorIconButton : public QPushButton {
+  Q_OBJECT
+ public:
+  static constexpr int ICON_PX = 18;
+
+  explicit VectorIconButton(const QString& icon_type, QWidget* parent = nullptr);
+  // Side in design pixels; replaces the style sheet by the square size rule.
+  Q_INVOKABLE void setSquareSize(int size);
+  QString _lucide_name() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) noexcept override;
+
+ private:
+  QString _icon_type;
+};
+
+// ---- Column handle and containers ----
+
+// The thin splitter handle between two columns: drag sideways (`dragged` carries the whole
+// offset since the press), double-click to reset; a plain hairline while not draggable.
+class ColumnHandle : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ColumnHandle(QWidget* parent = nullptr);
+  void set_draggable(bool draggable);
+  bool is_draggable() const { return _draggable; }
+  bool is_dragging() const { return _press_x.has_value(); }
+
+  std::optional<double> _press_x;
+  bool _hover = false;
+  bool _draggable = true;
+
+ Q_SIGNALS:
+  void dragged(int dx);
+  void released();
+  void resetRequested();
+
+ protected:
+  void enterEvent(QEnterEvent* event) noexcept override;
+  void leaveEvent(QEvent* event) noexcept override;
+  void mousePressEvent(QMouseEvent* event) noexcept override;
+  void mouseMoveEvent(QMouseEvent* event) noexcept override;
+  void mouseReleaseEvent(QMouseEvent* event) noexcept override;
+  void mouseDoubleClickEvent(QMouseEvent* event) noexcept override;
+  void paintEvent(QPaintEvent* event) noexcept override;
+};
+
+// A frame whose size hints are as tall as its wrapping layout needs at the current width.
+class HeightFitFrame : public QFrame {
+  Q_OBJECT
+ public:
+  using QFrame::QFrame;
+  bool hasHeightForWidth() const override { return false; }
+  QSize _fit(const QSize& base) const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) noexcept override;
+};
+
+// A vertical-only scroll area around one content widget that shows and hides with it.
+class FollowScrollArea : public QScrollArea {
+  Q_OBJECT
+ public:
+  explicit FollowScrollArea(QWidget* content, QWidget* parent = nullptr);
+  bool eventFilter(QObject* obj, QEvent* event) noexcept override;
+};
 }  // namespace orvex_widgets

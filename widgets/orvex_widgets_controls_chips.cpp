@@ -153,9 +153,12 @@ void RecipeDots::_set_chip(const QString& key, bool visible, const QString& chip
                              : QStringLiteral("color:") + chip_color +
                                    QStringLiteral("; background:transparent; border:1px solid ") + chip_color +
                                    QStringLiteral(";");
-  chip->setStyleSheet(qss(QStringLiteral("QLabel { ") + look + QStringLiteral(" border-radius:") +
-                          QString::fromLatin1(orvex_data::RADIUS_MICRO) +
-                          QStringLiteral("; padding:0px 3px; font-size:7pt; font-weight:bold; }")));
+  const QString sheet = qss(QStringLiteral("QLabel { ") + look + QStringLiteral(" border-radius:") +
+                            QString::fromLatin1(orvex_data::RADIUS_MICRO) +
+                            QStringLiteral("; padding:0px 3px; font-size:7pt; font-weight:bold; }"));
+  // Every card refreshes its chips on each language switch: an unchanged sheet is not set
+  // again, since setting one re-polishes the chip even when the text is the same.
+  if (chip->styleSheet() != sheet) chip->setStyleSheet(sheet);
 }
 
 void RecipeDots::update_from_appdata(const orx::Json& app_data) {

@@ -123,7 +123,7 @@ int apply_density_height(QWidget* widget, std::string_view role, std::string_vie
                             .arg(v_pad)
                             .arg(h_pad)
                             .arg(content);
-  widget->setStyleSheet(qss(base_style(*widget) + D::device_qss(block)));
+  set_widget_style_sheet(widget, qss(base_style(*widget) + D::device_qss(block)));
 
   widget->setProperty("orxDensityRole", detail::qs(r));
   widget->setProperty("orxDensitySelector", sel);
@@ -154,7 +154,7 @@ int apply_density_square(QWidget* widget, std::string_view density, std::string_
     const int border = draws_border(*widget) ? 1 : 0;
     const QString block = QStringLiteral("\n/* Orvex square density contract */\nQPushButton { ") +
                           D::square_button_constraints(size, border) + QStringLiteral(" }");
-    widget->setStyleSheet(qss(base_style(*widget) + block));
+    set_widget_style_sheet(widget, qss(base_style(*widget) + block));
   }
   widget->setProperty("orxDensityRole", detail::qs(r));
   widget->setProperty("orxDensitySquare", true);

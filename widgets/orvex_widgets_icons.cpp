@@ -82,7 +82,7 @@ QString VectorIconButton::_lucide_name() const {
   return _icon_type;
 }
 
-void VectorIconButton::paintEvent(QPaintEvent* event) {
+void VectorIconButton::paintEvent(QPaintEvent* event) noexcept {
   orvex_qt::contain("Icon button paint failed: ", [&] {
     QPushButton::paintEvent(event);
     QPainter p(this);

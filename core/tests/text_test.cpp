@@ -66,6 +66,7 @@ TEST(Text, StripFollowsPythonWhiteSpace) {
     orx::append_utf8(pad, c);
     EXPECT_TRUE(orx::py_isspace(c)) << std::hex << static_cast<unsigned>(c);
     EXPECT_EQ(orx::py_strip(pad + "a b" + pad + pad), "a b") << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(orx::collapse_space(pad + "a" + pad + pad + "b" + pad), "a b") << std::hex << static_cast<unsigned>(c);
     EXPECT_TRUE(orx::is_blank(pad + pad)) << std::hex << static_cast<unsigned>(c);
   }
   for (char32_t c : {char32_t(0x200B), char32_t(0xFEFF), char32_t(0x08), char32_t(0x180E), char32_t('x')}) {
@@ -73,6 +74,7 @@ TEST(Text, StripFollowsPythonWhiteSpace) {
     orx::append_utf8(s, c);
     EXPECT_FALSE(orx::py_isspace(c)) << std::hex << static_cast<unsigned>(c);
     EXPECT_EQ(orx::py_strip(" " + s + " "), s) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(orx::collapse_space("a  " + s + "\t b"), "a " + s + " b") << std::hex << static_cast<unsigned>(c);
     EXPECT_FALSE(orx::is_blank(s));
   }
   EXPECT_TRUE(orx::is_blank(""));
@@ -80,6 +82,8 @@ TEST(Text, StripFollowsPythonWhiteSpace) {
   EXPECT_EQ(orx::py_strip(" \xc2\xa0 "), "");
   EXPECT_EQ(orx::py_lstrip("\t a b \xe3\x80\x80"), "a b \xe3\x80\x80");
   EXPECT_EQ(orx::py_rstrip("\t a b \xe3\x80\x80"), "\t a b");
+  EXPECT_EQ(orx::collapse_space(""), "");
+  EXPECT_EQ(orx::collapse_space(" \n\t "), "");
 }
 
 TEST(Text, LowerAndCaseFoldAreFullUnicodeAndLocaleFree) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 
 namespace {
@@ -44,6 +46,8 @@ TEST(Clock, LocalStampsBothWays) {
   auto t = orx::platform::local_epoch(2025, 3, 14, 9, 15, 2);
   ASSERT_TRUE(t);
   EXPECT_EQ(orx::platform::local_text(*t, "%Y-%m-%d %H:%M:%S"), "2025-03-14 09:15:02");
+  for (double bad : {1e300, -1e300, std::nan(""), HUGE_VAL})
+    EXPECT_EQ(orx::platform::local_text(bad, "%Y"), "") << bad;
   EXPECT_EQ(orx::platform::parse_local_stamp("2025-03-14 09:15:02"), t);
   EXPECT_EQ(orx::platform::parse_local_stamp("2025-3-14  9:15:2"), t);
   for (const char* bad : {"2025-13-14 09:15:02", "2025-02-29 09:15:02", "2025-03-14T09:15:02", "25-03-14 09:15:02",

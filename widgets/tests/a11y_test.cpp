@@ -161,10 +161,8 @@ TEST_F(A11y, buddies_scroll_areas_and_keyboard_orders) {
   auto* area = dlg.add("scroll_area", new QScrollArea());
   auto* sec = dlg.add("sec_frame", new W::CollapsibleSection(QStringLiteral("Frame")));
   auto* render = dlg.add("render_btn", button("Render"));
-  auto* listed = new W::CameraCard();
-  listed->_checkbox = new QCheckBox(listed);
-  listed->_more_btn = new QPushButton(listed);
-  auto* unlisted = new W::CameraCard();
+  auto* listed = new W::CameraCard("Cam7", "", "", orx::Json{{"name", "Cam7"}, {"handle", 7}});
+  auto* unlisted = new W::CameraCard("Cam3", "", "", orx::Json{{"name", "Cam3"}, {"handle", 3}});
   for (W::CameraCard* c : {listed, unlisted}) c->setParent(&dlg);
   dlg.handles = {7, 99};  // 99 has no card; 3 is not listed
   dlg.cards = {{3, unlisted}, {7, listed}};

@@ -50,8 +50,9 @@ TEST(Frame, signals_carry_their_argument_types) {
   };
   const Case cases[] = {
       {&W::HideItemRow::staticMetaObject, "removeRequested", {"QString", "int"}},
-      {&W::CameraCard::staticMetaObject, "actionRequested", {"QString", "QVariant"}},
-      {&W::CameraCard::staticMetaObject, "checkToggled", {"QVariant", "bool"}},
+      {&W::CameraCard::staticMetaObject, "actionRequested", {"QString", "orx::Json"}},
+      {&W::CameraCard::staticMetaObject, "checkToggled", {"orx::Json", "bool"}},
+      {&W::CameraCard::staticMetaObject, "contextRequested", {"QContextMenuEvent*", "orx::Json"}},
       {&W::GroupHeader::staticMetaObject, "batchToggled", {"QString", "bool"}},
       {&W::PillGroup::staticMetaObject, "currentIndexChanged", {"int"}},
       {&W::LanguageSwitch::staticMetaObject, "currentIndexChanged", {"int"}},

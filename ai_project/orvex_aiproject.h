@@ -1,0 +1,348 @@
+// The AI project: one record per project folder (`project.json`), its constants, the small
+// text, id, path and disk primitives every writer of the record uses, the cleaners that make
+// any stored or incoming value a valid record, and the version setters and queries.
+//
+// Records are `orx::Json` values. A cleaner takes any value, never changes it, never throws
+// and logs nothing; it returns a complete new record, an empty record or no value, and its
+// caller leaves out what yields no value. Texts are UTF-8; every length and cut counts code
+// points; "white space" is Python's str.isspace set (U+001C..U+001F included).
+#pragma once
+
+#include "core/orx_json.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvex_aiproject {
+
+using orx::Json;
+
+// ---------------------------------------------------------------------------------------
+// Identifiers, files and versions
+inline constexpr int SCHEMA = 2;
+inline constexpr const char* PROJECT_FILE = "project.json";
+inline constexpr const char* FOLDER_SUFFIX = "_AI";
+inline constexpr const char* SCENE_KEY = "ai_project";
+inline constexpr const char* CAMERA_KEY = "ai_id";
+inline constexpr std::size_t PROJECT_ID_LEN = 32;
+inline constexpr std::size_t CAMERA_ID_LEN = 16;
+inline constexpr std::size_t SPACE_ID_LEN = 8;
+inline constexpr std::size_t LINK_SIG_LEN = 20;
+inline constexpr const char* SOURCE_DIR = "_src";
+inline constexpr const char* SAMPLE_FOLDER = "_anh_mau";
+inline constexpr const char* MATCH_SUFFIX = "_match";
+inline constexpr int RAYS_V = 1;
+inline constexpr int LIGHT_SEEDS_V = 2;
+inline constexpr int CONTEXT_V = 2;
+
+// Limits: texts in characters, files in bytes, times in seconds.
+// NAME_MAX of the record; the trailing underscore keeps it apart from the POSIX macro.
+inline constexpr std::size_t NAME_MAX_ = 80;
+inline constexpr std::size_t NOTE_MAX = 600;
+inline constexpr std::size_t PROMPT_MAX = 4000;
+inline constexpr std::size_t BRIEF_MAX = 8000;
+inline constexpr std::size_t INPUT_MAX = 600;
+inline constexpr std::size_t REF_TEXT_MAX = 400;
+inline constexpr std::size_t REL_MAX = 120;
+inline constexpr long long JSON_MAX_BYTES = 8388608;
+inline constexpr long long IMAGE_MAX_BYTES = 67108864;
+inline constexpr long long MIN_FREE_BYTES = 524288000;
+inline constexpr int VERSION_MAX = 999;
+inline constexpr double LOCK_STALE_S = 10.0;
+inline constexpr std::size_t LIGHT_VARIANTS_MAX = 29;
+inline constexpr std::size_t TRY_LIGHTS_MAX = 4;
+inline constexpr std::size_t LIGHT_NAME_MAX = 40;
+inline constexpr std::size_t LIGHT_TEXT_MAX = 300;
+inline constexpr std::size_t LIGHT_AUTO_WORDS = 5;
+inline constexpr std::size_t DESC_MATERIALS_MAX = 400;
+inline constexpr std::size_t DESC_NOTES_MAX = 400;
+inline constexpr std::size_t CONTEXT_MAX = 300;
+inline constexpr std::size_t SKY_MAX = 300;
+inline constexpr std::size_t REQUEST_MAX = 400;
+inline constexpr std::size_t RAYS_MAX_SAMPLES = 2000;
+inline constexpr std::size_t RAYS_MAX_SIGHT = 50000;
+inline constexpr int RAYS_MAX_TOTAL = 10000;
+inline constexpr std::size_t ROOM_MOVES_MAX = 12;
+inline constexpr std::size_t ROOM_KEPT_MAX = 50;
+inline constexpr std::size_t ROOM_MOVE_TEXT_MAX = 300;
+inline constexpr std::size_t ROOM_QUOTE_MAX = 600;
+inline constexpr std::size_t SUGGEST_CACHE_MAX = 50;
+inline constexpr std::size_t SUGGEST_ITEMS_MAX = 12;
+inline constexpr std::size_t SUGGEST_TEXT_MAX = 110;
+inline constexpr std::size_t SUGGEST_WHY_MAX = 140;
+inline constexpr const char* SUGGEST_RULES = "rules-37";
+
+// The member `key` of a record, or a null value (also for a non-record); never copies.
+const Json& field(const Json& record, std::string_view key);
+// An empty record with room for `n` members, for the large records the cleaners build.
+Json record_with_room(std::size_t n);
+
+// Enumerations and fixed values.
+template <std::size_t N>
+using Names = std::array<std::string_view, N>;
+inline constexpr Names<7> IMAGE_EXTS{".png", ".jpg", ".jpeg", ".webp", ".bmp", ".tif", ".tiff"};
+inline constexpr Names<5> REF_GROUPS{"style", "light", "material", "tone", "furniture"};
+inline constexpr Names<6> BRIEF_FIELDS{"site", "style", "materials", "light", "audience", "avoid"};
+inline constexpr Names<6> BRIEF_INPUTS{"building", "style", "materials", "light", "avoid", "extra"};
+inline constexpr Names<3> MAKERS{"manual", "flow", "api"};
+inline constexpr Names<5> SOURCES{"viewport", "test_render", "batch", "file", ""};
+struct RelateThresholds {
+  double same;
+  double near;
+};
+inline constexpr RelateThresholds RELATE_DEFAULT{0.35, 0.1};
+inline constexpr Names<4> ASPECTS{"light", "style", "materials", "avoid"};
+inline constexpr Names<9> LIGHT_SEEDS{"morning", "day", "golden", "sunset", "lamps", "night", "rain", "mist", "overcast"};
+inline constexpr Names<4> LIGHT_SEEDS_OLD{"day", "golden", "night", "overcast"};
+inline constexpr const char* LIGHT_PROJECT = "project";
+inline constexpr const char* LIGHT_RENDER = "render";
+inline constexpr const char* LIGHT_SAMPLE = "sample";
+inline constexpr const char* LIGHT_FALLBACK = "golden";
+inline constexpr Names<3> VIEW_KINDS{"interior", "exterior", "aerial"};
+inline constexpr Names<2> PLACE_VALUES{"interior", "exterior"};
+inline constexpr Names<2> CONTEXT_MODES{"keep", "add"};
+inline constexpr const char* CONTEXT_DEFAULT = "add";
+inline constexpr const char* CONTEXT_OLD_DEFAULT = "keep";
+inline constexpr Names<3> CONTEXT_STYLES{"garden", "dalat", "sea"};
+inline constexpr Names<2> MASSING_MODES{"finish", "keep"};
+inline constexpr const char* MASSING_DEFAULT = "finish";
+inline constexpr Names<2> CONTEXT_BY{"ai", "user"};
+inline constexpr Names<2> BIG_SIZES{"2K", "4K"};
+inline constexpr Names<2> PROJECT_LIGHT_OLD_NAMES{"du an", "project"};
+inline constexpr Names<7> ROOM_MOVE_SRC{"extra", "materials", "light", "style", "building", "avoid", "ai"};
+inline constexpr Names<3> SUGGEST_ASPECTS{"light", "materials", "space_materials"};
+// Linking words before which a long light phrase is cut (compared after case folding).
+extern const Names<34> NAME_BREAK_WORDS;
+// Folded Vietnamese two-word expressions that a four-word cut must not split.
+extern const Names<60> NAME_COMPOUNDS;
+
+// Stock light sentences per seed key, one per view kind in the order of VIEW_KINDS; an empty
+// cell where the key has no sentence for that kind. The prompt client words its lights with
+// these same tables.
+using DirectionRow = std::array<std::string_view, 3>;
+extern const std::array<std::pair<std::string_view, DirectionRow>, 9> DIRECTION_TEXT;
+extern const std::array<std::pair<std::string_view, DirectionRow>, 9> DIRECTION_TEXT_VI;
+
+template <std::size_t N>
+constexpr bool one_of(std::string_view s, const Names<N>& names) {
+  for (std::string_view n : names)
+    if (n == s) return true;
+  return false;
+}
+// A Json value that is a text equal to one of `names`.
+template <std::size_t N>
+bool text_one_of(const Json& v, const Names<N>& names) {
+  return v.is_string() && one_of(*v.get_ptr<const Json::string_t*>(), names);
+}
+
+// ---------------------------------------------------------------------------------------
+// Patterns of the schema. Each is matched in full, without flags; `pattern` is its source.
+struct TextPattern {
+  std::string_view pattern;
+  bool (*fullmatch)(std::string_view s) noexcept;
+  bool operator()(std::string_view s) const noexcept { return fullmatch(s); }
+  bool operator()(const std::string& s) const noexcept { return fullmatch(s); }
+  bool operator()(const char* s) const noexcept { return fullmatch(s); }
+  bool operator()(const Json& v) const noexcept;  // false for anything but a text
+};
+namespace detail {
+bool is_hex(std::string_view s) noexcept;
+bool is_variant_id(std::string_view s) noexcept;
+bool is_sig(std::string_view s) noexcept;
+bool is_move_id(std::string_view s) noexcept;
+bool is_bad_name_char(char32_t c) noexcept;
+}  // namespace detail
+inline constexpr TextPattern HEX_{"^[0-9a-f]+$", &detail::is_hex};
+inline constexpr TextPattern VARIANT_ID_{"^[a-z0-9_]{1,16}$", &detail::is_variant_id};
+inline constexpr TextPattern SIG_{"^[0-9a-f]{8,64}$", &detail::is_sig};
+inline constexpr TextPattern MOVE_ID_{"^[0-9a-f]{10}$", &detail::is_move_id};
+// One character not allowed in a file or folder name.
+struct CharPattern {
+  std::string_view pattern;
+  bool (*matches)(char32_t c) noexcept;
+  bool search(std::string_view s) const noexcept;  // any character of `s` matches
+};
+inline constexpr CharPattern BAD_NAME_{"[<>:\"/\\\\|?*\\x00-\\x1f]", &detail::is_bad_name_char};
+// The 22 Windows device names, lower case.
+extern const Names<22> RESERVED_;
+bool is_reserved_name(std::string_view name);  // its lower-cased whole text is in RESERVED_
+
+// The module's load step: binds the runtime proxy, the log and the per-camera prompt helpers
+// of the plug-in foundation, then its tables. Runs once; later calls return at once.
+void load();
+// The runtime flag as bound when the module loaded.
+bool HAS_MAX();
+
+// ---------------------------------------------------------------------------------------
+// Text, id, path and disk primitives
+inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
+
+// White-space runs turned into single blanks, none at the ends.
+std::string collapse_ws(std::string_view s);
+// The value as text, as Python's str() gives it: a text as it is, True/False, 12, 1.5,
+// None, lists and records in their repr.
+std::string text_form(const Json& value);
+// The same, with the empty text for an empty value (null, false, 0, "", [], {}).
+std::string text_or_empty(const Json& value);
+// Multi-line text: null gives ""; CR LF and lone CR become LF; trailing white space goes;
+// the first `limit` characters.
+std::string _text(const Json& value, std::size_t limit);
+// One line: an empty value gives ""; white-space runs become single blanks; then the cut.
+std::string _line(const Json& value, std::size_t limit = NAME_MAX_);
+// White space collapsed, then cut to `n` characters. A cut never leaves white space at the
+// end of any of these texts, so a cleaned text cleans to itself.
+std::string collapse_cut(std::string_view s, std::size_t n);
+// `_text(value, 2n)`, white space collapsed, then cut to `n`.
+std::string _flat(const Json& value, std::size_t n);
+// The value as a lower-case hex id of exactly `length` digits, or "".
+std::string _hex_id(const Json& value, std::size_t length);
+std::string hex_id_of(std::string_view text, std::size_t length);  // of a text, "" included
+// Bytes as lower-case hexadecimal digits.
+std::string hex_of(const unsigned char* bytes, std::size_t n);
+std::string new_project_id();
+std::string new_camera_id();
+std::string new_space_id();
+// An integer within low..high (no upper bound when `high` is empty), else `def`. Numbers
+// beyond the 64-bit range, infinities and NaN give `def`.
+long long _int(const Json& value, long long def = 0, long long low = 0, std::optional<long long> high = std::nullopt);
+// Python's float() reading of a number, true/false or numeric text; no value otherwise.
+std::optional<double> number_of(const Json& value);
+// A file-safe name of at most NAME_MAX_ characters and at most NAME_BYTES_MAX UTF-8 bytes.
+inline constexpr std::size_t NAME_BYTES_MAX = 240;
+std::string safe_name(const Json& name, std::string_view fallback = "camera");
+// A safe relative path with backslash separators, or "".
+std::string clean_rel(const Json& rel);
+// The last path component after "\", "/" or a drive colon.
+std::string file_name_of(std::string_view text);
+
+// Paths follow the OS profile of the platform layer (posix, or the windows rules as logic).
+std::string _norm(std::string_view path);
+bool is_inside(std::string_view root, std::string_view path);
+bool is_network_path(const Json& path);
+long long free_bytes(const std::string& folder);
+// Throws orx::TypeError when `need` is not a number.
+bool enough_space(const std::string& folder, const Json& need = 0);
+// Throws orx::ValueError("file too large") past `limit`, orx::OSError when the file cannot
+// be opened or read.
+std::string sha256_file(const std::string& path, long long limit = IMAGE_MAX_BYTES);
+
+// ---------------------------------------------------------------------------------------
+// Description language and image-set helpers shared with the cleaners
+std::string _fold(const Json& text);
+std::string fold_text(std::string_view s);  // _fold of a text, the empty text included
+std::string pair_key(std::string_view a, std::string_view b);
+std::string join_key(const Json& a, const Json& b);
+std::string _context_anchor(const Json& value);
+std::string _move_id(std::string_view room, std::string_view materials, std::string_view light);
+std::optional<Json> _clean_move(const Json& raw);
+std::optional<Json> _clean_suggest_item(const Json& raw);
+Json _clean_suggest(const Json& raw);
+// Rebuilds `data.brief.moves`; `ai_moves` defaults to the stored AI moves.
+void _refresh_moves(Json& data, const Json* ai_moves = nullptr);
+// How often `_refresh_moves` ran in this process (the cleaner's upgrade step calls it).
+long long refresh_moves_calls();
+
+// ---------------------------------------------------------------------------------------
+// Light variants and light names
+std::optional<Json> _clean_variant(const Json& raw);
+bool _is_seed_sentence(std::string_view seed, const Json& words);
+std::string light_name_from(const Json& text);
+std::size_t name_cut_at(const std::vector<std::string>& parts, std::size_t limit);
+std::string cut_words(const Json& text, std::size_t limit);
+
+// Description and aspect cleaners
+Json _upgrade_aspects(const Json& brief, const Json& look_at);
+Json _add_new_seeds(const Json& variants);
+Json _clean_aspects(const Json& raw);
+Json _clean_desc(const Json& raw, std::size_t limit_materials = DESC_MATERIALS_MAX);
+Json _clean_version_desc(const Json& raw);
+
+// View rays
+Json _empty_rays();
+Json _clean_rays(const Json& raw);
+Json _clean_rays(Json&& raw);  // the same result; takes over what needs no change
+
+// Version records
+std::optional<Json> _clean_version(const Json& raw);
+Json _clean_match(const Json& raw);
+Json _clean_big(const Json& raw);
+// The file name built from a stored value: the last path component of its text, cut to
+// 160 characters ("" for an empty value). Only a text can make a valid image name.
+std::string image_name_of(const Json& value);
+// Where the extension of a file name begins, or npos.
+std::size_t extension_start(std::string_view name);
+// The extension of a file name, lower-cased ("" when none; leading dots begin none).
+std::string extension_of(std::string_view name);
+bool is_image_name(std::string_view name);
+
+// Camera records
+std::optional<Json> _clean_camera(const Json& raw);
+Json _clean_camera_fields(const Json& raw, Json versions, long long anchor, long long used, long long looked,
+                          const std::vector<std::string>& pending);
+std::optional<Json> _clean_geo(const Json& raw);
+std::optional<Json> _clean_ref(const Json& raw);
+
+// The record
+Json empty_project(const Json& name = nullptr, const Json& project_id = nullptr);
+Json empty_desc();
+// The stored form: each set of `spaces` carries `pos`, its 0-based index.
+Json for_disk(const Json& data);
+// The stored `schema` of a raw record as a whole number of 1 or more, or no value. A store
+// refuses to write a project whose stored schema is above SCHEMA: the cleaner reads it as
+// SCHEMA and would drop what the newer version added.
+std::optional<long long> stored_schema(const Json& raw);
+// Any value made a valid record, or no value (not a record, bad schema, bad id).
+std::optional<Json> clean_project(const Json& raw);
+// The same result from a value the caller hands over (a record just read): its large parts
+// are taken over where they need no change instead of copied.
+std::optional<Json> clean_project(Json&& raw);
+// A relation score rounded to 4 decimals exactly as Python's round(x, 4).
+double round4(double x);
+
+// Cleaners of records owned by the timeline and edit modules. They sit above this module, so
+// they install their cleaners here when they load; until then a non-record gives {} and a
+// record passes as given.
+using RecordCleaner = std::function<Json(const Json& raw)>;
+void set_timeline_cleaner(RecordCleaner fn);
+void set_edit_cleaner(RecordCleaner fn);
+Json clean_timeline(const Json& raw);  // orvex_aitimeline::clean_record
+Json clean_edit(const Json& raw);      // orvex_aiedit::clean
+
+// ---------------------------------------------------------------------------------------
+// Project store: the read-modify-write of `project.json`. A change returns false exactly
+// when it changed nothing; then nothing is written and `rev` stays.
+struct ProjectResult {
+  std::optional<Json> record;
+  std::string error;  // "" on success, else "busy", "missing", "too_large", "corrupt", "space", "write"
+};
+using Change = std::function<bool(Json& record)>;
+ProjectResult update_project(const std::string& folder, const Change& change);
+
+// The store keeps projects in memory until the file store lands: each folder holds its
+// stored form, is read through clean_project and written with `rev` + 1.
+namespace memory_store {
+void put(const std::string& folder, Json stored);
+std::optional<Json> get(const std::string& folder);
+int writes(const std::string& folder);
+void fail_next(const std::string& folder, std::string error);  // the next update returns this error
+void clear();
+}  // namespace memory_store
+
+// Version setters and queries
+ProjectResult set_version_edit(const std::string& folder, const std::string& ai_id, long long v, const Json& edit);
+ProjectResult set_version_match(const std::string& folder, const std::string& ai_id, long long v,
+                                const Json& file_name, const Json& key_cam, const Json& key_v);
+ProjectResult set_used(const std::string& folder, const std::string& ai_id, long long v);
+ProjectResult set_match_wanted(const std::string& folder, const Json& flag = true);
+std::string match_name(const Json& version);
+bool match_wanted(const Json& data);
+bool version_doubt(const Json& data, const std::string& ai_id);
+long long current_v(const Json& record);
+
+}  // namespace orvex_aiproject

@@ -1,0 +1,164 @@
+// Folding for word matching, relation and join keys, anchor marks, room moves and the
+// suggestion cache as the record cleaner needs them.
+#include "ai_project/orvex_aiproject.h"
+
+#include "core/orx_text.h"
+
+#include <openssl/evp.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <atomic>
+#include <deque>
+
+namespace orvex_aiproject {
+namespace {
+
+
+bool is_fold_sep(char c) {
+  switch (c) {
+    case '_': case '-': case '.': case '#': case '(': case ')': case '/':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string digest_hex(const EVP_MD* md, std::string_view bytes) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr) != 1) return "";
+  return hex_of(out, len);
+}
+
+std::atomic<long long> g_refresh_calls{0};
+
+}  // namespace
+
+std::string _fold(const Json& text) {
+  if (!orx::truthy(text)) return "";
+  return fold_text(text_form(text));
+}
+
+std::string fold_text(std::string_view s) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+  u.foldCase(U_FOLD_CASE_DEFAULT);
+  u.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x0111)), icu::UnicodeString(static_cast<UChar32>('d')));
+  UErrorCode err = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(err);
+  if (U_SUCCESS(err)) {
+    icu::UnicodeString d = nfd->normalize(u, err);
+    if (U_SUCCESS(err)) u = d;
+  }
+  icu::UnicodeString kept;
+  for (int32_t i = 0; i < u.length();) {
+    const UChar32 c = u.char32At(i);
+    if (u_getCombiningClass(c) == 0) kept.append(c);
+    i += U16_LENGTH(c);
+  }
+  std::string folded;
+  kept.toUTF8String(folded);
+  std::string spaced;
+  spaced.reserve(folded.size());
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (!is_fold_sep(folded[i])) {
+      spaced += folded[i];
+      continue;
+    }
+    spaced += ' ';
+    while (i + 1 < folded.size() && is_fold_sep(folded[i + 1])) ++i;
+  }
+  return collapse_ws(spaced);
+}
+
+std::string pair_key(std::string_view a, std::string_view b) {
+  if (b < a) std::swap(a, b);
+  std::string out(a);
+  out += '|';
+  out += b;
+  return out;
+}
+
+std::string join_key(const Json& a, const Json& b) { return pair_key(text_form(a), text_form(b)); }
+
+std::string _context_anchor(const Json& value) {
+  std::string s = _line(value, CAMERA_ID_LEN + 12);
+  if (s.size() < CAMERA_ID_LEN + 2 || s[CAMERA_ID_LEN] != ':' || !HEX_(std::string_view(s).substr(0, CAMERA_ID_LEN)))
+    return "";
+  const std::string_view num = std::string_view(s).substr(CAMERA_ID_LEN + 1);
+  if (num[0] < '1' || num[0] > '9') return "";
+  for (char c : num)
+    if (c < '0' || c > '9') return "";
+  return s;
+}
+
+std::string _move_id(std::string_view room, std::string_view materials, std::string_view light) {
+  const std::string text = fold_text(room) + "|" + fold_text(materials) + "|" + fold_text(light);
+  return digest_hex(EVP_sha1(), text).substr(0, 10);
+}
+
+std::optional<Json> _clean_move(const Json& raw) {
+  if (!raw.is_object()) return std::nullopt;
+  const std::string room = _line(field(raw, "room"), NAME_MAX_);
+  const std::string materials = _flat(field(raw, "materials"), ROOM_MOVE_TEXT_MAX);
+  const std::string light = _flat(field(raw, "light"), ROOM_MOVE_TEXT_MAX);
+  if (room.empty() || (materials.empty() && light.empty())) return std::nullopt;
+  const Json stored_id = field(raw, "id");
+  const std::string id_text = text_or_empty(stored_id);
+  Json move = Json::object();
+  move["id"] = MOVE_ID_(id_text) ? id_text : _move_id(room, materials, light);
+  move["room"] = room;
+  move["materials"] = materials;
+  move["light"] = light;
+  const Json src = field(raw, "src");
+  move["src"] = text_one_of(src, ROOM_MOVE_SRC) ? src.get<std::string>() : "ai";
+  move["quote"] = _flat(field(raw, "quote"), ROOM_QUOTE_MAX);
+  move["by"] = field(raw, "by") == "rule" ? "rule" : "ai";
+  if (field(raw, "pending") == true) move["pending"] = true;
+  return move;
+}
+
+Json _clean_suggest(const Json& raw) {
+  Json out = Json::array();
+  if (!raw.is_array()) return out;
+  const std::size_t n = raw.size();
+  std::deque<Json> kept;
+  for (std::size_t i = n > 2 * SUGGEST_CACHE_MAX ? n - 2 * SUGGEST_CACHE_MAX : 0; i < n; ++i) {
+    const Json& e = raw[i];
+    if (!e.is_object()) continue;
+    const Json aspect = field(e, "aspect");
+    if (!text_one_of(aspect, SUGGEST_ASPECTS)) continue;
+    const std::string key = _line(field(e, "key"), 200);
+    Json items = Json::array();
+    if (const auto it = e.find("items"); it != e.end() && it->is_array()) {
+      for (const Json& item : *it) {
+        if (items.size() >= SUGGEST_ITEMS_MAX) break;
+        if (auto c = _clean_suggest_item(item)) items.push_back(std::move(*c));
+      }
+    }
+    if (key.empty() || items.empty()) continue;
+    Json entry = Json::object();
+    entry["owner"] = _line(field(e, "owner"), 40);
+    entry["aspect"] = aspect;
+    entry["key"] = key;
+    entry["items"] = std::move(items);
+    entry["at"] = _int(field(e, "at"), 0);
+    kept.push_back(std::move(entry));
+    if (kept.size() > SUGGEST_CACHE_MAX) kept.pop_front();
+  }
+  for (Json& e : kept) out.push_back(std::move(e));
+  return out;
+}
+
+// Until the room-move rules land, the rebuilt list holds no moves; the call is counted so
+// the cleaner's upgrade step can be seen to run.
+void _refresh_moves(Json& data, const Json* ai_moves) {
+  (void)ai_moves;
+  ++g_refresh_calls;
+  if (data.is_object() && data.contains("brief") && data["brief"].is_object()) data["brief"]["moves"] = Json::array();
+}
+
+long long refresh_moves_calls() { return g_refresh_calls.load(); }
+
+}  // namespace orvex_aiproject

@@ -1,0 +1,331 @@
+// Text, id, number, name and relative-path primitives of the project record.
+#include "ai_project/orvex_aiproject.h"
+
+#include "core/orx_text.h"
+
+#include <QUuid>
+
+#include <cmath>
+
+namespace orvex_aiproject {
+namespace {
+
+const std::string& str(const Json& v) { return *v.get_ptr<const Json::string_t*>(); }
+
+
+bool ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Lower case by Unicode rules; ASCII without the round trip through ICU (ids are checked
+// by the thousand in a large project).
+std::string lower(std::string_view s) {
+  if (!ascii(s)) return orx::py_lower(s);
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The first `n` characters, without copying when the text is short enough.
+std::string cut(std::string s, std::size_t n) {
+  if (n == NO_LIMIT || s.size() <= n) return s;  // at most one character per byte
+  return orx::cp_left(s, n);
+}
+
+bool ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
+
+// Length of `s` without its trailing white space, looking only at the last characters.
+std::size_t rstrip_len(std::string_view s) {
+  std::size_t end = s.size();
+  while (end > 0) {
+    const auto last = static_cast<unsigned char>(s[end - 1]);
+    if (last < 0x80) {
+      if (!ascii_space(last)) break;
+      --end;
+      continue;
+    }
+    std::size_t start = end - 1;  // back over continuation bytes to the lead byte
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t i = start;
+    const char32_t c = orx::next_cp(s.substr(0, end), i);
+    if (i != end || !orx::py_isspace(c)) break;  // an invalid tail reads as U+FFFD
+    end = start;
+  }
+  return end;
+}
+
+// Bytes of the first `n` characters.
+std::size_t prefix_bytes(std::string_view s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < n && i < s.size(); ++k) {
+    if (static_cast<unsigned char>(s[i]) < 0x80)
+      ++i;
+    else
+      orx::next_cp(s, i);
+  }
+  return i;
+}
+
+// The first `n` characters, without white space at the end. A cut text never ends in white
+// space, so a cleaned text cleans to itself: a blank the cut exposes at the end would go on
+// the next read and change the record again.
+std::string_view cut_view(std::string_view s, std::size_t n) {
+  if (n == NO_LIMIT || s.size() <= n) return s;  // at most one character per byte
+  s = s.substr(0, prefix_bytes(s, n));
+  return s.substr(0, rstrip_len(s));
+}
+
+std::string cut_trimmed(std::string s, std::size_t n) {
+  const std::size_t keep = cut_view(s, n).size();
+  s.resize(keep);
+  return s;
+}
+
+// What `_text` keeps of a text that holds no carriage return, as a view into it.
+std::string_view text_window(std::string_view s, std::size_t limit) {
+  return cut_view(s.substr(0, rstrip_len(s)), limit);
+}
+
+std::string uuid_hex() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
+
+// At most `max` bytes, cut at a character boundary.
+std::string cut_bytes(std::string s, std::size_t max) {
+  if (s.size() <= max) return s;
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t next = i;
+    orx::next_cp(s, next);
+    if (next > max) break;
+    end = i = next;
+  }
+  s.resize(end);
+  return s;
+}
+
+std::string strip_chars(std::string_view s, std::string_view chars, bool left = true) {
+  std::size_t b = 0, e = s.size();
+  if (left)
+    while (b < e && chars.find(s[b]) != std::string_view::npos) ++b;
+  while (e > b && chars.find(s[e - 1]) != std::string_view::npos) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+}  // namespace
+
+std::string text_form(const Json& value) { return value.is_string() ? str(value) : orx::text_of(value); }
+std::string text_or_empty(const Json& value) { return orx::truthy(value) ? text_form(value) : ""; }
+
+namespace {
+
+// True when the UTF-8 sequence at `s[i]` (a lead byte of 0x80 or above) is white space. Only
+// U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F and U+3000 are.
+bool wide_space_at(std::string_view s, std::size_t i) {
+  const auto at = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
+  switch (at(0)) {
+    case 0xC2: return at(1) == 0x85 || at(1) == 0xA0;
+    case 0xE1: return at(1) == 0x9A && at(2) == 0x80;
+    case 0xE2:
+      return (at(1) == 0x80 && ((at(2) >= 0x80 && at(2) <= 0x8A) || at(2) == 0xA8 || at(2) == 0xA9 || at(2) == 0xAF)) ||
+             (at(1) == 0x81 && at(2) == 0x9F);
+    case 0xE3: return at(1) == 0x80 && at(2) == 0x80;
+    default: return false;
+  }
+}
+
+// Single blanks between words and none at the ends already: the usual stored text.
+bool collapsed_already(std::string_view s) {
+  bool after_blank = true;  // a blank at the start is one too many
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b == ' ') {
+      if (after_blank) return false;
+      after_blank = true;
+      continue;
+    }
+    after_blank = false;
+    if (b < 0x80 ? ascii_space(b) : wide_space_at(s, i)) return false;
+  }
+  return !after_blank || s.empty();
+}
+
+}  // namespace
+
+std::string collapse_ws(std::string_view s) {
+  if (collapsed_already(s)) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    // Skip a run of white space, then copy the word after it whole.
+    for (;;) {
+      if (i >= s.size()) return out;
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b < 0x80) {
+        if (!ascii_space(b)) break;
+        ++i;
+        continue;
+      }
+      std::size_t next = i;
+      if (!orx::py_isspace(orx::next_cp(s, next))) break;
+      i = next;
+    }
+    const std::size_t start = i;
+    while (i < s.size()) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (b < 0x80) {
+        if (ascii_space(b)) break;
+        ++i;
+        continue;
+      }
+      std::size_t next = i;
+      if (orx::py_isspace(orx::next_cp(s, next))) break;
+      i = next;
+    }
+    if (!out.empty()) out += ' ';
+    out.append(s, start, i - start);
+  }
+  return out;
+}
+
+std::string _text(const Json& value, std::size_t limit) {
+  if (value.is_null()) return "";
+  if (value.is_string() && str(value).find('\r') == std::string::npos) return std::string(text_window(str(value), limit));
+  const std::string s = text_form(value);
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r') {
+      out += '\n';
+      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return std::string(text_window(out, limit));
+}
+
+std::string _line(const Json& value, std::size_t limit) {
+  if (!orx::truthy(value)) return "";
+  return cut_trimmed(value.is_string() ? collapse_ws(str(value)) : collapse_ws(orx::text_of(value)), limit);
+}
+
+std::string collapse_cut(std::string_view s, std::size_t n) { return cut_trimmed(collapse_ws(s), n); }
+
+std::string _flat(const Json& value, std::size_t n) {
+  const std::size_t window = n == NO_LIMIT ? NO_LIMIT : 2 * n;
+  if (value.is_string() && str(value).find('\r') == std::string::npos)
+    return collapse_cut(text_window(str(value), window), n);
+  return collapse_cut(_text(value, window), n);
+}
+
+std::string _hex_id(const Json& value, std::size_t length) {
+  if (!orx::truthy(value)) return "";
+  return value.is_string() ? hex_id_of(str(value), length) : hex_id_of(orx::text_of(value), length);
+}
+
+std::string hex_id_of(std::string_view text, std::size_t length) {
+  if (text.size() == length && ascii(text)) {  // the common case: nothing to trim
+    std::string s = lower(text);
+    return HEX_(s) ? s : "";
+  }
+  std::string s = lower(orx::py_strip(text));
+  if (s.size() != length || !HEX_(s)) return "";  // hex digits are one byte each
+  return s;
+}
+
+std::string hex_of(const unsigned char* bytes, std::size_t n) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::string new_project_id() { return uuid_hex(); }
+std::string new_camera_id() { return uuid_hex().substr(0, CAMERA_ID_LEN); }
+std::string new_space_id() { return uuid_hex().substr(0, SPACE_ID_LEN); }
+
+long long _int(const Json& value, long long def, long long low, std::optional<long long> high) {
+  const std::optional<long long> n = orx::py_int(value);
+  if (!n || *n < low || (high && *n > *high)) return def;
+  return *n;
+}
+
+std::optional<double> number_of(const Json& value) { return orx::py_float(value); }
+
+std::string safe_name(const Json& name, std::string_view fallback) {
+  const std::string line = _line(name, NAME_MAX_);
+  std::string s;
+  s.reserve(line.size());
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t start = i;
+    if (BAD_NAME_.matches(orx::next_cp(line, i)))
+      s += '_';
+    else
+      s.append(line, start, i - start);
+  }
+  s = strip_chars(s, " .");
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '.' && i + 1 < s.size() && s[i + 1] == '.') {
+      out += '_';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  if (out.empty() || is_reserved_name(out)) out = std::string(fallback);
+  out = cut(std::move(out), NAME_MAX_);
+  // A file system counts bytes (255 on Linux): keep room for a suffix such as "_AI" or "_2",
+  // and end the cut name as a whole name would end, without a blank or a dot.
+  if (out.size() > NAME_BYTES_MAX) out = strip_chars(cut_bytes(std::move(out), NAME_BYTES_MAX), " .", false);
+  return out;
+}
+
+std::string clean_rel(const Json& rel) {
+  if (!orx::truthy(rel)) return "";
+  const std::string s = orx::py_strip(text_form(rel));
+  if (s.empty() || orx::cp_len(s) > REL_MAX || s[0] == '\\' || s[0] == '/' ||
+      s.find_first_of(":~") != std::string::npos)
+    return "";
+  std::string out;
+  std::size_t i = 0;
+  while (i <= s.size()) {
+    std::size_t j = s.find_first_of("\\/", i);
+    if (j == std::string::npos) j = s.size();
+    const std::string_view part(s.data() + i, j - i);
+    if (part.empty() || part == "." || part == ".." || BAD_NAME_.search(part) || part.front() == ' ' ||
+        part.front() == '.' || part.back() == ' ' || part.back() == '.' || is_reserved_name(part))
+      return "";
+    if (!out.empty()) out += '\\';
+    out.append(part);
+    if (j == s.size()) break;
+    i = s.find_first_not_of("\\/", j);
+    if (i == std::string::npos) return "";  // a trailing separator
+  }
+  return out;
+}
+
+std::string file_name_of(std::string_view text) {
+  const std::size_t sep = text.find_last_of("\\/");
+  if (sep != std::string_view::npos) text.remove_prefix(sep + 1);
+  // A drive prefix goes; so does one that only the last component shows ("a/c:d.png"),
+  // which would otherwise go on the next read and make the name change again.
+  for (;;) {
+    std::size_t i = 0;
+    if (text.empty()) break;
+    orx::next_cp(text, i);
+    if (i >= text.size() || text[i] != ':') break;
+    text.remove_prefix(i + 1);
+  }
+  return std::string(text);
+}
+
+}  // namespace orvex_aiproject
