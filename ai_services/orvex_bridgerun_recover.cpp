@@ -26,8 +26,7 @@ namespace orvex_bridgerun {
 namespace {
 
 [[noreturn]] void raise_errno(const std::string& what, const std::string& path) {
-  const int e = errno;
-  throw orx::OSError(e, "[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + path + "' (" + what + ")");
+  orvex_flow::raise_errno_(errno, what, path);
 }
 
 std::string real_path(const std::string& path) {

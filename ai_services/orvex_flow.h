@@ -364,6 +364,8 @@ std::string_view text_member_(const Json& record, std::string_view key) noexcept
 std::string_view event_kind_(const Json& record) noexcept;
 // Appends the event records of LF-separated `bytes` to `out` (each line decoded on its own).
 void parse_event_lines_(std::string_view bytes, std::vector<Json>& out);
+// Throws orx::OSError for `err` (an errno) met at `path` during `what`.
+[[noreturn]] void raise_errno_(int err, const std::string& what, const std::string& path);
 // The job's output folder out/<id>; empty for an id that is no plain name.
 std::string out_dir_(const std::string& job_id);
 

@@ -43,9 +43,7 @@ const std::shared_ptr<const Events>& empty_events() {
   return *e;
 }
 
-[[noreturn]] void raise_os(int err, const std::string& path) {
-  throw orx::OSError(err, "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": '" + path + "'");
-}
+[[noreturn]] void raise_os(int err, const std::string& path) { raise_errno_(err, "", path); }
 
 std::string read_range(int fd, off_t from, off_t to, const std::string& path) {
   std::string out(static_cast<std::size_t>(to - from), '\0');

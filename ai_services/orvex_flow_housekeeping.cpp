@@ -18,10 +18,7 @@ namespace {
 
 constexpr double DAY_S = 86400.0;
 
-[[noreturn]] void raise_errno(const std::string& what, const std::string& path) {
-  const int e = errno;
-  throw orx::OSError(e, "[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + path + "' (" + what + ")");
-}
+[[noreturn]] void raise_errno(const std::string& what, const std::string& path) { raise_errno_(errno, what, path); }
 
 // Names of a folder sorted by code point (UTF-8 byte order is code-point order); a folder
 // that is a link counts as not listable.
