@@ -1,4 +1,4 @@
-// The flow event files the hub polls from its UI thread (performance note K10): 20 running
+// The flow event files the hub polls from its UI thread: 20 running
 // jobs with 1,000-line event files, and 10 s of the hub's work on them: every 2 s the
 // readers of its poll (status, sent and accepted times, sign-in and retry flags, engine,
 // marks) and the progress figures (progress, image wait, job length), the progress block
@@ -221,7 +221,7 @@ int main() {
     if (p) ::pclose(p);
   }
 
-  std::printf("K10 flow event files: %d jobs x %d lines (%.1f MB per pass), %d job files swept\n", kJobs, kLines,
+  std::printf("Flow event files: %d jobs x %d lines (%.1f MB per pass), %d job files swept\n", kJobs, kLines,
               bytes_per_pass / 1e6, kJobs + kSweepJobs);
   std::printf("  reader calls in %.0f s of hub time: %lld (%.1f file reads per second)\n", kHubSeconds, reads,
               reads / kHubSeconds);

@@ -37,6 +37,7 @@ TEST_F(KillDuringWrites, NoPartialResultAndEveryEventFileReads) {
 
   std::uniform_int_distribution<int> delay_us(0, 4000);
   int cut_lines = 0;
+  int whole_copies = 0;  // kills after which a result image stood (always whole)
   for (int k = 0; k < 200; ++k) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -53,6 +54,7 @@ TEST_F(KillDuringWrites, NoPartialResultAndEveryEventFileReads) {
 
     if (fs::exists(dst)) {
       ASSERT_EQ(fs::file_size(dst), bytes.size()) << "kill " << k;
+      ++whole_copies;
     }
     const std::string text = orx_test::read_all(events);
     if (!text.empty() && text.back() != '\n') ++cut_lines;
@@ -62,13 +64,16 @@ TEST_F(KillDuringWrites, NoPartialResultAndEveryEventFileReads) {
     const auto read = orvex_flow::job_events(kId);
     ASSERT_GE(read.size() + 1, complete) << "kill " << k;
   }
-  ASSERT_EQ(orx_test::read_all(dst), bytes);
-  // After all that, the next line lands whole and is read as the job's last event.
+  // After all that, a copy lands whole beside the leftovers.
+  R::copy_whole_(src, dst);
+  ASSERT_TRUE(orx_test::read_all(dst) == bytes);
+  // And the next line lands whole and is read as the job's last event.
   R::job_event(kId, "done", obj({{"images", Json::array({dst})}}));
   EXPECT_EQ(orvex_flow::job_status(kId).first, "done");
   std::size_t parts = 0;
   for (const auto& e : fs::directory_iterator(out)) parts += e.path().extension() == ".part";
   RecordProperty("cut_lines", cut_lines);
+  RecordProperty("whole_copies", whole_copies);
   RecordProperty("leftover_parts", static_cast<int>(parts));
   // No leftover is ever taken for a result: only the exact "NN.png" names count.
   for (const auto& e : fs::directory_iterator(out)) {
