@@ -91,7 +91,36 @@ bool usable_result_(const std::string& path, const std::string& bridge_dir) {
   return !reader.read().isNull();
 }
 
+namespace {
+
+// Part files of `dst` that a killed copy left behind (no copy takes minutes): removed, so
+// that crashes do not pile them up. Their names never count as results.
+void drop_old_parts(const std::string& dst) {
+  constexpr double OLD_S = 600;
+  const auto cut = dst.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? "." : dst.substr(0, cut);
+  const std::string stem = (cut == std::string::npos ? dst : dst.substr(cut + 1)) + ".";
+  std::vector<std::string> names;
+  try {
+    names = orvex_flow::list_dir_(folder);
+  } catch (const std::exception&) {
+    return;  // the copy itself reports what is wrong with the folder
+  }
+  const double now = orx::platform::wall_now();
+  for (const auto& n : names) {
+    if (n.size() != stem.size() + 13 || n.compare(0, stem.size(), stem) != 0 || n.compare(n.size() - 5, 5, ".part") != 0)
+      continue;
+    const std::string path = orvex_flow::join_path_(folder, n);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - static_cast<double>(st.st_mtim.tv_sec) > OLD_S)
+      ::unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
 void copy_whole_(const std::string& src, const std::string& dst) {
+  drop_old_parts(dst);
   const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) raise_errno("open", src);
   const std::string tmp =

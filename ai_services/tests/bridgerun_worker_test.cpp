@@ -325,6 +325,19 @@ TEST_F(Recovery, RecoverImagesKeepsWholeResultsAndCopiesWhole) {
   fs::create_directories(out() + "/02.png");
   EXPECT_EQ(R::recover_images(obj({{"id", id_}, {"count", 2}})), (std::vector<std::string>{out() + "/01.png"}));
   EXPECT_EQ(R::quiet_count_("recover_images", "OSError"), 1);
+  // Part files a killed copy left behind go once they are old; a fresh one (a copy in
+  // progress) and other names stay.
+  for (const char* n : {"01.png.0a1b2c3d.part", "01.png.99999999.part", "01.png.part", "notes.0a1b2c3d.part"})
+    orx_test::write_all(out() + "/" + n, "x");
+  set_mtime(out() + "/01.png.0a1b2c3d.part", 1000);
+  set_mtime(out() + "/notes.0a1b2c3d.part", 1000);
+  set_mtime(out() + "/01.png.part", 1000);
+  R::copy_whole_(bridge("orx_02_b.png"), out() + "/01.png");
+  EXPECT_FALSE(fs::exists(out() + "/01.png.0a1b2c3d.part"));
+  EXPECT_TRUE(fs::exists(out() + "/01.png.99999999.part"));
+  EXPECT_TRUE(fs::exists(out() + "/01.png.part"));
+  EXPECT_TRUE(fs::exists(out() + "/notes.0a1b2c3d.part"));
+  for (const char* n : {"01.png.99999999.part", "01.png.part", "notes.0a1b2c3d.part"}) fs::remove(out() + "/" + n);
   for (const auto& e : fs::directory_iterator(out())) EXPECT_EQ(e.path().string().find(".part"), std::string::npos);
 }
 
