@@ -204,9 +204,9 @@ bool append_job_event(const std::string& job_id, const Json& fields, std::string
 // when it parses as an object with a non-empty text `kind`. A damaged line costs that line.
 std::vector<Json> job_events(const std::string& job_id);
 // The same records, shared and read-only. The hub asks several readers of every job on each
-// poll: the parsed lines are kept per file and taken again only while the file (device,
-// inode, size, modification time) is unchanged; lines appended since are parsed alone.
-// The result is always what a fresh read would give.
+// poll: the parsed lines are kept per file and taken again while the lines they came from
+// are still the file's first bytes (compared byte for byte); lines appended since are
+// parsed alone. The result is always what a fresh read would give.
 std::shared_ptr<const std::vector<Json>> job_events_view_(const std::string& job_id);
 std::pair<std::string, Json> job_status(const std::string& job_id);
 double event_time(const Json& item);
@@ -272,7 +272,7 @@ std::string collect_logs(const std::string& target_dir, const std::string& debug
                          const std::vector<std::string>& names = {}, std::optional<double> now = std::nullopt,
                          const std::string& run_log = RUN_LOG);
 
-// ---- Module constants not told above, and the seven patterns ---------------------------
+// ---- Module constants not listed above, and the seven patterns ---------------------------
 
 inline constexpr long long TYPICAL_S = 75;            // a job's length while none is recorded
 inline constexpr const char* DURATIONS = "durations.json";
