@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace orvex_flow {
@@ -25,6 +26,13 @@ struct Entry {
   std::shared_ptr<const Events> complete;  // the records of those whole lines
   std::shared_ptr<const Events> all;       // with the unfinished last line, when it parses
   std::size_t size = 0;                    // the file's size when read
+  // The file as it was read: device, inode and modification time, and whether that time
+  // already lay a second and more in the past then. Only then does an equal time prove
+  // that nothing was written since (file times advance in coarse ticks).
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{};
+  bool settled = false;
 };
 
 struct Cache {
@@ -98,7 +106,20 @@ std::shared_ptr<const std::vector<Json>> job_events_view_(const std::string& job
     struct stat st {};
     if (::fstat(fd, &st) != 0) raise_os(errno, path);
     if (S_ISDIR(st.st_mode)) raise_os(EISDIR, path);
+    {
+      auto& c = cache();
+      std::lock_guard lock(c.mu);
+      auto it = c.entries.find(path);
+      if (it != c.entries.end()) {
+        const Entry& e = it->second;
+        if (e.settled && e.dev == st.st_dev && e.ino == st.st_ino && e.size == static_cast<std::size_t>(st.st_size) &&
+            e.mtime.tv_sec == st.st_mtim.tv_sec && e.mtime.tv_nsec == st.st_mtim.tv_nsec)
+          return e.all;
+      }
+    }
 
+    timespec read_at{};
+    ::clock_gettime(CLOCK_REALTIME, &read_at);
     off_t base = st.st_size > EVENTS_READ_MAX_ ? st.st_size - EVENTS_READ_MAX_ : 0;
     std::string bytes = read_range(fd, base, st.st_size, path);
     if (base > 0) {  // of a very large file only its tail, its first (partial) line dropped
@@ -133,6 +154,10 @@ std::shared_ptr<const std::vector<Json>> job_events_view_(const std::string& job
     if (keep) {
       Entry fresh;
       fresh.size = bytes.size();
+      fresh.dev = st.st_dev;
+      fresh.ino = st.st_ino;
+      fresh.mtime = st.st_mtim;
+      fresh.settled = static_cast<std::size_t>(st.st_size) == fresh.size && read_at.tv_sec - st.st_mtim.tv_sec >= 2;
       bytes.resize(whole);
       fresh.bytes = std::move(bytes);
       fresh.complete = events;
