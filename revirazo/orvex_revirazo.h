@@ -30,19 +30,10 @@ namespace orvex_revirazo {
 // ---------------------------------------------------------------------------------------------
 // Errors of broken preconditions. An empty corner list raises orx::ValueError.
 
-// A zero lens or aspect: checked explicitly, since C++ would go on with an infinity.
-class ZeroDivisionError : public orx::Error {
- public:
-  using orx::Error::Error;
-  const char* type_name() const noexcept override { return "ZeroDivisionError"; }
-};
-
-// A probe operation that the probe does not provide.
-class NotImplementedError : public orx::Error {
- public:
-  using orx::Error::Error;
-  const char* type_name() const noexcept override { return "NotImplementedError"; }
-};
+// A zero lens or aspect raises ZeroDivisionError (checked explicitly, since C++ would go on
+// with an infinity); a probe operation that the probe does not provide, NotImplementedError.
+using orx::NotImplementedError;
+using orx::ZeroDivisionError;
 
 // ---------------------------------------------------------------------------------------------
 // Vectors and boxes
