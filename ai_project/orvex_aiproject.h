@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/orx_json.h"
+#include "platform/orx_platform_fileops.h"
 
 #include <array>
 #include <cstdint>
@@ -315,24 +316,91 @@ Json clean_timeline(const Json& raw);  // orvex_aitimeline::clean_record
 Json clean_edit(const Json& raw);      // orvex_aiedit::clean
 
 // ---------------------------------------------------------------------------------------
-// Project store: the read-modify-write of `project.json`. A change returns false exactly
-// when it changed nothing; then nothing is written and `rev` stays.
+// Project store: `project.json` in the project folder, changed only by update_project, which
+// holds the folder's lock, re-reads and cleans the record, applies the change, raises `rev`
+// and replaces the file atomically. Reads take no lock: the file only ever changes by one
+// rename, so a reader sees the old or the new record whole.
 struct ProjectResult {
   std::optional<Json> record;
-  std::string error;  // "" on success, else "busy", "missing", "too_large", "corrupt", "space", "write"
+  // "" on success, else "missing", "too_large", "corrupt", "busy", "space", "write",
+  // "network", "exists", "newer" (made by a newer version: readable, never written).
+  std::string error;
 };
+// A change returns false exactly when it changed nothing; then nothing is written and `rev`
+// stays. A change may throw: the lock is released, the file is unchanged and the error
+// reaches the caller (who catches it at its Qt boundary).
 using Change = std::function<bool(Json& record)>;
-ProjectResult update_project(const std::string& folder, const Change& change);
 
-// The store keeps projects in memory until the file store lands: each folder holds its
-// stored form, is read through clean_project and written with `rev` + 1.
-namespace memory_store {
-void put(const std::string& folder, Json stored);
-std::optional<Json> get(const std::string& folder);
-int writes(const std::string& folder);
-void fail_next(const std::string& folder, std::string error);  // the next update returns this error
-void clear();
-}  // namespace memory_store
+inline constexpr const char* LOCK_FILE = ".project.lock";
+inline constexpr double LOCK_WAIT_S = 3.0;
+inline constexpr double LOCK_POLL_S = 0.05;
+inline constexpr int RENAME_TRIES = 7;
+inline constexpr double RENAME_FIRST_WAIT_S = 0.02;
+
+std::string project_path(const std::string& folder);
+ProjectResult read_project(const std::string& folder);
+ProjectResult update_project(const std::string& folder, const Change& change);
+ProjectResult create_project(const std::string& folder, const Json& name);
+// The proposed project folder beside a scene file ("" for an unsaved scene).
+std::string default_folder(const std::string& max_file);
+// The project folder relative to the scene file's folder, "\"-joined, or "".
+std::string rel_for(const std::string& max_file, const std::string& folder);
+
+// The text of a stored JSON file: UTF-8 as it stands, keys sorted, one blank of indentation,
+// "\n" line ends, no final newline (Python's json.dumps(sort_keys=True, indent=1,
+// ensure_ascii=False)).
+std::string json_file_text(const Json& data);
+// Writes the text to `path` + "." + 8 random hex digits + ".tmp", forces it to disk, renames
+// it over `path` (retrying a refused rename 6 times, 0.02 s doubling) and forces the folder.
+// `replace` false: the rename refuses an existing target (orx::OSError EEXIST). Throws
+// orx::OSError; the target is unchanged on every failure.
+void write_text_atomic(const std::string& path, std::string_view text, bool replace = true, int mode = 0666);
+void _write_json_atomic(const std::string& path, const Json& data);
+
+// The project lock: an flock on the folder's persistent `.project.lock`, polled every
+// LOCK_POLL_S up to LOCK_WAIT_S on the monotonic clock. `ok` tells whether it was taken; the
+// lock goes with the guard (and with the process, should it die).
+class _Lock {
+ public:
+  explicit _Lock(const std::string& folder);
+  _Lock& enter();
+  std::string path;
+  bool ok = false;
+
+ private:
+  orx::platform::FileLock lock_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Per-user registry of projects and preferences: `ai_projects.json` in Velmar/Orvex under the
+// local application-data folder (folders made 0700, the file 0600). Writers hold an flock on
+// `ai_projects.json.lock`. A file that exists but cannot be read, is corrupt or is too large
+// is never overwritten: the next write moves it aside as `ai_projects.json.bad-<stamp>`.
+struct RegistrySetting {
+  std::string path;  // when not empty, the registry's path as it stands
+};
+RegistrySetting& _REGISTRY();
+std::string registry_path();
+Json _registry_read_raw();
+Json _registry_read();
+std::string registry_get(const std::string& project_id);
+bool registry_put(const std::string& project_id, const std::string& folder);
+Json pref_get(const std::string& key, const Json& def = nullptr);
+bool pref_put(const std::string& key, const Json& value);
+
+// ---------------------------------------------------------------------------------------
+// The scene's pointer to its project (member SCENE_KEY of the root node's scene data) and
+// where the project is found. Without the host every host call answers its plain result.
+Json clean_pointer(const Json& raw);
+bool _matches(const std::string& folder, const std::string& project_id);
+// The project folder of a pointer's `rel` ("\"-separated as stored) below `here`, in the
+// separators of the OS profile.
+std::string rel_folder(const std::string& here, const std::string& rel);
+Json resolve(const std::string& max_file, const Json& pointer);
+std::optional<Json> found_summary(const std::string& folder);
+Json read_pointer();
+std::optional<bool> write_pointer(const std::string& project_id, const std::string& rel);
+bool mark_scene_changed();
 
 // Version setters and queries
 ProjectResult set_version_edit(const std::string& folder, const std::string& ai_id, long long v, const Json& edit);
