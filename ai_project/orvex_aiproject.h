@@ -402,6 +402,28 @@ Json read_pointer();
 std::optional<bool> write_pointer(const std::string& project_id, const std::string& rel);
 bool mark_scene_changed();
 
+// ---------------------------------------------------------------------------------------
+// Camera identity: which AI camera id each scene camera carries.
+struct SceneCameraEntry {
+  std::int64_t handle = 0;
+  std::string name;
+  std::string stored_id;  // camera_ai_id of its data record; "" when none
+};
+using HandleIds = std::vector<std::pair<std::int64_t, std::string>>;  // in input order
+struct CameraIdPlan {
+  HandleIds ids;                       // every camera: the id it is to carry
+  HandleIds writes;                    // the cameras whose stored id must be written
+  std::vector<std::int64_t> relinked;  // linked again to an existing record
+};
+// The comparable form of a camera or record name: one line of at most NAME_MAX_, case-folded.
+std::string name_key(const Json& name);
+std::string camera_ai_id(const Json& app_data);
+HandleIds camera_link_sigs(const std::vector<std::int64_t>& handles);
+ProjectResult note_link_sigs(const std::string& folder, const Json& sigs);
+CameraIdPlan plan_camera_ids_ex(const std::vector<SceneCameraEntry>& cameras, const Json& project_cameras,
+                                const std::vector<std::string>& held = {}, const HandleIds& sigs = {});
+long long record_rank(const Json& record);
+
 // Version setters and queries
 ProjectResult set_version_edit(const std::string& folder, const std::string& ai_id, long long v, const Json& edit);
 ProjectResult set_version_match(const std::string& folder, const std::string& ai_id, long long v,
