@@ -424,6 +424,22 @@ CameraIdPlan plan_camera_ids_ex(const std::vector<SceneCameraEntry>& cameras, co
                                 const std::vector<std::string>& held = {}, const HandleIds& sigs = {});
 long long record_rank(const Json& record);
 
+// ---------------------------------------------------------------------------------------
+// Camera records and the ids in the scene's cameras.
+inline constexpr const char* CAMERAS_DIR = "cameras";
+// Writes each id (and, for `copied` handles, a marked copy of the prompt) into the camera's
+// data record outside the user's undo; the handles written, in order.
+std::vector<std::int64_t> write_camera_ids(const HandleIds& writes, const std::vector<std::int64_t>& copied = {});
+// Entries: records {ai_id, name, group, sig}. True when a record changed.
+bool sync_cameras(Json& data, const Json& cameras);
+std::vector<std::string> orphan_records(const Json& data, const std::vector<std::string>& scene_ids = {});
+std::vector<std::pair<std::string, long long>> free_named_records(const Json& data, const Json& name,
+                                                                  const std::string& own_id = "",
+                                                                  const std::vector<std::string>& scene_ids = {});
+std::string camera_dir(const std::string& folder, const Json& data, const std::string& ai_id);
+long long next_version(const Json& record);
+std::string _unique(const std::string& path);
+
 // Version setters and queries
 ProjectResult set_version_edit(const std::string& folder, const std::string& ai_id, long long v, const Json& edit);
 ProjectResult set_version_match(const std::string& folder, const std::string& ai_id, long long v,
