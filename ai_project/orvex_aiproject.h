@@ -440,6 +440,39 @@ std::string camera_dir(const std::string& folder, const Json& data, const std::s
 long long next_version(const Json& record);
 std::string _unique(const std::string& path);
 
+// ---------------------------------------------------------------------------------------
+// Description resolution. Until the description cards land, a small resolver: the light is
+// the camera's own variant or the project default, the style the brief's, the materials the
+// brief's, the set's and the camera's own texts in that order.
+std::string _end_stop(const Json& text);
+Json resolve_desc(const Json& data, const std::string& ai_id, const std::string& source = "",
+                  const std::string& option = "", const std::string& lang = "en", bool own = true);
+Json desc_snapshot(const Json& data, const std::string& ai_id, bool render = false, const std::string& source = "",
+                   const std::string& option = "", const std::string& lang = "en");
+Json sample_desc(const Json& data, const std::string& ai_id, const Json& refs, const Json& snap);
+
+// ---------------------------------------------------------------------------------------
+// Image import: a file copied into the camera's image folder as its next version.
+struct ImportOptions {
+  std::string prompt;
+  std::string source;
+  std::string maker = "manual";
+  Json refs = nullptr;
+  double now = 0;  // 0: the current time
+  bool render = false;
+  Json desc = nullptr;  // a record to store as it is; null: the camera's current description
+  std::string src_name;
+  bool doubt = false;
+  bool auto_anchor = true;
+};
+struct ImportResult {
+  std::optional<Json> version;
+  std::string error;  // "", "type", "missing", "too_large", "space", "corrupt", "busy", "camera", "write"
+};
+ImportResult import_image(const std::string& folder, const std::string& ai_id, const std::string& src,
+                          const ImportOptions& opts = {});
+bool alone_in_room(const Json& data, const std::string& ai_id);
+
 // Version setters and queries
 ProjectResult set_version_edit(const std::string& folder, const std::string& ai_id, long long v, const Json& edit);
 ProjectResult set_version_match(const std::string& folder, const std::string& ai_id, long long v,

@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
+#include <string>
 
 namespace orx::platform {
 namespace {
@@ -97,6 +99,61 @@ void write_new_synced(const std::string& path, std::string_view bytes, int mode)
     ::unlink(path.c_str());
     raise(e, path);
   }
+}
+
+long long copy_file_synced(const std::string& src, const std::string& dst, long long limit, int mode) {
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) raise(errno, src);
+  check(FileOp::create, dst);
+  const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    raise(e, dst);
+  }
+  auto fail = [&](int e, const std::string& where) {
+    ::close(in);
+    ::close(out);
+    ::unlink(dst.c_str());
+    raise(e, where);
+  };
+  if (const int e = injected(FileOp::write, dst)) fail(e, dst);
+  static constexpr std::size_t kChunk = 1 << 20;
+  std::string buf(kChunk, '\0');
+  long long total = 0;
+  for (;;) {
+    const long long want = std::min<long long>(static_cast<long long>(kChunk), limit + 1 - total);
+    if (want <= 0) break;
+    const ssize_t n = ::read(in, buf.data(), static_cast<std::size_t>(want));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno, src);
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) fail(errno, dst);
+      done += w;
+    }
+    total += n;
+  }
+  ::close(in);
+  if (total > limit) {
+    ::close(out);
+    ::unlink(dst.c_str());
+    return total;
+  }
+  if (const int e = injected(FileOp::fsync, dst)) {
+    ::close(out);
+    ::unlink(dst.c_str());
+    raise(e, dst);
+  }
+  const int synced = ::fsync(out) == 0 ? 0 : errno;
+  const int closed = ::close(out) == 0 ? 0 : errno;
+  if (synced || closed) {
+    ::unlink(dst.c_str());
+    raise(synced ? synced : closed, dst);
+  }
+  return total;
 }
 
 void rename_replace(const std::string& from, const std::string& to) {

@@ -43,6 +43,10 @@ class FileLock {
 // Creates `path` (it must not exist; O_EXCL, O_CLOEXEC, O_NOFOLLOW), writes `bytes`, forces
 // them to disk and closes the file. A failed write removes the partial file.
 void write_new_synced(const std::string& path, std::string_view bytes, int mode = 0666);
+// Copies at most `limit` + 1 bytes of `src` into a new file `dst` (as write_new_synced makes
+// it) and forces them to disk; the number of bytes copied. More than `limit` bytes: `dst` is
+// removed and the answer is `limit` + 1, so a file that grows while it is read is refused too.
+long long copy_file_synced(const std::string& src, const std::string& dst, long long limit, int mode = 0666);
 // One atomic rename over an existing target.
 void rename_replace(const std::string& from, const std::string& to);
 // One atomic rename that fails with EEXIST when the target exists (renameat2 RENAME_NOREPLACE;
