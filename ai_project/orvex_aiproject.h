@@ -479,6 +479,18 @@ ProjectResult set_version_match(const std::string& folder, const std::string& ai
                                 const Json& file_name, const Json& key_cam, const Json& key_v);
 ProjectResult set_used(const std::string& folder, const std::string& ai_id, long long v);
 ProjectResult set_match_wanted(const std::string& folder, const Json& flag = true);
+// Stores a version's cleaned timeline; an empty one never clears a stored one.
+ProjectResult set_version_flow(const std::string& folder, const std::string& ai_id, long long v, const Json& flow);
+// Each value that is not null is stored; a found version is written even when nothing differs.
+ProjectResult set_version_info(const std::string& folder, const std::string& ai_id, long long v,
+                               const Json& note = nullptr, const Json& client = nullptr, const Json& likes = nullptr,
+                               const Json& sent_at = nullptr);
+// (text, "empty" | "same" | "full" | "added").
+std::pair<std::string, std::string> merge_request(const Json& current, const Json& addition, long long limit);
+// The file that stands for a version: its matched copy when wanted, else the image; only an
+// existing file inside the project folder; "" otherwise.
+std::string version_path(const std::string& folder, const Json& data, const std::string& ai_id, long long v,
+                         bool raw = false);
 std::string match_name(const Json& version);
 bool match_wanted(const Json& data);
 bool version_doubt(const Json& data, const std::string& ai_id);
