@@ -441,6 +441,24 @@ long long next_version(const Json& record);
 std::string _unique(const std::string& path);
 
 // ---------------------------------------------------------------------------------------
+// Room kinds and light variants. Names are compared in folded form (`_fold`).
+struct RoomWords {
+  std::string_view kind;
+  std::vector<std::string_view> words;  // folded
+};
+extern const std::array<RoomWords, 11> ROOM_WORDS;
+// The kind key of a name, or "": the kind whose whole word starts earliest; ties go to the
+// kind listed first.
+std::string room_kind(const Json& name);
+void set_kind_labels(const Json& labels);
+Json KIND_LABELS();
+// The labels of one or two kinds found among the names, joined with " + "; "" otherwise.
+std::string kind_name(const std::vector<std::string>& names);
+Json light_variants(const Json& data);
+std::string light_default(const Json& data);
+std::optional<Json> variant_of(const Json& data, const std::string& vid);
+
+// ---------------------------------------------------------------------------------------
 // Description resolution. Until the description cards land, a small resolver: the light is
 // the camera's own variant or the project default, the style the brief's, the materials the
 // brief's, the set's and the camera's own texts in that order.

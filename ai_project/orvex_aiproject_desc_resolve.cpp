@@ -6,18 +6,6 @@
 #include "core/orx_text.h"
 
 namespace orvex_aiproject {
-namespace {
-
-const Json& variant_of(const Json& data, const std::string& id) {
-  static const Json none;
-  const Json& variants = field(field(field(data, "aspects"), "light"), "variants");
-  if (variants.is_array())
-    for (const Json& v : variants)
-      if (field(v, "id") == id) return v;
-  return none;
-}
-
-}  // namespace
 
 std::string _end_stop(const Json& text) {
   if (text.is_null()) return "";
@@ -37,7 +25,7 @@ Json resolve_desc(const Json& data, const std::string& ai_id, const std::string&
 
   std::string light_id = own ? text_or_empty(field(desc, "light")) : "";
   if (light_id.empty()) light_id = text_or_empty(field(field(field(data, "aspects"), "light"), "default"));
-  const std::string light_text = collapse_ws(text_or_empty(field(variant_of(data, light_id), "text")));
+  const std::string light_text = collapse_ws(text_or_empty(field(variant_of(data, light_id).value_or(Json()), "text")));
 
   Json parts = Json::array();
   const std::string room = text_or_empty(field(cam, "room"));
