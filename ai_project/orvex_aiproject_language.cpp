@@ -119,12 +119,6 @@ std::optional<Json> _clean_move(const Json& raw) {
   return move;
 }
 
-// Until the suggestion cards' own cleaning lands, an item is kept when it is a record.
-std::optional<Json> _clean_suggest_item(const Json& raw) {
-  if (!raw.is_object()) return std::nullopt;
-  return raw;
-}
-
 Json _clean_suggest(const Json& raw) {
   Json out = Json::array();
   if (!raw.is_array()) return out;

@@ -2,6 +2,8 @@
 // render levels, ratio labels), its normalisers, and the layered Render AI image prompt.
 #include "ai_services/orvex_ai.h"
 
+#include "ai_project/orvex_aiproject.h"
+
 #include "core/orx_text.h"
 
 #include <algorithm>
@@ -44,119 +46,21 @@ const std::map<std::string, TextTable, std::less<>> DIRECTION_ALT{
     {"mist", {{"interior", "morning"}}},
 };
 
-const DirectionTable DIRECTION_TEXT{
-    {"morning",
-     {"Clear early-morning sun slanting in through the windows: crisp patches of sunlight on the floor and walls, "
-      "long shadows, cool fresh light, neutral white balance, the room clearly lit.",
-      "Clear early-morning sun: low sun raking in from one side, gently warm light on the facade, long cool shadows, "
-      "pale blue sky with few clouds, crisp clean air, realistic architectural materials.",
-      "Early-morning sun seen from above: low raking sun, cool white light not yet turning golden, long shadows "
-      "across the ground that bring out every volume, a clear pale blue sky, thin haze in the distance for depth."}},
-    {"day",
-     {"Bright natural daylight from the windows, soft even light, neutral white balance, clean fresh atmosphere.",
-      "Clear daylight with the sun at a medium height from one side, crisp shadows that model the volumes, blue sky "
-      "with light clouds, realistic architectural materials.",
-      "Clear daylight seen from above: the sun fairly high, short crisp shadows that make every volume readable, the "
-      "whole site evenly lit, clear blue sky, a light haze in the distance for depth."}},
-    {"golden",
-     {"Warm late-afternoon golden-hour light: low sun through the windows, long soft shadows, rich warm tones, "
-      "interior still clearly lit by daylight.",
-      "Warm low-angle golden-hour sunlight, soft long shadows, glowing evening sky, realistic architectural "
-      "materials.",
-      "Golden-hour sun seen from above: low sun, warm golden light on the roofs and sunlit facades, long soft "
-      "shadows, a warm haze in the distance for depth."}},
-    {"sunset",
-     {"",
-      "Sunset: the sun at the horizon, an orange-to-pink sky with sunlit clouds, soft warm last light on the "
-      "building, very long soft shadows, the building still clearly lit, realistic architectural materials.",
-      "Sunset seen from above: an orange-pink sky at the horizon, warm last light over the whole site, very long "
-      "shadows, water and glass reflecting the sky, the whole site still clearly readable."}},
-    {"lamps",
-     {"Daytime with the lamps on: bright daytime outside the windows, daylight through the windows is still the main "
-      "light and the room is clearly lit; the visible lamps and fixtures are switched on with a soft warm glow as "
-      "accents, with no feeling of dusk.",
-      "",
-      ""}},
-    {"night",
-     {"Evening interior: warm artificial light from the visible lamps and fixtures, soft pools of light, deep blue "
-      "dusk outside the windows, cozy atmosphere.",
-      "Blue-hour dusk: deep blue sky, warm interior light glowing through the windows, subtle facade and landscape "
-      "lighting, realistic reflections.",
-      "Dusk seen from above: deep blue sky with a last glow at the horizon, street lights, landscape lights and the "
-      "buildings' windows glowing warm, the ground still bright enough to read the roads and volumes."}},
-    {"rain",
-     {"",
-      "Just after rain: a clearing sky, soft clean daylight, the paving and road still wet with gentle reflections "
-      "of the building and sky, materials slightly deeper and cleaner in colour, no falling rain.",
-      ""}},
-    {"mist",
-     {"",
-      "Morning mist: soft cool early light through thin mist, the building in front stays sharp, the trees and "
-      "background fade into the mist, gentle contrast, a quiet mood.",
-      "Morning mist seen from above: soft early sun, thin mist lying in the low areas and the distance, the nearer "
-      "buildings stay sharp, light calm tones."}},
-    {"overcast",
-     {"Soft overcast daylight: diffused even light from the windows, gentle shadows, calm neutral tones.",
-      "Overcast sky: soft diffused daylight, gentle shadows, calm muted tones, realistic architectural materials.",
-      "Bright overcast seen from above: even diffused light, very faint shadows, true material and planting colours, "
-      "the whole site as clear as a diagram."}},
-};
+namespace {
 
-const DirectionTable DIRECTION_TEXT_VI{
-    {"morning",
-     {"Nắng sớm trong trẻo chiếu xiên qua cửa sổ: những mảng nắng rõ trên sàn và tường, bóng đổ dài, ánh sáng mát và "
-      "tươi, cân bằng trắng trung tính, phòng sáng rõ.",
-      "Nắng sớm trong trẻo: mặt trời thấp chiếu xiên từ một bên, nắng ấm nhẹ trên mặt đứng, bóng đổ dài và mát, trời "
-      "xanh nhạt quang mây, không khí trong, vật liệu kiến trúc chân thực.",
-      "Nắng sớm nhìn từ trên cao: mặt trời thấp chiếu xiên, ánh sáng trắng mát chưa ngả vàng, bóng đổ dài trên mặt "
-      "đất làm nổi khối từng công trình, trời xanh nhạt trong, sương mỏng ở phía xa tạo chiều sâu."}},
-    {"day",
-     {"Ánh sáng ban ngày tự nhiên, sáng rõ qua cửa sổ, ánh sáng mềm, cân bằng trắng trung tính, không khí trong lành.",
-      "Nắng ban ngày trong trẻo, mặt trời cao vừa phải chiếu chếch từ một bên, bóng đổ rõ nét làm nổi khối, trời "
-      "xanh có mây nhẹ, vật liệu kiến trúc chân thực.",
-      "Nắng ban ngày trong trẻo nhìn từ trên cao: mặt trời cao vừa phải, bóng đổ ngắn và rõ giúp đọc khối từng công "
-      "trình, toàn khu sáng đều, trời xanh quang, phía xa mờ nhẹ tạo chiều sâu."}},
-    {"golden",
-     {"Nắng chiều vàng ấm: mặt trời thấp chiếu qua cửa sổ, bóng đổ dài và mềm, tông màu ấm, nội thất vẫn sáng rõ "
-      "bằng ánh sáng ban ngày.",
-      "Nắng chiều vàng ấm chiếu xiên thấp, bóng đổ dài và mềm, bầu trời chiều rực sáng, vật liệu kiến trúc chân thực.",
-      "Nắng chiều vàng nhìn từ trên cao: mặt trời thấp, ánh vàng ấm trên mái và các mặt đứng đón nắng, bóng đổ dài "
-      "và mềm, phía xa mờ ấm tạo chiều sâu."}},
-    {"sunset",
-     {"",
-      "Hoàng hôn: mặt trời sát đường chân trời, bầu trời chuyển cam hồng với mây bắt nắng, ánh cuối ngày ấm và dịu "
-      "phủ lên công trình, bóng đổ rất dài và mềm, công trình vẫn sáng rõ, vật liệu kiến trúc chân thực.",
-      "Hoàng hôn nhìn từ trên cao: bầu trời cam hồng ở đường chân trời, ánh cuối ngày ấm phủ toàn khu, bóng đổ rất "
-      "dài, mặt nước và kính phản chiếu màu trời, toàn khu vẫn đọc rõ."}},
-    {"lamps",
-     {"Ban ngày có bật đèn: trời ngoài cửa sổ là ban ngày sáng, ánh ngày qua cửa sổ vẫn là nguồn sáng chính và phòng "
-      "sáng rõ; các đèn và thiết bị chiếu sáng đang thấy bật ánh ấm nhẹ làm điểm nhấn, không có cảm giác chập tối.",
-      "",
-      ""}},
-    {"night",
-     {"Nội thất buổi tối: ánh đèn ấm từ các đèn và thiết bị chiếu sáng nhìn thấy, những vùng sáng mềm, ngoài cửa sổ "
-      "là trời chạng vạng xanh thẫm, không khí ấm cúng.",
-      "Giờ xanh lúc chạng vạng: trời xanh thẫm, ánh đèn ấm hắt ra từ cửa sổ, chiếu sáng mặt đứng và cảnh quan nhẹ "
-      "nhàng, phản chiếu chân thực.",
-      "Chạng vạng nhìn từ trên cao: trời xanh thẫm còn chút sáng ở chân trời, đèn đường, đèn cảnh quan và cửa sổ các "
-      "công trình đã bật ấm, mặt đất còn đủ sáng để đọc đường và khối."}},
-    {"rain",
-     {"",
-      "Vừa tạnh mưa: trời đang quang dần, ánh sáng ngày dịu và trong, mặt sân và mặt đường còn ướt phản chiếu nhẹ "
-      "công trình và bầu trời, màu vật liệu đậm và sạch hơn, không có mưa đang rơi.",
-      ""}},
-    {"mist",
-     {"",
-      "Sương sớm: ánh sáng buổi sớm dịu và mát xuyên qua lớp sương mỏng, công trình ở gần vẫn rõ nét, cây và nền "
-      "phía xa mờ dần trong sương, tương phản nhẹ, không khí yên tĩnh.",
-      "Sương sớm nhìn từ trên cao: nắng sớm dịu, sương mỏng nằm ở vùng thấp và phía xa, các công trình ở gần vẫn rõ "
-      "nét, tông màu nhẹ và yên."}},
-    {"overcast",
-     {"Ánh sáng ngày u ám dịu: ánh sáng khuếch tán đều qua cửa sổ, bóng đổ nhẹ, tông màu trung tính yên bình.",
-      "Trời u ám: ánh sáng ngày khuếch tán dịu, bóng đổ nhẹ, tông màu trầm yên bình, vật liệu kiến trúc chân thực.",
-      "Trời nhiều mây sáng nhìn từ trên cao: ánh sáng khuếch tán đều, bóng đổ rất nhẹ, màu vật liệu và cây xanh "
-      "trung thực, toàn khu rõ ràng như một sơ đồ."}},
-};
+// The stock light sentences are the AI project's; the prompt composer looks them up by key.
+template <std::size_t N>
+DirectionTable table_of(const std::array<std::pair<std::string_view, orvex_aiproject::DirectionRow>, N>& rows) {
+  DirectionTable table;
+  for (const auto& [key, row] : rows)
+    table.emplace(std::string(key), std::array<std::string, 3>{std::string(row[0]), std::string(row[1]), std::string(row[2])});
+  return table;
+}
+
+}  // namespace
+
+const DirectionTable DIRECTION_TEXT = table_of(orvex_aiproject::DIRECTION_TEXT);
+const DirectionTable DIRECTION_TEXT_VI = table_of(orvex_aiproject::DIRECTION_TEXT_VI);
 
 const std::map<std::string, TextTable, std::less<>> LAYER_TASK{
     {"en",

@@ -5,6 +5,7 @@
 // include this file.
 #pragma once
 
+#include "ai_project/orvex_aiproject.h"
 #include "core/orx_error.h"
 #include "core/orx_json.h"
 
@@ -21,18 +22,7 @@ namespace orvex_aiproject {
 
 using orx::Json;
 
-inline constexpr std::size_t CONTEXT_MAX = 300;
-inline constexpr std::size_t SKY_MAX = 300;
-inline constexpr std::size_t REQUEST_MAX = 400;
 inline constexpr std::size_t CONTEXT_KIND_MAX = 60;
-inline constexpr std::array<std::string_view, 2> PLACE_VALUES{"interior", "exterior"};
-inline constexpr std::array<std::string_view, 5> REF_GROUPS{"style", "light", "material", "tone", "furniture"};
-inline constexpr std::array<std::string_view, 2> CONTEXT_MODES{"keep", "add"};
-inline constexpr const char* CONTEXT_DEFAULT = "add";
-inline constexpr std::array<std::string_view, 3> CONTEXT_STYLES{"garden", "dalat", "sea"};
-inline constexpr std::array<std::string_view, 2> MASSING_MODES{"finish", "keep"};
-inline constexpr const char* MASSING_DEFAULT = "finish";
-inline constexpr const char* LIGHT_RENDER = "render";
 
 // Image sets: the camera's set and the surroundings choices that apply to it.
 Json _space_of(const Json& data, std::string_view ai_id);
@@ -48,14 +38,6 @@ bool summary_fresh(const Json& data);
 // The value as collapsed text without the field's own label echoed at its start.
 std::string strip_label_echo(const Json& value, std::string_view key);
 
-// Text for word matching: case-folded, "đ" as "d", without diacritics, the characters
-// "_-.#()/" as blanks, white space collapsed.
-std::string _fold(const Json& text);
-// One suggestion {text, label, why} from an answer element, or nothing.
-std::optional<Json> _clean_suggest_item(const Json& raw);
-inline constexpr std::size_t SUGGEST_TEXT_MAX = 110;
-inline constexpr std::size_t SUGGEST_WHY_MAX = 140;
-inline constexpr std::size_t LIGHT_NAME_MAX = 40;
 
 // Not on this branch: the view kind of a camera and the resolved description are made by the
 // description resolver of the AI project, which has not landed. Both raise orx::RuntimeError.

@@ -5,11 +5,23 @@
 // (rtcIntersect1, rtcCommitScene, one build thread) when Embree is installed. The nearest hits
 // of both are compared (t within 1e-6 relative).
 //
+// Then the host probe, MaxProbe, on the stand-in's demo room and on the demo room with a
+// 1 M-triangle mesh in it (the heavy path): 1 M incoherent rays from 50 eye points with native
+// grids (the stand-in's structure called directly) against Embree, the grid builds against
+// Embree's commit, the same probe through the scripting runtime split into box index, runtime
+// calls and kernel, and 200 camera view readings cold and warm. Nearest hits agree with Embree
+// to 1e-5 relative (it works in floats).
+//
 //   ./orvex bench            (installs Embree if missing)
 //   build/bench/bench_ray_probe [--benchmark_filter=...]
 // One iteration casts 1 M rays, so its milliseconds read as nanoseconds per ray.
 #include "bench/bench_support.h"
+#include "bench/support/native_grid.h"
 #include "bench/support/scene_probe.h"
+#include "revirazo/orvex_revirazo_max.h"
+#include "revirazo/orvex_viewgeo_max.h"
+#include "standin/mesh_gen.h"
+#include "standin/standin.h"
 #include "standin/scene_gen.h"
 
 #include <benchmark/benchmark.h>
@@ -219,9 +231,143 @@ void BM_BoxIndexDefault(benchmark::State& state, char which) {
     for (const Ray& r : f.rays) benchmark::DoNotOptimize(index.reached(r.o, r.d, MAX_MM));
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// The host probe on the demo room
+
+namespace rm = orvex_revirazo_max;
+
+const std::string DEMO_ROOM = std::string(ORX_SOURCE_DIR) + "/app/scenes/demo_room.json";
+constexpr int RT_RAYS = 100000;  // through the runtime: fewer rays, the same eye points
+
+double seconds_of(const std::function<void()>& work) {
+  const auto t0 = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void host_rows(bool heavy) {
+  auto host = standin::install_fresh();
+  standin::Scene& scene = host->scene();
+  scene.open(DEMO_ROOM);
+  if (heavy) {
+    auto n = scene.add_node("Editable_mesh", "GeometryClass", "Heavy_Sculpture", standin::Matrix3::translation({1200, -800, 500}));
+    scene.set_mesh(*n, standin::make_sphere(450, 1002));
+  }
+  const std::string name = heavy ? "demo room + 1 M mesh" : "demo room";
+  // Eye points inside the room, above the floor and below the ceiling.
+  const std::vector<Ray> rays = incoherent_rays({{-2800, -2300, 300}, {2800, 2300, 2500}}, heavy ? 303 : 404);
+
+  // Native grids: the probe's own cost.
+  rm::set_grid_maker(orx_bench::native_grids(host->scene_ptr()));
+  rm::free_grid_cache();
+  rm::MaxProbe probe;
+  // What the probe sees (hidden nodes and layers that are off are left out), for Embree too.
+  std::vector<std::int64_t> visible;
+  for (const rm::ItemPtr& it : *probe.items) visible.push_back(it->handle);
+  const std::vector<standin::RayMeshInput> meshes = standin::scene_ray_inputs(scene, visible);
+  std::size_t tris = 0;
+  for (const auto& m : meshes) tris += m.mesh.triangles.size();
+  std::printf("\n%s: %zu visible meshes, %zu triangles\n", name.c_str(), meshes.size(), tris);
+  const double build_s = seconds_of([&] {
+    for (const rm::ItemPtr& it : *probe.items) probe._grid(*it);
+  });
+  const double native_s = seconds_of([&] {
+    for (const Ray& r : rays) benchmark::DoNotOptimize(probe.first(r.o, r.d, MAX_MM, true));
+  });
+  const double index_s = seconds_of([&] {
+    for (const Ray& r : rays) benchmark::DoNotOptimize(probe.index->reached(r.o, r.d, MAX_MM));
+  });
+  const double native_ns = native_s * 1e9 / RAYS, index_ns = index_s * 1e9 / RAYS;
+  std::printf("  MaxProbe.first, native grids   %7.0f ns/ray (box index %.0f + grids and probe %.0f); grid builds %.1f ms\n",
+              native_ns, index_ns, native_ns - index_ns, build_s * 1e3);
+#ifdef ORX_HAVE_EMBREE
+  Embree embree(meshes);
+  const double embree_s = seconds_of([&] {
+    for (const Ray& r : rays) benchmark::DoNotOptimize(embree.first(r));
+  });
+  const double embree_ns = embree_s * 1e9 / RAYS;
+  std::printf("  Embree rtcIntersect1          %7.0f ns/ray; rtcCommitScene %.1f ms (one thread)\n", embree_ns, embree.commit_ms);
+  std::printf("  native / Embree: %.2fx Embree's rays/s (goal >= 0.5x); builds %.2fx its commit (goal <= 2x)\n",
+              embree_ns / native_ns, build_s * 1e3 / std::max(embree.commit_ms, 1e-9));
+  int agree = 0, differ = 0, one_side = 0, misses = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const Ray& r = rays[static_cast<std::size_t>(i)];
+    const auto ours = probe.first(r.o, r.d, MAX_MM, true);
+    const Embree::Found theirs = embree.first(r);
+    if (!ours && theirs.t < 0) {
+      ++misses;
+      continue;
+    }
+    if (!ours || theirs.t < 0) {
+      ++one_side;
+      continue;
+    }
+    if (std::fabs(ours->dist - theirs.t) <= 1e-5 * ours->dist) ++agree;
+    else ++differ;
+  }
+  std::printf("  nearest hits on 200000 rays: %d agree with Embree to 1e-5 relative, %d differ, %d hit on one side only, "
+              "%d miss on both\n", agree, differ, one_side, misses);
+#endif
+  probe.release();
+
+  // Through the scripting runtime: the same probe with the host's grid objects.
+  long long calls = 0;
+  rm::set_grid_maker(orx_bench::counted_grids(rm::host_grid, &calls));
+  rm::free_grid_cache();
+  rm::MaxProbe via_rt;
+  const double rt_build_s = seconds_of([&] {
+    for (const rm::ItemPtr& it : *via_rt.items) via_rt._grid(*it);
+  });
+  calls = 0;
+  const double rt_s = seconds_of([&] {
+    for (int i = 0; i < RT_RAYS; ++i) {
+      const Ray& r = rays[static_cast<std::size_t>(i)];
+      benchmark::DoNotOptimize(via_rt.first(r.o, r.d, MAX_MM, true));
+    }
+  });
+  const double rt_ns = rt_s * 1e9 / RT_RAYS;
+  const double per_ray = static_cast<double>(calls) / RT_RAYS;
+  std::printf("  MaxProbe.first through rt      %7.0f ns/ray = box index %.0f + kernel %.0f + rt calls %.0f "
+              "(%.1f grid calls per ray, %.0f ns per call); grid builds through rt %.1f ms\n",
+              rt_ns, index_ns, native_ns - index_ns, rt_ns - native_ns, per_ray,
+              per_ray > 0 ? (rt_ns - native_ns) / per_ray : 0.0, rt_build_s * 1e3);
+  via_rt.release();
+
+  // 200 camera readings: cold (list, grids and readings made) and warm (signatures cached).
+  rm::set_grid_maker(nullptr);
+  rm::free_grid_cache();
+  orvex_viewgeo_max::forget();
+  std::mt19937_64 rng(heavy ? 5 : 6);
+  std::uniform_real_distribution<double> x(-2800, 2800), y(-2300, 2300), z(900, 1800), yaw(0, 360), pitch(-20, 20);
+  std::vector<std::int64_t> cams;
+  for (int i = 0; i < 200; ++i) {
+    const double a = orvex_revirazo::radians(yaw(rng)), p = orvex_revirazo::radians(pitch(rng));
+    const standin::Vec3 eye{x(rng), y(rng), z(rng)};
+    const standin::Vec3 at = eye + standin::Vec3{std::cos(a) * std::cos(p), std::sin(a) * std::cos(p), std::sin(p)} * 1000.0;
+    cams.push_back(scene.create_node("Physical", "Bench_Cam_" + std::to_string(i), standin::Matrix3::look_at(eye, at))->handle);
+  }
+  const double cold_s = seconds_of([&] {
+    for (auto h : cams) benchmark::DoNotOptimize(orvex_viewgeo_max::read_camera(h));
+  });
+  const double warm_s = seconds_of([&] {
+    for (auto h : cams) benchmark::DoNotOptimize(orvex_viewgeo_max::read_camera(h));
+  });
+  std::printf("  200 camera readings: cold %.1f ms (%.2f ms each), warm %.2f ms (%.1f us each)\n", cold_s * 1e3,
+              cold_s * 1e3 / 200, warm_s * 1e3, warm_s * 1e6 / 200);
+  standin::uninstall_all();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --host_only: the host probe's rows alone.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--host_only") {
+      host_rows(false);
+      host_rows(true);
+      return 0;
+    }
   for (char which : {'A', 'B'}) {
     Fixture& f = fixture(which);
     std::printf("%s: %zu objects, %zu triangles; probe build %.1f ms (grids %.1f ms, box index %.2f ms); "
@@ -268,5 +414,7 @@ int main(int argc, char** argv) {
   std::printf("Embree 3 was not found when this was built: no anchor (./orvex bench installs it).\n");
 #endif
   for (char which : {'A', 'B'}) compare_hits(fixture(which), 200000);
+  host_rows(false);
+  host_rows(true);
   return 0;
 }

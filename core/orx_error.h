@@ -28,6 +28,10 @@ ORX_ERROR_KIND(KeyError, Error)
 ORX_ERROR_KIND(ArgumentError, Error)
 ORX_ERROR_KIND(LoadError, Error)
 ORX_ERROR_KIND(MemoryError, Error)
+// A division by zero that C++ would carry on as an infinity, checked explicitly.
+ORX_ERROR_KIND(ZeroDivisionError, Error)
+// An operation that an implementation of an interface does not provide.
+ORX_ERROR_KIND(NotImplementedError, Error)
 #undef ORX_ERROR_KIND
 
 // An operating-system error with its errno; `is_not_found()` is true for ENOENT only.

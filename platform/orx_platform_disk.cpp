@@ -207,6 +207,14 @@ void set_windows_drives_for_tests(std::optional<WindowsDrives> drives) {
   s.drives = std::move(drives);
 }
 
+std::string join_path(std::string_view folder, std::string_view name) {
+  if (os_profile() == OsProfile::windows) return win_join(folder, name);
+  if (folder.empty() || name.starts_with('/')) return std::string(name);
+  std::string out(folder);
+  if (!out.ends_with('/')) out += '/';
+  return out.append(name);
+}
+
 std::string norm_path(std::string_view path) {
   return os_profile() == OsProfile::windows ? win_norm(path) : posix_norm(path);
 }

@@ -29,6 +29,10 @@ inline constexpr int DRIVE_REMOTE = 4;
 // empty table).
 void set_windows_drives_for_tests(std::optional<WindowsDrives> drives);
 
+// `folder` and `name` joined as the profile's os.path.join does: a separator only when the
+// folder does not end in one, an empty folder leaves the name alone, an absolute name (or,
+// under windows, a name on another drive) replaces the folder.
+std::string join_path(std::string_view folder, std::string_view name);
 // The absolute, lexically normalised and case-normalised form of `path` under the profile:
 // posix keeps case and "/"; windows lower-cases and uses "\". Links are not resolved; the
 // empty text stands for the current folder.

@@ -30,19 +30,10 @@ namespace orvex_revirazo {
 // ---------------------------------------------------------------------------------------------
 // Errors of broken preconditions. An empty corner list raises orx::ValueError.
 
-// A zero lens or aspect: checked explicitly, since C++ would go on with an infinity.
-class ZeroDivisionError : public orx::Error {
- public:
-  using orx::Error::Error;
-  const char* type_name() const noexcept override { return "ZeroDivisionError"; }
-};
-
-// A probe operation that the probe does not provide.
-class NotImplementedError : public orx::Error {
- public:
-  using orx::Error::Error;
-  const char* type_name() const noexcept override { return "NotImplementedError"; }
-};
+// A zero lens or aspect raises ZeroDivisionError (checked explicitly, since C++ would go on
+// with an infinity); a probe operation that the probe does not provide, NotImplementedError.
+using orx::NotImplementedError;
+using orx::ZeroDivisionError;
 
 // ---------------------------------------------------------------------------------------------
 // Vectors and boxes
@@ -125,6 +116,9 @@ struct ShotSpec {
   double eye_low_mm = 0.0, eye_high_mm = 0.0;
   std::optional<double> refine_limit, max_shift, max_fill, pitch_deg;
   std::optional<std::vector<ShotTry>> tries;      // explicit tries, set by the planner only
+  // Set by the planner on copies: a fixed eye height, and the framing of detail variants.
+  std::optional<double> eye_fixed_mm, detail_span, detail_corner;
+  std::optional<bool> detail_low, corner_end;
 };
 
 // The keys that an exterior subject changes or adds (PLAN_EXT).
@@ -255,7 +249,17 @@ std::vector<ShotTry> tries_of(const ShotSpec& shot);
 // ---------------------------------------------------------------------------------------------
 // Camera frame of a planned shot
 
-// A shot as the planner writes it; only these fields are read here.
+// What a grid of rays through a detail shot's frame shows: distinct subject faces, and the
+// shares of floor, blockers and subject (hundredths).
+struct DetailFrame {
+  int faces = 0;
+  double floor = 0.0, block = 0.0, obj = 0.0;
+  bool bad = false;
+  bool operator==(const DetailFrame&) const = default;
+};
+
+// A shot as the planner writes it: the placement's fields, then the evaluation's. The camera
+// frame reads the first block; whole millimetres are held as integral doubles.
 struct PlannedShot {
   Vector eye;
   Vector target;
@@ -265,6 +269,21 @@ struct PlannedShot {
   double lens_mm = 0.0;
   double aspect = 0.0;
   std::optional<double> clip_mm, focus_mm, subject_mm;
+
+  double eye_z_mm = 0.0;                 // above the floor (or the local ground)
+  std::optional<double> margin_mm;       // none for detail, aerial and through-wall shots
+  bool through_wall = false;
+  std::optional<bool> tight;             // placed in the tight pass
+  std::optional<double> az;              // the evaluation's fields
+  std::optional<std::string> name;
+  std::optional<std::pair<double, double>> blocked;
+  std::optional<bool> low_vis;
+  std::optional<double> room_out_mm;
+  std::optional<double> vis, depth, score;
+  std::optional<DetailFrame> frame;      // detail refinement
+  std::optional<std::string> reframed;
+  std::optional<std::string> alt, of;    // alternatives and extra shots
+  std::optional<bool> favored;
 };
 
 struct CameraFrame {

@@ -119,6 +119,7 @@ std::optional<std::vector<int>> BoxIndex::members(const Node& n) const {
 std::vector<std::pair<double, int>> BoxIndex::reached(const Vector& o, const Vector& d, double lim) const {
   const Slab slab(o, d, lim);
   std::vector<std::pair<double, int>> out;
+  out.reserve(big.size() + 32);  // one allocation for a typical answer
   for (int i : big) {
     const double t = slab.test(boxes[static_cast<std::size_t>(i)]);
     if (t >= 0) out.push_back({t, i});

@@ -5,7 +5,7 @@
 #include "foundation/orvex_log.h"
 #include "platform/orx_platform.h"
 #include "platform/orx_platform_clock.h"
-#include "platform/orx_platform_paths.h"
+#include "platform/orx_platform_disk.h"
 #include "scene/orvex_thumbnail_p.h"
 
 #include <fcntl.h>
@@ -115,7 +115,7 @@ void write_registry(const std::string& folder, const Json& items) {
   st().kept_cache.erase(reg);
 }
 
-std::string normalized(const std::string& path) { return orx::platform::canonical_path(path); }
+std::string normalized(const std::string& path) { return orx::platform::norm_path(path); }
 
 double number_or_zero(const Json& v) {
   if (v.is_number() && !v.is_boolean()) return v.get<double>();

@@ -4,7 +4,7 @@
 #include "core/orx_text.h"
 #include "foundation/orvex_appdata.h"
 #include "foundation/orvex_log.h"
-#include "platform/orx_platform_paths.h"
+#include "platform/orx_platform_disk.h"
 #include "scene/orvex_thumbnail_p.h"
 #include "scene/orvex_viewport.h"
 #include "scene/orvex_visibility.h"
@@ -124,7 +124,7 @@ std::vector<std::string> _view_parts(const HostValue& cam) { return parts_of(cam
 std::string scene_file_identity() {
   const std::string name = host_text(rt.get("maxFileName"));
   if (name.empty()) return "";
-  return orx::platform::canonical_path(orx::platform::join_path(host_text(rt.get("maxFilePath")), name));
+  return orx::platform::norm_path(orx::platform::join_path(host_text(rt.get("maxFilePath")), name));
 }
 
 std::optional<std::pair<std::string, std::string>> camera_thumbnail_signature(std::int64_t handle) {

@@ -80,6 +80,7 @@ HostValue NodeRef::get(std::string_view p) {
 void NodeRef::set(std::string_view p, HostValue v) {
   auto s = live();
   Node& n = *node_;
+  if (s->before_prop_write) s->before_prop_write(n, p);
   if (iequal(p, "name")) {
     if (!v.is_string()) throw HostError("-- Unable to convert: " + v.text() + " to type: String");
     s->set_name(n, v.as_string());

@@ -1,4 +1,5 @@
 #include "standin/rays.h"
+#include "standin/rays_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,124 +9,7 @@ namespace standin {
 
 namespace {
 
-// A world triangle ready for Möller–Trumbore: corner a and the two edges from it.
-struct Tri {
-  Vec3 a, e1, e2;
-  double det_eps = 0.0;  // below this |det| the ray runs in the triangle's plane
-  std::uint32_t source = 0;  // index into the node list
-  int triangle = 0;
-};
-
-struct Candidate {
-  double t;
-  std::uint32_t index;  // position in the triangle store: the tie-break
-  bool operator<(const Candidate& o) const { return t < o.t || (t == o.t && index < o.index); }
-};
-
-// Möller–Trumbore against a prepared triangle, faces of both sides; `d` is unit length.
-inline bool hit_tri(const Tri& tri, const Vec3& o, const Vec3& d, double& t_out) {
-  const Vec3 p = cross(d, tri.e2);
-  const double det = dot(tri.e1, p);
-  if (!(std::fabs(det) > tri.det_eps)) return false;
-  const double inv = 1.0 / det;
-  const Vec3 s = o - tri.a;
-  const double u = dot(s, p) * inv;
-  if (u < 0.0 || u > 1.0) return false;
-  const Vec3 q = cross(s, tri.e1);
-  const double v = dot(d, q) * inv;
-  if (v < 0.0 || u + v > 1.0) return false;
-  const double t = dot(tri.e2, q) * inv;
-  if (!(t > 0.0)) return false;
-  t_out = t;
-  return true;
-}
-
-bool valid_indices(const std::array<int, 3>& t, std::size_t n) {
-  for (int i : t)
-    if (i < 0 || static_cast<std::size_t>(i) >= n) return false;
-  return true;
-}
-
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-bool unit_direction(const Vec3& dir, Vec3& out) {
-  const double len = length(dir);
-  if (!(len > 0.0) || !std::isfinite(len)) return false;
-  out = dir / len;
-  return true;
-}
-
-// What both implementations share: the prepared triangles and the per-node bounds.
-class SceneBase : public RayScene {
- public:
-  explicit SceneBase(const std::vector<RayMeshInput>& meshes) {
-    for (const RayMeshInput& in : meshes) {
-      const std::uint32_t source = static_cast<std::uint32_t>(nodes_.size());
-      nodes_.push_back(in.node);
-      std::optional<Bounds>& nb = node_bounds_[in.node];
-      std::vector<Vec3> world;
-      world.reserve(in.mesh.vertices.size());
-      for (const Vec3& v : in.mesh.vertices) world.push_back(in.transform.apply_point(v));
-      // A mirroring transform turns the faces inside out; the host keeps them facing outwards
-      // (as `snapshotAsMesh` gives them), so the winding is turned back.
-      const bool mirrored = in.transform.determinant() < 0.0;
-      for (std::size_t i = 0; i < in.mesh.triangles.size(); ++i) {
-        const auto& t = in.mesh.triangles[i];
-        if (!valid_indices(t, world.size())) continue;
-        const Vec3& a = world[static_cast<std::size_t>(t[0])];
-        const Vec3& b = world[static_cast<std::size_t>(t[mirrored ? 2 : 1])];
-        const Vec3& c = world[static_cast<std::size_t>(t[mirrored ? 1 : 2])];
-        if (!finite(a) || !finite(b) || !finite(c)) continue;
-        Tri tri{a, b - a, c - a, 0.0, source, static_cast<int>(i)};
-        tri.det_eps = 1e-12 * length(tri.e1) * length(tri.e2);
-        tris_.push_back(tri);
-        for (const Vec3* p : {&a, &b, &c}) grow(nb, *p), grow(all_, *p);
-      }
-    }
-  }
-
-  std::optional<Bounds> bounding_box(std::int64_t node) const override {
-    auto it = node_bounds_.find(node);
-    if (it == node_bounds_.end() || !it->second) return std::nullopt;
-    return it->second;
-  }
-  std::optional<Bounds> scene_bounds() const override { return all_; }
-  std::size_t triangle_count() const override { return tris_.size(); }
-
- protected:
-  RayHit make_hit(const Vec3& o, const Vec3& d, const Candidate& c) const {
-    const Tri& tri = tris_[c.index];
-    RayHit h;
-    h.distance = c.t;
-    h.point = o + d * c.t;
-    h.normal = normalize(cross(tri.e1, tri.e2));
-    h.node = nodes_[tri.source];
-    h.triangle = tri.triangle;
-    return h;
-  }
-
-  std::vector<RayHit> hits_from(const Vec3& o, const Vec3& d, std::vector<Candidate>& found) const {
-    std::sort(found.begin(), found.end());
-    // A triangle met from two grid cells appears twice with the same t: keep one.
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const Candidate& x, const Candidate& y) { return x.index == y.index; }),
-                found.end());
-    std::vector<RayHit> out;
-    out.reserve(found.size());
-    for (const Candidate& c : found) out.push_back(make_hit(o, d, c));
-    return out;
-  }
-
-  static void grow(std::optional<Bounds>& b, const Vec3& p) {
-    if (!b) b = Bounds{p, p};
-    else b = Bounds{min_of(b->min, p), max_of(b->max, p)};
-  }
-
-  std::vector<Tri> tris_;
-  std::vector<std::int64_t> nodes_;
-  std::unordered_map<std::int64_t, std::optional<Bounds>> node_bounds_;
-  std::optional<Bounds> all_;
-};
+using namespace rays_detail;
 
 // ---------------------------------------------------------------------------------------------
 

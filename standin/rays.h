@@ -55,6 +55,11 @@ class RayScene {
   // Every hit along the ray within max_distance, nearest first.
   virtual std::vector<RayHit> intersect_all(const Vec3& origin, const Vec3& dir,
                                             double max_distance = RAY_NO_LIMIT) const = 0;
+  // Every hit within max_distance into `out`, which is cleared first and keeps its capacity
+  // (a caller that reuses one buffer allocates nothing per query); in no particular order.
+  virtual void collect(const Vec3& origin, const Vec3& dir, double max_distance, std::vector<RayHit>& out) const {
+    out = intersect_all(origin, dir, max_distance);
+  }
   // Hits between two points (the far end included, the start not), nearest to `from` first.
   std::vector<RayHit> intersect_segment(const Vec3& from, const Vec3& to) const;
   // World bounds of a node's mesh; none for a node without triangles or unknown to the scene.
@@ -71,6 +76,10 @@ std::unique_ptr<RayScene> make_brute_force_rays(const std::vector<RayMeshInput>&
 // `cells_per_axis` > 0 fixes each grid's cells along each axis (clamped to 1..256); 0 chooses
 // them from the node's triangle count and shape (at most 64 per axis).
 std::unique_ptr<RayScene> make_grid_rays(const std::vector<RayMeshInput>& meshes, int cells_per_axis = 0);
+
+// A bounding-volume hierarchy over all triangles (binned surface-area splits): the host ray
+// grid's structure, fast to build and to query, with `collect` free of allocation.
+std::unique_ptr<RayScene> make_bvh_rays(const std::vector<RayMeshInput>& meshes);
 
 // Möller–Trumbore, faces of both sides: the distance t along `dir` (not normalised) at which
 // the ray meets triangle a-b-c, or none.

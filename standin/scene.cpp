@@ -472,6 +472,7 @@ std::shared_ptr<Node> Scene::create_node(std::string_view cls, std::string name,
   const ClassInfo* ci = find_class(cls);
   if (!ci || ci->kind != ClassKind::Node || !available(ci->family))
     throw HostError("-- Type error: Call needs function or class, got: undefined (" + std::string(cls) + ")");
+  if (before_create_node) before_create_node(*ci);
   auto n = std::make_shared<Node>();
   n->handle = next_handle();
   n->cls = ci->name;

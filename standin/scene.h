@@ -389,6 +389,10 @@ class Scene : public std::enable_shared_from_this<Scene> {
 
   // Runs script text (string callback handlers); set by the host to its script dispatcher.
   std::function<HostValue(const std::string&)> execute_text;
+  // Fault switches of tests (smartcam_host.h): run before a node of a known class is made
+  // and before a node property is written; raising refuses the operation.
+  std::function<void(const ClassInfo&)> before_create_node;
+  std::function<void(const Node&, std::string_view prop)> before_prop_write;
 
   // ---- values the runtime hands out -------------------------------------------------------
   HostValue value_of(const std::shared_ptr<Node>& n);  // none for null

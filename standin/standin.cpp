@@ -5,6 +5,7 @@
 #include "standin/script_camera_create.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
+#include "standin/smartcam_host.h"
 
 #include <optional>
 #include <utility>
@@ -39,6 +40,8 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_hide_refs(*h);
   attach_camera_create_script(*h);
   attach_updater_scripts(*h->scripts_, h->runtime_);
+  // The smart camera's scene watch, layer deletion and fault switches.
+  attach_smartcam(h->runtime_, *h->scripts_);
   return h;
 }
 

@@ -91,7 +91,7 @@ TEST(AiProjectLanguage, SuggestionCache) {
   // Only the last 100 are looked at, and the last 50 kept.
   Json lots = Json::array();
   for (int i = 0; i < 130; ++i)
-    lots.push_back(Json{{"aspect", "light"}, {"key", "k" + std::to_string(i)}, {"items", J("[{}]")}, {"at", i}});
+    lots.push_back(Json{{"aspect", "light"}, {"key", "k" + std::to_string(i)}, {"items", J(R"([{"text": "x"}])")}, {"at", i}});
   const Json last = _clean_suggest(lots);
   ASSERT_EQ(last.size(), 50u);
   EXPECT_EQ(last[0]["at"], 80);

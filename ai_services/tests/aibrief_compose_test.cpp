@@ -107,7 +107,7 @@ TEST(BriefSuggest, ApplySuggest) {
             "{\"items\": [{\"label\": \"STRING\", \"text\": \"STRING\", \"why\": \"STRING\"}]}");
 }
 
-TEST(BriefInterim, SuggestItemCleaning) {
+TEST(SuggestItem, CleaningAndFolding) {
   auto cleaned = orvex_aiproject::_clean_suggest_item(
       obj({{"text", "Warm oak, warmer than the current floor, matt finish."},
            {"label", "A very long label that will not fit in forty characters"},

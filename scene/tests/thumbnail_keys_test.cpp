@@ -1,6 +1,6 @@
 // Key texts and literals of the view signatures, against a golden table made once with Python
 // (repr() of each value, hashlib.sha256 of the joined parts), and the path rules they rest on.
-#include "platform/orx_platform_paths.h"
+#include "platform/orx_platform_disk.h"
 #include "scene/orvex_thumbnail.h"
 
 #include <gtest/gtest.h>
@@ -46,22 +46,24 @@ TEST(ViewKeys, KeysAreTheFirstTwentyHexDigitsOfTheJoinedParts) {
 }
 
 TEST(PathRules, PosixKeepsCaseAndWindowsFoldsIt) {
-  using orx::platform::canonical_path;
+  using orx::platform::norm_path;
   using orx::platform::join_path;
   EXPECT_EQ(join_path("/Work/Scenes/", "Room.max"), "/Work/Scenes/Room.max");
   EXPECT_EQ(join_path("/Work/Scenes", "Room.max"), "/Work/Scenes/Room.max");
   EXPECT_EQ(join_path("", "Room.max"), "Room.max");
   EXPECT_EQ(join_path("/Work", "/Abs/Room.max"), "/Abs/Room.max");
-  EXPECT_EQ(canonical_path("/Work//Scenes/./x/../Room.MAX"), "/Work/Scenes/Room.MAX");
+  EXPECT_EQ(norm_path("/Work//Scenes/./x/../Room.MAX"), "/Work/Scenes/Room.MAX");
 
-  orx::platform::set_path_rules_for_tests(orx::platform::PathRules{true, "D:\\Jobs"});
+  orx::platform::set_os_profile_for_tests(orx::platform::OsProfile::windows);
+  orx::platform::set_windows_drives_for_tests(orx::platform::WindowsDrives{"D:\\Jobs"});
   EXPECT_EQ(join_path("C:/Work", "Room.max"), "C:/Work\\Room.max");
   EXPECT_EQ(join_path("C:\\Work", "E:\\Other.max"), "E:\\Other.max");
-  EXPECT_EQ(canonical_path("C:/Work/Scenes/../Room.MAX"), "c:\\work\\room.max");
-  EXPECT_EQ(canonical_path("c:\\WORK\\\\room.max"), "c:\\work\\room.max");
-  EXPECT_EQ(canonical_path("Room.max"), "d:\\jobs\\room.max");
-  EXPECT_EQ(canonical_path("\\\\Server\\Share\\A\\..\\B.max"), "\\\\server\\share\\b.max");
-  orx::platform::set_path_rules_for_tests(std::nullopt);
+  EXPECT_EQ(norm_path("C:/Work/Scenes/../Room.MAX"), "c:\\work\\room.max");
+  EXPECT_EQ(norm_path("c:\\WORK\\\\room.max"), "c:\\work\\room.max");
+  EXPECT_EQ(norm_path("Room.max"), "d:\\jobs\\room.max");
+  EXPECT_EQ(norm_path("\\\\Server\\Share\\A\\..\\B.max"), "\\\\server\\share\\b.max");
+  orx::platform::set_os_profile_for_tests(std::nullopt);
+  orx::platform::set_windows_drives_for_tests(std::nullopt);
 }
 
 }  // namespace

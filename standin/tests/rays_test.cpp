@@ -167,9 +167,10 @@ TEST(RayGrid, AgreesWithBruteForceOnRandomRays) {
   const auto brute = make_brute_force_rays(input);
   std::mt19937_64 rng(99);
   std::uniform_real_distribution<double> pos(-70, 70), limit(1, 120);
-  for (int cells : {0, 1, 7, 64}) {
-    SCOPED_TRACE("cells per axis " + std::to_string(cells));
-    const auto grid = make_grid_rays(input, cells);
+  for (int cells : {0, 1, 7, 64, -1}) {  // -1: the bounding-volume hierarchy
+    SCOPED_TRACE(cells < 0 ? std::string("hierarchy") : "cells per axis " + std::to_string(cells));
+    const auto grid = cells < 0 ? make_bvh_rays(input) : make_grid_rays(input, cells);
+    std::vector<RayHit> buffer;
     ASSERT_EQ(grid->triangle_count(), brute->triangle_count());
     int hits = 0;
     for (int r = 0; r < 3000; ++r) {
@@ -189,6 +190,9 @@ TEST(RayGrid, AgreesWithBruteForceOnRandomRays) {
           EXPECT_EQ(ra[i].distance, ga[i].distance);
           EXPECT_EQ(ra[i].triangle, ga[i].triangle);
         }
+        // The buffer form finds the same hits, in any order.
+        grid->collect(o, d, RAY_NO_LIMIT, buffer);
+        ASSERT_EQ(buffer.size(), ra.size()) << "ray " << r;
       }
     }
     EXPECT_GT(hits, 600);  // the fixture is not mostly empty space
@@ -359,10 +363,11 @@ TEST_F(RayGridObject, AGridSeesOnlyItsNodesAsTheyWereWhenBuilt) {
   g.get("buildGrid").call();
   g.get("intersectRay").call(p3(10, 0, 30), p3(0, 1, 0), true);
   EXPECT_NEAR(g.get("getHitDist").call(1).as_number(), 4950.0, 1e-9);
-  g.get("free").call();
-  EXPECT_EQ(g.get("intersectRay").call(p3(10, 0, 30), p3(0, 1, 0), true).as_int(), 0);
   // Nodes that are not scene nodes are refused.
   EXPECT_THROW(g.get("addNode").call(7), standin::HostError);
+  // A freed grid refuses every call, as the host's does.
+  g.get("free").call();
+  EXPECT_THROW(g.get("intersectRay").call(p3(10, 0, 30), p3(0, 1, 0), true), standin::HostError);
 }
 
 TEST_F(RayGridObject, SceneInputsMatchNodeBounds) {

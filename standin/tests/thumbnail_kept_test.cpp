@@ -1,7 +1,7 @@
 // The registry of kept test renders over the stand-in: what a keep writes, what a lookup finds,
 // and how a damaged or planted registry is handled.
 #include "platform/orx_platform_clock.h"
-#include "platform/orx_platform_paths.h"
+#include "platform/orx_platform_disk.h"
 #include "scene/orvex_thumbnail.h"
 #include "standin/tests/fixture.h"
 
@@ -142,10 +142,12 @@ TEST_F(Kept, MakerNotesFollowTheSystemsPathRules) {
   th::set_test_render_by("/Renders/A.png");
   EXPECT_EQ(th::test_render_word("/Renders/A.png"), "ai_file_test");
 
-  orx::platform::set_path_rules_for_tests(orx::platform::PathRules{true, "C:\\"});
+  orx::platform::set_os_profile_for_tests(orx::platform::OsProfile::windows);
+  orx::platform::set_windows_drives_for_tests(orx::platform::WindowsDrives{"C:\\"});
   th::set_test_render_by("C:\\Renders\\A.png", "max");
   EXPECT_EQ(th::test_render_by("c:/renders/a.PNG"), "max");
-  orx::platform::set_path_rules_for_tests(std::nullopt);
+  orx::platform::set_os_profile_for_tests(std::nullopt);
+  orx::platform::set_windows_drives_for_tests(std::nullopt);
 }
 
 TEST_F(Kept, RenderTimesShowTheDayOnlyWhenItIsNotToday) {

@@ -1,6 +1,6 @@
 // Which changes of a camera change which of its keys, over the stand-in.
 #include "foundation/orvex_appdata.h"
-#include "platform/orx_platform_paths.h"
+#include "platform/orx_platform_disk.h"
 #include "scene/orvex_thumbnail.h"
 #include "scene/orvex_visibility.h"
 #include "standin/tests/fixture.h"
@@ -74,7 +74,8 @@ TEST_F(ViewKeys, SceneKeyFollowsTheFileAndItsSpellingUnderTheSystemsRules) {
   const auto posix_upper = th::camera_thumbnail_signature(cam->handle)->first;
   EXPECT_NE(posix_upper, other);
 
-  orx::platform::set_path_rules_for_tests(orx::platform::PathRules{true, "C:\\"});
+  orx::platform::set_os_profile_for_tests(orx::platform::OsProfile::windows);
+  orx::platform::set_windows_drives_for_tests(orx::platform::WindowsDrives{"C:\\"});
   scene().file_path = "C:/Work/";
   scene().file_name = "Room.max";
   const auto w1 = th::camera_thumbnail_signature(cam->handle)->first;
@@ -82,7 +83,8 @@ TEST_F(ViewKeys, SceneKeyFollowsTheFileAndItsSpellingUnderTheSystemsRules) {
   scene().file_name = "ROOM.MAX";
   EXPECT_EQ(th::camera_thumbnail_signature(cam->handle)->first, w1);
   EXPECT_EQ(th::scene_file_identity(), "c:\\work\\room.max");
-  orx::platform::set_path_rules_for_tests(std::nullopt);
+  orx::platform::set_os_profile_for_tests(std::nullopt);
+  orx::platform::set_windows_drives_for_tests(std::nullopt);
   EXPECT_NE(posix_upper, w1);
 
   scene().file_name = "  ";
