@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -457,6 +458,29 @@ std::string kind_name(const std::vector<std::string>& names);
 Json light_variants(const Json& data);
 std::string light_default(const Json& data);
 std::optional<Json> variant_of(const Json& data, const std::string& vid);
+
+// ---------------------------------------------------------------------------------------
+// Material elements and clauses.
+using KeySet = std::set<std::string>;
+struct MaterialClause {
+  std::string text;
+  KeySet elements;
+  bool operator==(const MaterialClause&) const = default;
+};
+inline constexpr Names<12> MATERIAL_ELEMENT_KEYS{"kitchen_top", "tv_wall", "bath",    "window", "door",      "stairs",
+                                                 "ceiling",     "floor",   "wall",    "curtain", "furniture", "metal"};
+inline constexpr Names<3> EXTERIOR_KINDS{"exterior", "garden", "balcony"};
+inline constexpr Names<7> INTERIOR_ELEMENTS{"floor", "furniture", "curtain", "ceiling", "kitchen_top", "tv_wall", "bath"};
+KeySet _elements_of(const Json& clause);
+std::vector<MaterialClause> material_clauses(const Json& text);
+KeySet material_cover(const std::vector<Json>& texts);
+std::vector<std::string> material_elements(const Json& text);
+std::string material_family(const Json& text);
+// True when the text names a material (MATERIAL_NOUNS).
+bool names_material(const std::string& text);
+std::pair<std::string, std::vector<MaterialClause>> filter_materials(const Json& text, const KeySet& cover);
+KeySet camera_room_kinds(const Json& data, const std::string& ai_id);
+KeySet foreign_elements(const Json& data, const std::string& ai_id);
 
 // ---------------------------------------------------------------------------------------
 // Description resolution. Until the description cards land, a small resolver: the light is
