@@ -8,6 +8,7 @@
 #include "testsupport/test_files.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,6 +40,16 @@ inline Json stored_project(const Json& extra = Json::object()) {
 // A version record that the version cleaner keeps.
 inline Json version(int v, const std::string& file = "") {
   return Json{{"v", v}, {"file", file.empty() ? "img_" + std::to_string(v) + ".png" : file}};
+}
+
+// How many times `text` occurs in the plug-in log (its file is the test sandbox's).
+inline int log_count(const std::string& text) {
+  const char* path = std::getenv("ORX_LOG");
+  if (!path) return 0;
+  const std::string log = orx_test::read_all(path);
+  int n = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
 }
 
 // A project folder of the test's own with ample free space, counting the writes that replace

@@ -15,19 +15,11 @@ namespace {
 
 using namespace orvex_aiproject;
 using aiproject_test::J;
+using aiproject_test::log_count;
 namespace pf = orx::platform;
 namespace fs = std::filesystem;
 
 const std::string kId = "0123456789abcdef0123456789abcdef";
-
-int log_count(const std::string& text) {
-  const char* path = std::getenv("ORX_LOG");
-  if (!path) return 0;
-  const std::string log = orx_test::read_all(path);
-  int n = 0;
-  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-  return n;
-}
 
 class Registry : public ::testing::Test {
  protected:

@@ -21,19 +21,10 @@ namespace {
 using namespace orvex_aiproject;
 using aiproject_test::FileStore;
 using aiproject_test::J;
+using aiproject_test::log_count;
 using aiproject_test::stored_project;
 namespace pf = orx::platform;
 namespace fs = std::filesystem;
-
-// How many lines of the plug-in log hold `text`.
-int log_count(const std::string& text) {
-  const char* path = std::getenv("ORX_LOG");
-  if (!path) return 0;
-  const std::string log = orx_test::read_all(path);
-  int n = 0;
-  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-  return n;
-}
 
 // A fake monotonic clock advanced by the waits the store makes, so lock waits run at once.
 struct FakeTime {
