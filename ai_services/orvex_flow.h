@@ -21,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -185,8 +186,9 @@ inline constexpr const char* RUN_LOG = "bridge_run.jsonl";
 inline constexpr std::int64_t EVENTS_READ_MAX_ = 8 * 1024 * 1024;
 
 // One BridgeEventLine: the fields of `fields` (an object) in order, then `t` (local
-// "%Y-%m-%d %H:%M:%S" of `now`, default the current time) and `kind`; one line, ", " and
-// ": ", non-ASCII as it is, ending in a line feed.
+// "%Y-%m-%d %H:%M:%S" of `now`, default the current time) and `kind`, each replacing a
+// caller's field of its name where that stands; one line, ", " and ": ", non-ASCII as it
+// is, ending in a line feed. Throws orx::ValueError for a value JSON cannot hold.
 std::string event_line(const Json& fields, std::string_view kind, std::optional<double> now = std::nullopt);
 // Appends that line to `path`, making its folder (0700) when missing. When the file does not
 // end in a line feed (a line cut by a crash), the new line starts on a line of its own.
@@ -201,6 +203,11 @@ bool append_job_event(const std::string& job_id, const Json& fields, std::string
 // The job's events in file order: each line decoded on its own (bad bytes as U+FFFD), kept
 // when it parses as an object with a non-empty text `kind`. A damaged line costs that line.
 std::vector<Json> job_events(const std::string& job_id);
+// The same records, shared and read-only. The hub asks several readers of every job on each
+// poll: the parsed lines are kept per file and taken again while the lines they came from
+// are still the file's first bytes (compared byte for byte); lines appended since are
+// parsed alone. The result is always what a fresh read would give.
+std::shared_ptr<const std::vector<Json>> job_events_view_(const std::string& job_id);
 std::pair<std::string, Json> job_status(const std::string& job_id);
 double event_time(const Json& item);
 std::optional<double> sent_at(const std::string& job_id);
@@ -265,6 +272,66 @@ std::string collect_logs(const std::string& target_dir, const std::string& debug
                          const std::vector<std::string>& names = {}, std::optional<double> now = std::nullopt,
                          const std::string& run_log = RUN_LOG);
 
+// ---- Module constants not listed above, and the seven patterns ---------------------------
+
+inline constexpr long long TYPICAL_S = 75;            // a job's length while none is recorded
+inline constexpr const char* DURATIONS = "durations.json";
+inline constexpr std::size_t DURATIONS_KEEP = 20;
+inline constexpr long long STALE_DAYS = 7;            // imported results go after this many days
+inline constexpr long long UNTAKEN_DAYS = 30;         // never-imported results go after this many
+
+// The pattern texts as the module compiles them (all but `_CODE_FILE` case-sensitive).
+// `_CODE_FILE` names the runtime's source and compiled modules (py, pyd) and the host's
+// three script kinds (ms, mse, mcr).
+inline constexpr const char* BRIDGE_VERSION_RE_ = "\\d+\\.\\d+\\.\\d+";
+inline constexpr const char* PART_RE_ = "^[0-9]{2}\\.png$";
+inline constexpr const char* CUT_RE_ = "^[0-9]{2}_orxframe\\.png$";
+inline constexpr const char* JOB_NAME_RE_ = "^[A-Za-z0-9_]+$";
+inline constexpr const char* CODE_FILE_RE_ = "[\\w.-]+\\.(?:pyd?|mse?|mcr)";
+// `_BRIDGE_VERSION` as a whole-text match: three dot-separated decimal numbers.
+bool bridge_version_text(std::string_view text);
+// `_CUT`: two ASCII digits and "_orxframe.png".
+bool _cut_name(std::string_view name) noexcept;
+// `_CODE_FILE` over a whole file name, letter case ignored.
+bool code_file_name(std::string_view name);
+
+// ---- Job progress and durations (read by the hub on its poll) ----------------------------
+
+struct JobProgress {
+  std::string stage = "queued";       // a member of STAGES, or "done" / "error"
+  std::optional<long long> percent;   // 0..100 while making, when reported
+  std::string code;                   // the error code after "error"
+  std::string before = "queued";      // the stage before the job ended
+};
+JobProgress job_progress(const std::string& job_id);
+// Seconds the job has waited for the image it asked for last; nothing when not waiting.
+std::optional<double> image_wait(const std::string& job_id, std::optional<double> now = std::nullopt);
+// Recorded lengths (10..900 s) by job id, in file order.
+std::vector<std::pair<std::string, double>> durations();
+// Records a finished job's length once (10..900 s, one decimal); false when refused or the
+// file could not be written. A value that is no finite number counts as unreadable.
+bool record_duration(const std::string& job_id, const Json& seconds, std::optional<double> now = std::nullopt);
+double typical_duration(double fallback = static_cast<double>(TYPICAL_S));
+// Seconds from `written` to the job's first "done"; nothing when either is unknown.
+std::optional<double> job_length(const std::string& job_id, const Json& written);
+
+// ---- Result and pad housekeeping -----------------------------------------------------------
+
+using ListedFile = std::pair<std::string, long long>;  // (path, size when listed)
+double imported_at(const std::string& job_id);
+double ended_at(const std::string& job_id);
+// `now` null: the current time; another value goes through `_number`.
+std::vector<ListedFile> stale_files(const Json& now = nullptr, double days = static_cast<double>(STALE_DAYS));
+std::pair<long long, long long> clean_stale(const Json& now = nullptr, double days = static_cast<double>(STALE_DAYS));
+std::vector<ListedFile> untaken_files(const Json& now = nullptr, double days = static_cast<double>(UNTAKEN_DAYS));
+std::pair<long long, long long> clean_untaken(const Json& now = nullptr,
+                                              double days = static_cast<double>(UNTAKEN_DAYS));
+long long drawn_images(const std::vector<ListedFile>& files);
+
+// A finite double of a JSON number (not a boolean); nothing for NaN, infinities, text and
+// everything else, so no cast ever meets a value it cannot hold.
+std::optional<double> finite_number_(const Json& value) noexcept;
+
 // ---- Internal steps shared by the module's files ----------------------------------------
 
 // `base` joined with `part` by the profile's separator (no doubled separator).
@@ -288,6 +355,17 @@ std::string text_form_(const Json& v);
 // Python's str.splitlines() on UTF-8 text: the lines without their breaks (CR LF, LF, CR,
 // VT, FF, 0x1C-0x1E, U+0085, U+2028, U+2029); a break at the end starts no further line.
 std::vector<std::string_view> split_lines_(std::string_view s);
+// A member of a small record found by a scan in member order (no hashing, no copy); null
+// when absent. The event readers walk thousands of records of a few members each.
+const Json* member_(const Json& record, std::string_view key) noexcept;
+// The text of a member that is a text, else an empty view.
+std::string_view text_member_(const Json& record, std::string_view key) noexcept;
+// An event record's `kind` (looked for last member first, where the writer puts it).
+std::string_view event_kind_(const Json& record) noexcept;
+// Appends the event records of LF-separated `bytes` to `out` (each line decoded on its own).
+void parse_event_lines_(std::string_view bytes, std::vector<Json>& out);
+// Throws orx::OSError for `err` (an errno) met at `path` during `what`.
+[[noreturn]] void raise_errno_(int err, const std::string& what, const std::string& path);
 // The job's output folder out/<id>; empty for an id that is no plain name.
 std::string out_dir_(const std::string& job_id);
 

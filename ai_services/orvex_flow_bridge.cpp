@@ -33,10 +33,6 @@ int release_flag() {
   return release_override().value_or(vlm_orx_core_::RELEASE);
 }
 
-bool is_version_text(const std::string& v) {
-  static const QRegularExpression kVersion(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+\\.[0-9]+\\.[0-9]+")));
-  return kVersion.match(QString::fromStdString(v)).hasMatch();
-}
 
 std::string interpreter_of(const std::string& folder) {
   if (orx::platform::os_profile() == OsProfile::windows) return join_path_(join_path_(folder, "python"), "python.exe");
@@ -44,6 +40,13 @@ std::string interpreter_of(const std::string& folder) {
 }
 
 }  // namespace
+
+bool bridge_version_text(std::string_view text) {
+  // Python's \d is any Unicode decimal digit; so is PCRE's with Unicode properties.
+  static const QRegularExpression kVersion(QRegularExpression::anchoredPattern(QString::fromLatin1(BRIDGE_VERSION_RE_)),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+  return kVersion.match(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).hasMatch();
+}
 
 const std::vector<std::string>& BRIDGE_REQUIRED(orx::platform::OsProfile profile) {
   // The bridge ships its own interpreter; on Linux it is a POSIX Python layout.
@@ -116,7 +119,7 @@ std::optional<Json> installed_bridge() {
   const std::string broot = bridge_root();
   const Json cur = _read_json(join_path_(broot, BRIDGE_CURRENT), Json::object());
   const std::string version = cur.is_object() ? text_form_(orx::get(cur, "version")) : "";
-  if (!is_version_text(version)) return std::nullopt;
+  if (!bridge_version_text(version)) return std::nullopt;
   return bridge_complete(join_path_(broot, version), version);
 }
 

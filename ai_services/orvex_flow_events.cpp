@@ -23,12 +23,10 @@ std::string events_path(const std::string& job_id) {
   return _path("events", job_id + ".jsonl");
 }
 
-std::string kind_of(const Json& ev) { return orx::get(ev, "kind").get<std::string>(); }
+// Every record of `job_events` has a text `kind`: read in place.
+std::string_view kind_of(const Json& ev) { return event_kind_(ev); }
 
-bool is_download(const Json& ev) {
-  const Json stage = orx::get(ev, "stage");
-  return stage.is_string() && stage.get<std::string>() == "download";
-}
+bool is_download(const Json& ev) { return text_member_(ev, "stage") == "download"; }
 
 // Whether the file at `path` is non-empty and does not end in a line feed.
 bool ends_cut(const std::string& path) {
@@ -48,10 +46,8 @@ long long round_even(double v) { return static_cast<long long>(std::nearbyint(v)
 // ---- Writer -----------------------------------------------------------------------------
 
 std::string event_line(const Json& fields, std::string_view kind, std::optional<double> now) {
-  Json rec = Json::object();
-  if (fields.is_object())
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-      if (it.key() != "t" && it.key() != "kind") rec[it.key()] = it.value();
+  // The writer's `t` and `kind` replace the caller's fields of those names where they stand.
+  Json rec = fields.is_object() ? fields : Json::object();
   rec["t"] = orx::platform::local_text(now.value_or(orx::platform::wall_now()), "%Y-%m-%d %H:%M:%S");
   rec["kind"] = std::string(kind);
   orx::DumpOpts opts;
@@ -83,26 +79,16 @@ bool append_job_event(const std::string& job_id, const Json& fields, std::string
 // ---- Readers ------------------------------------------------------------------------------
 
 std::vector<Json> job_events(const std::string& job_id) {
-  const std::string path = events_path(job_id);
-  if (path.empty()) return {};
-  std::string bytes;
-  try {
-    auto [tail, size] = read_tail_(path, EVENTS_READ_MAX_);
-    bytes = std::move(tail);
-    if (size > EVENTS_READ_MAX_) {  // the first line read is a part of one
-      auto lf = bytes.find('\n');
-      bytes.erase(0, lf == std::string::npos ? bytes.size() : lf + 1);
-    }
-  } catch (const std::exception& e) {
-    _quiet("job_events", e, true);
-    return {};
-  }
+  const auto view = job_events_view_(job_id);
+  return std::vector<Json>(view->begin(), view->end());
+}
+
+void parse_event_lines_(std::string_view bytes, std::vector<Json>& out) {
   // Each line on its own: a line cut inside a character costs that line, not the file.
-  std::vector<Json> out;
   std::size_t i = 0;
   while (i < bytes.size()) {
     std::size_t j = bytes.find('\n', i);
-    if (j == std::string::npos) j = bytes.size();
+    if (j == std::string_view::npos) j = bytes.size();
     std::string_view line(bytes.data() + i, j - i);
     i = j + 1;
     if (line.find('{') == std::string_view::npos) continue;
@@ -116,14 +102,13 @@ std::vector<Json> job_events(const std::string& job_id) {
       // not JSON (cut short, empty, damaged): skipped
     }
   }
-  return out;
 }
 
 std::pair<std::string, Json> job_status(const std::string& job_id) {
-  auto events = job_events(job_id);
-  if (events.empty()) return {"queued", Json::object()};
-  Json last = std::move(events.back());
-  std::string kind = kind_of(last);
+  const auto events = job_events_view_(job_id);
+  if (events->empty()) return {"queued", Json::object()};
+  Json last = events->back();
+  std::string kind(kind_of(last));
   last.erase("kind");
   return {kind, last};
 }
@@ -137,7 +122,7 @@ double event_time(const Json& item) {
 
 namespace {
 std::optional<double> first_time(const std::string& job_id, std::string_view kind) {
-  for (const auto& ev : job_events(job_id))
+  for (const auto& ev : *job_events_view_(job_id))
     if (kind_of(ev) == kind) return event_time(ev);
   return std::nullopt;
 }
@@ -148,8 +133,8 @@ std::optional<double> accepted_at(const std::string& job_id) { return first_time
 
 bool job_login(const std::string& job_id) {
   bool on = false;
-  for (const auto& ev : job_events(job_id)) {
-    const std::string k = kind_of(ev);
+  for (const auto& ev : *job_events_view_(job_id)) {
+    const std::string_view k = kind_of(ev);
     if (k == "login") {
       on = text_form_(orx::get(ev, "state")) != "over";
     } else if (k == "done" || k == "error" || k == "sent" || (k == "progress" && is_download(ev))) {
@@ -161,8 +146,8 @@ bool job_login(const std::string& job_id) {
 
 bool job_resend(const std::string& job_id) {
   bool on = false;
-  for (const auto& ev : job_events(job_id)) {
-    const std::string k = kind_of(ev);
+  for (const auto& ev : *job_events_view_(job_id)) {
+    const std::string_view k = kind_of(ev);
     if (k == "resend")
       on = true;
     else if (k == "done" || k == "error" || k == "sent" || (k == "progress" && is_download(ev)))
@@ -179,7 +164,7 @@ std::string job_host(const std::string& job_id) {
   };
   if (auto job = read_job(job_id); job && known(orx::get(*job, "engine")))
     return (*job)["engine"].get<std::string>();
-  for (const auto& ev : job_events(job_id)) {
+  for (const auto& ev : *job_events_view_(job_id)) {
     if (kind_of(ev) != "accepted") continue;
     const Json host = orx::get(ev, "host");
     return known(host) ? host.get<std::string>() : BRIDGE_ENGINE;
@@ -190,17 +175,19 @@ std::string job_host(const std::string& job_id) {
 // ---- Job marks ------------------------------------------------------------------------------
 
 Json job_marks(const std::string& job_id) {
-  const auto events = job_events(job_id);
+  const auto view = job_events_view_(job_id);
+  const auto& events = *view;
   const Json job = read_job(job_id).value_or(Json::object());
   std::optional<double> accepted, sent, end;
   std::map<long long, double> sent_n, arrived_n;
   std::optional<Json> last_end;
   for (const auto& ev : events) {
-    const std::string k = kind_of(ev);
+    const std::string_view k = kind_of(ev);
     if (k == "done" || k == "error") last_end = ev;
     const double t = event_time(ev);
     if (t == 0.0) continue;
-    const Json n = orx::get(ev, "n");
+    const Json* np = member_(ev, "n");
+    const Json n = np ? *np : Json();
     const bool whole_n = n.is_number_integer();
     if (k == "accepted") {
       if (!accepted) accepted = t;

@@ -95,7 +95,7 @@ std::vector<std::string> partial_images(const std::string& job_id) {
 
 std::vector<std::string> arrived_images(const std::string& job_id) {
   std::set<long long> numbers;
-  for (const auto& ev : job_events(job_id)) {
+  for (const auto& ev : *job_events_view_(job_id)) {
     if (orx::get(ev, "kind") != "progress" || orx::get(ev, "stage") != "download") continue;
     const Json n = orx::get(ev, "n");
     if (!orx::truthy(n)) {
@@ -171,7 +171,7 @@ bool mark_imported(const std::string& job_id, const Json& now) {
 double _number(const Json& value) noexcept {
   try {
     if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-    if (value.is_number()) return value.get<double>();
+    if (value.is_number()) return finite_number_(value).value_or(0.0);  // NaN and infinities: unreadable
     if (value.is_string()) {
       // Decimal text with blanks around it; no underscores, no words such as "nan".
       const std::string t = orx::py_strip(value.get<std::string>());

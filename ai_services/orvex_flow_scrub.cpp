@@ -28,7 +28,7 @@ struct Patterns {
                                                "\"'<>|:*?]))(?:/+[^/" ORX_WS "\"'<>|:*?]+)+/?"),
                                 kOpts};
   QRegularExpression code_file{
-      QRegularExpression::anchoredPattern(QStringLiteral("[\\w.-]+\\.(?:pyd?|mse?|mcr)")),
+      QRegularExpression::anchoredPattern(QString::fromLatin1(CODE_FILE_RE_)),
       kOpts | QRegularExpression::CaseInsensitiveOption};
 };
 const Patterns& patterns() {
@@ -37,6 +37,12 @@ const Patterns& patterns() {
 }
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+bool code_file_name(std::string_view name) { return patterns().code_file.match(q(name)).hasMatch(); }
+
+namespace {
 
 // The last piece of a path (split at runs of "\" and "/") when it names a code file.
 QString code_file_of(QString matched) {

@@ -103,6 +103,8 @@ std::string current_dir() {
 
 // ---- Shared file steps -------------------------------------------------------------------
 
+void raise_errno_(int err, const std::string& what, const std::string& path) { raise_os(err, what, path); }
+
 std::string join_path_(const std::string& base, std::string_view part) {
   const char sep = orx::platform::path_sep();
   if (base.empty()) return std::string(part);

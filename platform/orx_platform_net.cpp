@@ -49,6 +49,10 @@ struct Transfer {
   CURL* easy = nullptr;
   const BodySink* sink = nullptr;
   const std::atomic<bool>* stop = nullptr;
+  bool error_body = false;
+  std::size_t max_body = 0;
+  std::size_t received = 0;
+  bool too_large = false;
   std::exception_ptr failure;  // thrown by the sink
   bool not_2xx = false;        // the final answer is no success: its body is not read
 };
@@ -58,12 +62,19 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
   const size_t len = size * n;
   long status = 0;
   curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) {
+  if ((status < 200 || status > 299) && !t->error_body) {
     t->not_2xx = true;
     return CURL_WRITEFUNC_ERROR;
   }
+  std::size_t take = len;
+  if (t->max_body && t->received + len > t->max_body) {
+    take = t->max_body - t->received;
+    t->too_large = true;
+  }
+  t->received += take;
   try {
-    (*t->sink)(std::string_view(data, len));
+    if (take) (*t->sink)(std::string_view(data, take));
+    if (t->too_large) return CURL_WRITEFUNC_ERROR;
   } catch (...) {
     t->failure = std::current_exception();
     return CURL_WRITEFUNC_ERROR;
@@ -91,7 +102,28 @@ HttpPolicy updater_policy(double timeout_s, std::vector<std::pair<std::string, s
   return p;
 }
 
+HttpPolicy bridge_policy(double timeout_s, std::vector<std::pair<std::string, std::string>> headers,
+                         const std::atomic<bool>* stop) {
+  HttpPolicy p;
+  p.timeout_s = timeout_s;
+  p.follow_redirects = false;
+  p.max_redirects = 0;
+  p.protocols = "http";
+  p.headers = std::move(headers);
+  p.stop = stop;
+  p.no_proxy = true;
+  p.path_as_is = true;
+  p.error_body = true;
+  p.max_body = 1024 * 1024;
+  return p;
+}
+
 long http_get(const std::string& address, const HttpPolicy& policy, const BodySink& sink) {
+  return http_send(HttpRequest{"GET", address, std::nullopt}, policy, sink);
+}
+
+long http_send(const HttpRequest& request, const HttpPolicy& policy, const BodySink& sink) {
+  const std::string& address = request.url;
   Url url = parse(address);
   if (!url) throw TransportError(TransportError::Kind::network, "malformed address: " + address);
   std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
@@ -101,6 +133,8 @@ long http_get(const std::string& address, const HttpPolicy& policy, const BodySi
   t.easy = c;
   t.sink = &sink;
   t.stop = policy.stop;
+  t.error_body = policy.error_body;
+  t.max_body = policy.max_body;
 
   std::unique_ptr<curl_slist, ListFree> headers;
   auto add_header = [&headers](const std::string& line) {
@@ -110,13 +144,34 @@ long http_get(const std::string& address, const HttpPolicy& policy, const BodySi
     headers.reset(next);
   };
   for (const auto& [name, value] : policy.headers) add_header(name + ": " + value);
-  add_header("Accept:");  // curl's default Accept is no header the caller asked for
+  bool has_accept = false;
+  for (const auto& h : policy.headers) has_accept = has_accept || curl_strequal(h.first.c_str(), "Accept");
+  if (!has_accept) add_header("Accept:");  // curl's default Accept is no header the caller asked for
+  if (request.body) add_header("Expect:");
 
   const long timeout_ms = std::lround(policy.timeout_s * 1000.0);
   const long stall_s = std::max(1L, static_cast<long>(std::ceil(policy.timeout_s)));
   char error[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(c, CURLOPT_CURLU, url.get());  // the very parse `split_url` gives
-  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  if (policy.path_as_is) {
+    // Set before the address: libcurl normalises the path of a CURLU handle unless told.
+    curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+  } else {
+    curl_easy_setopt(c, CURLOPT_CURLU, url.get());  // the very parse `split_url` gives
+  }
+  if (request.body) {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
+    if (request.method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else if (request.method == "GET") {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  if (policy.no_proxy) {
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  }
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, policy.protocols.c_str());
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, policy.protocols.c_str());
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, policy.follow_redirects ? 1L : 0L);
@@ -144,6 +199,8 @@ long http_get(const std::string& address, const HttpPolicy& policy, const BodySi
   if (t.failure) std::rethrow_exception(t.failure);
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  if (t.too_large)
+    throw BodyTooLarge(status, "response larger than " + std::to_string(policy.max_body) + " bytes");
   if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && t.not_2xx)) return status;
 
   std::string text = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
