@@ -9,11 +9,13 @@
 #pragma once
 
 #include "core/orx_json.h"
+#include "platform/orx_platform_fileops.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -315,24 +317,203 @@ Json clean_timeline(const Json& raw);  // orvex_aitimeline::clean_record
 Json clean_edit(const Json& raw);      // orvex_aiedit::clean
 
 // ---------------------------------------------------------------------------------------
-// Project store: the read-modify-write of `project.json`. A change returns false exactly
-// when it changed nothing; then nothing is written and `rev` stays.
+// Project store: `project.json` in the project folder, changed only by update_project, which
+// holds the folder's lock, re-reads and cleans the record, applies the change, raises `rev`
+// and replaces the file atomically. Reads take no lock: the file only ever changes by one
+// rename, so a reader sees the old or the new record whole.
 struct ProjectResult {
   std::optional<Json> record;
-  std::string error;  // "" on success, else "busy", "missing", "too_large", "corrupt", "space", "write"
+  // "" on success, else "missing", "too_large", "corrupt", "busy", "space", "write",
+  // "network", "exists", "newer" (made by a newer version: readable, never written).
+  std::string error;
 };
+// A change returns false exactly when it changed nothing; then nothing is written and `rev`
+// stays. A change may throw: the lock is released, the file is unchanged and the error
+// reaches the caller (who catches it at its Qt boundary).
 using Change = std::function<bool(Json& record)>;
-ProjectResult update_project(const std::string& folder, const Change& change);
 
-// The store keeps projects in memory until the file store lands: each folder holds its
-// stored form, is read through clean_project and written with `rev` + 1.
-namespace memory_store {
-void put(const std::string& folder, Json stored);
-std::optional<Json> get(const std::string& folder);
-int writes(const std::string& folder);
-void fail_next(const std::string& folder, std::string error);  // the next update returns this error
-void clear();
-}  // namespace memory_store
+inline constexpr const char* LOCK_FILE = ".project.lock";
+inline constexpr double LOCK_WAIT_S = 3.0;
+inline constexpr double LOCK_POLL_S = 0.05;
+inline constexpr int RENAME_TRIES = 7;
+inline constexpr double RENAME_FIRST_WAIT_S = 0.02;
+
+std::string project_path(const std::string& folder);
+ProjectResult read_project(const std::string& folder);
+ProjectResult update_project(const std::string& folder, const Change& change);
+ProjectResult create_project(const std::string& folder, const Json& name);
+// The proposed project folder beside a scene file ("" for an unsaved scene).
+std::string default_folder(const std::string& max_file);
+// The project folder relative to the scene file's folder, "\"-joined, or "".
+std::string rel_for(const std::string& max_file, const std::string& folder);
+
+// The text of a stored JSON file: UTF-8 as it stands, keys sorted, one blank of indentation,
+// "\n" line ends, no final newline (Python's json.dumps(sort_keys=True, indent=1,
+// ensure_ascii=False)).
+std::string json_file_text(const Json& data);
+// Writes the text to `path` + "." + 8 random hex digits + ".tmp", forces it to disk, renames
+// it over `path` (retrying a refused rename 6 times, 0.02 s doubling) and forces the folder.
+// `replace` false: the rename refuses an existing target (orx::OSError EEXIST). Throws
+// orx::OSError; the target is unchanged on every failure.
+void write_text_atomic(const std::string& path, std::string_view text, bool replace = true, int mode = 0666);
+void _write_json_atomic(const std::string& path, const Json& data);
+
+// The project lock: an flock on the folder's persistent `.project.lock`, polled every
+// LOCK_POLL_S up to LOCK_WAIT_S on the monotonic clock. `ok` tells whether it was taken; the
+// lock goes with the guard (and with the process, should it die).
+class _Lock {
+ public:
+  explicit _Lock(const std::string& folder);
+  _Lock& enter();
+  std::string path;
+  bool ok = false;
+
+ private:
+  orx::platform::FileLock lock_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Per-user registry of projects and preferences: `ai_projects.json` in Velmar/Orvex under the
+// local application-data folder (folders made 0700, the file 0600). Writers hold an flock on
+// `ai_projects.json.lock`. A file that exists but cannot be read, is corrupt or is too large
+// is never overwritten: the next write moves it aside as `ai_projects.json.bad-<stamp>`.
+struct RegistrySetting {
+  std::string path;  // when not empty, the registry's path as it stands
+};
+RegistrySetting& _REGISTRY();
+std::string registry_path();
+Json _registry_read_raw();
+Json _registry_read();
+std::string registry_get(const std::string& project_id);
+bool registry_put(const std::string& project_id, const std::string& folder);
+Json pref_get(const std::string& key, const Json& def = nullptr);
+bool pref_put(const std::string& key, const Json& value);
+
+// ---------------------------------------------------------------------------------------
+// The scene's pointer to its project (member SCENE_KEY of the root node's scene data) and
+// where the project is found. Without the host every host call answers its plain result.
+Json clean_pointer(const Json& raw);
+bool _matches(const std::string& folder, const std::string& project_id);
+// The project folder of a pointer's `rel` ("\"-separated as stored) below `here`, in the
+// separators of the OS profile.
+std::string rel_folder(const std::string& here, const std::string& rel);
+Json resolve(const std::string& max_file, const Json& pointer);
+std::optional<Json> found_summary(const std::string& folder);
+Json read_pointer();
+std::optional<bool> write_pointer(const std::string& project_id, const std::string& rel);
+bool mark_scene_changed();
+
+// ---------------------------------------------------------------------------------------
+// Camera identity: which AI camera id each scene camera carries.
+struct SceneCameraEntry {
+  std::int64_t handle = 0;
+  std::string name;
+  std::string stored_id;  // camera_ai_id of its data record; "" when none
+};
+using HandleIds = std::vector<std::pair<std::int64_t, std::string>>;  // in input order
+struct CameraIdPlan {
+  HandleIds ids;                       // every camera: the id it is to carry
+  HandleIds writes;                    // the cameras whose stored id must be written
+  std::vector<std::int64_t> relinked;  // linked again to an existing record
+};
+// The comparable form of a camera or record name: one line of at most NAME_MAX_, case-folded.
+std::string name_key(const Json& name);
+std::string camera_ai_id(const Json& app_data);
+HandleIds camera_link_sigs(const std::vector<std::int64_t>& handles);
+ProjectResult note_link_sigs(const std::string& folder, const Json& sigs);
+CameraIdPlan plan_camera_ids_ex(const std::vector<SceneCameraEntry>& cameras, const Json& project_cameras,
+                                const std::vector<std::string>& held = {}, const HandleIds& sigs = {});
+long long record_rank(const Json& record);
+
+// ---------------------------------------------------------------------------------------
+// Camera records and the ids in the scene's cameras.
+inline constexpr const char* CAMERAS_DIR = "cameras";
+// Writes each id (and, for `copied` handles, a marked copy of the prompt) into the camera's
+// data record outside the user's undo; the handles written, in order.
+std::vector<std::int64_t> write_camera_ids(const HandleIds& writes, const std::vector<std::int64_t>& copied = {});
+// Entries: records {ai_id, name, group, sig}. True when a record changed.
+bool sync_cameras(Json& data, const Json& cameras);
+std::vector<std::string> orphan_records(const Json& data, const std::vector<std::string>& scene_ids = {});
+std::vector<std::pair<std::string, long long>> free_named_records(const Json& data, const Json& name,
+                                                                  const std::string& own_id = "",
+                                                                  const std::vector<std::string>& scene_ids = {});
+std::string camera_dir(const std::string& folder, const Json& data, const std::string& ai_id);
+long long next_version(const Json& record);
+std::string _unique(const std::string& path);
+
+// ---------------------------------------------------------------------------------------
+// Room kinds and light variants. Names are compared in folded form (`_fold`).
+struct RoomWords {
+  std::string_view kind;
+  std::vector<std::string_view> words;  // folded
+};
+extern const std::array<RoomWords, 11> ROOM_WORDS;
+// The kind key of a name, or "": the kind whose whole word starts earliest; ties go to the
+// kind listed first.
+std::string room_kind(const Json& name);
+void set_kind_labels(const Json& labels);
+Json KIND_LABELS();
+// The labels of one or two kinds found among the names, joined with " + "; "" otherwise.
+std::string kind_name(const std::vector<std::string>& names);
+Json light_variants(const Json& data);
+std::string light_default(const Json& data);
+std::optional<Json> variant_of(const Json& data, const std::string& vid);
+
+// ---------------------------------------------------------------------------------------
+// Material elements and clauses.
+using KeySet = std::set<std::string>;
+struct MaterialClause {
+  std::string text;
+  KeySet elements;
+  bool operator==(const MaterialClause&) const = default;
+};
+inline constexpr Names<12> MATERIAL_ELEMENT_KEYS{"kitchen_top", "tv_wall", "bath",    "window", "door",      "stairs",
+                                                 "ceiling",     "floor",   "wall",    "curtain", "furniture", "metal"};
+inline constexpr Names<3> EXTERIOR_KINDS{"exterior", "garden", "balcony"};
+inline constexpr Names<7> INTERIOR_ELEMENTS{"floor", "furniture", "curtain", "ceiling", "kitchen_top", "tv_wall", "bath"};
+KeySet _elements_of(const Json& clause);
+std::vector<MaterialClause> material_clauses(const Json& text);
+KeySet material_cover(const std::vector<Json>& texts);
+std::vector<std::string> material_elements(const Json& text);
+std::string material_family(const Json& text);
+// True when the text names a material (MATERIAL_NOUNS).
+bool names_material(const std::string& text);
+std::pair<std::string, std::vector<MaterialClause>> filter_materials(const Json& text, const KeySet& cover);
+KeySet camera_room_kinds(const Json& data, const std::string& ai_id);
+KeySet foreign_elements(const Json& data, const std::string& ai_id);
+
+// ---------------------------------------------------------------------------------------
+// Description resolution. Until the description cards land, a small resolver: the light is
+// the camera's own variant or the project default, the style the brief's, the materials the
+// brief's, the set's and the camera's own texts in that order.
+std::string _end_stop(const Json& text);
+Json resolve_desc(const Json& data, const std::string& ai_id, const std::string& source = "",
+                  const std::string& option = "", const std::string& lang = "en", bool own = true);
+Json desc_snapshot(const Json& data, const std::string& ai_id, bool render = false, const std::string& source = "",
+                   const std::string& option = "", const std::string& lang = "en");
+Json sample_desc(const Json& data, const std::string& ai_id, const Json& refs, const Json& snap);
+
+// ---------------------------------------------------------------------------------------
+// Image import: a file copied into the camera's image folder as its next version.
+struct ImportOptions {
+  std::string prompt;
+  std::string source;
+  std::string maker = "manual";
+  Json refs = nullptr;
+  double now = 0;  // 0: the current time
+  bool render = false;
+  Json desc = nullptr;  // a record to store as it is; null: the camera's current description
+  std::string src_name;
+  bool doubt = false;
+  bool auto_anchor = true;
+};
+struct ImportResult {
+  std::optional<Json> version;
+  std::string error;  // "", "type", "missing", "too_large", "space", "corrupt", "busy", "camera", "write"
+};
+ImportResult import_image(const std::string& folder, const std::string& ai_id, const std::string& src,
+                          const ImportOptions& opts = {});
+bool alone_in_room(const Json& data, const std::string& ai_id);
 
 // Version setters and queries
 ProjectResult set_version_edit(const std::string& folder, const std::string& ai_id, long long v, const Json& edit);
@@ -340,6 +521,18 @@ ProjectResult set_version_match(const std::string& folder, const std::string& ai
                                 const Json& file_name, const Json& key_cam, const Json& key_v);
 ProjectResult set_used(const std::string& folder, const std::string& ai_id, long long v);
 ProjectResult set_match_wanted(const std::string& folder, const Json& flag = true);
+// Stores a version's cleaned timeline; an empty one never clears a stored one.
+ProjectResult set_version_flow(const std::string& folder, const std::string& ai_id, long long v, const Json& flow);
+// Each value that is not null is stored; a found version is written even when nothing differs.
+ProjectResult set_version_info(const std::string& folder, const std::string& ai_id, long long v,
+                               const Json& note = nullptr, const Json& client = nullptr, const Json& likes = nullptr,
+                               const Json& sent_at = nullptr);
+// (text, "empty" | "same" | "full" | "added").
+std::pair<std::string, std::string> merge_request(const Json& current, const Json& addition, long long limit);
+// The file that stands for a version: its matched copy when wanted, else the image; only an
+// existing file inside the project folder; "" otherwise.
+std::string version_path(const std::string& folder, const Json& data, const std::string& ai_id, long long v,
+                         bool raw = false);
 std::string match_name(const Json& version);
 bool match_wanted(const Json& data);
 bool version_doubt(const Json& data, const std::string& ai_id);

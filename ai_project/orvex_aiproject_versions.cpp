@@ -3,6 +3,8 @@
 
 #include "core/orx_text.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -101,6 +103,65 @@ long long current_v(const Json& record) {
   if (const Json& anchor = field(record, "anchor"); among(anchor)) return _int(anchor, 0, LLONG_MIN);
   if (const Json& used = field(record, "used"); among(used)) return _int(used, 0, LLONG_MIN);
   return numbers.back();
+}
+
+ProjectResult set_version_flow(const std::string& folder, const std::string& ai_id, long long v, const Json& flow) {
+  const Json cleaned = clean_timeline(flow);
+  return update_project(folder, [&](Json& record) {
+    Json* version = version_of(record, ai_id, v);
+    if (!version || !cleaned.is_object() || cleaned.empty()) return false;
+    (*version)["flow"] = cleaned;
+    return true;
+  });
+}
+
+ProjectResult set_version_info(const std::string& folder, const std::string& ai_id, long long v, const Json& note,
+                               const Json& client, const Json& likes, const Json& sent_at) {
+  return update_project(folder, [&](Json& record) {
+    Json* version = version_of(record, ai_id, v);
+    if (!version) return false;
+    if (!note.is_null()) (*version)["note"] = _text(note, NOTE_MAX);
+    if (!likes.is_null()) (*version)["likes"] = _text(likes, NOTE_MAX);
+    if (!sent_at.is_null()) (*version)["sent_at"] = _int(sent_at, 0);
+    if (!client.is_null()) (*version)["client"] = orx::truthy(client);
+    return true;
+  });
+}
+
+std::pair<std::string, std::string> merge_request(const Json& current, const Json& addition, long long limit) {
+  const std::string cur = collapse_ws(current.is_null() ? "" : text_form(current));
+  const std::string add = collapse_ws(addition.is_null() ? "" : text_form(addition));
+  if (add.empty()) return {cur, "empty"};
+  if (orx::py_casefold(cur).find(orx::py_casefold(add)) != std::string::npos) return {cur, "same"};
+  std::string merged;
+  if (cur.empty())
+    merged = add;
+  else if (std::string_view(".!?;,:").find(cur.back()) != std::string_view::npos)
+    merged = cur + " " + add;
+  else
+    merged = cur + ". " + add;
+  if (static_cast<long long>(orx::cp_len(merged)) > limit) return {cur, "full"};
+  return {merged, "added"};
+}
+
+std::string version_path(const std::string& folder, const Json& data, const std::string& ai_id, long long v,
+                         bool raw) {
+  Json copy_of_camera = Json{{"cameras", Json{{ai_id, field(field(data, "cameras"), ai_id)}}}};
+  const Json* version = version_of(copy_of_camera, ai_id, v);
+  if (!version) return "";
+  const std::string dir = camera_dir(folder, data, ai_id);
+  if (dir.empty()) return "";
+  auto usable = [&](const std::string& name) -> std::string {
+    if (name.empty()) return "";
+    const std::string path = dir + "/" + name;
+    struct stat st{};
+    if (!is_inside(folder, path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    return path;
+  };
+  const std::string matched = text_or_empty(field(field(*version, "match"), "file"));
+  if (!matched.empty() && !raw && match_wanted(data))
+    if (std::string p = usable(matched); !p.empty()) return p;
+  return usable(text_or_empty(field(*version, "file")));
 }
 
 }  // namespace orvex_aiproject

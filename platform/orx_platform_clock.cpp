@@ -10,6 +10,7 @@
 #include <cmath>
 #include <ctime>
 #include <mutex>
+#include <thread>
 
 namespace orx::platform {
 namespace {
@@ -17,6 +18,8 @@ namespace {
 struct ClockState {
   std::mutex mu;
   std::function<double()> wall;
+  std::function<double()> mono;
+  std::function<void(double)> sleep;
 };
 ClockState& clock_state() {
   static auto* s = new ClockState;
@@ -45,6 +48,13 @@ double wall_now() {
 }
 
 double monotonic_now() {
+  std::function<double()> fake;
+  {
+    auto& s = clock_state();
+    std::lock_guard lock(s.mu);
+    fake = s.mono;
+  }
+  if (fake) return fake();
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -94,6 +104,29 @@ void set_wall_clock_for_tests(std::function<double()> clock) {
   auto& s = clock_state();
   std::lock_guard lock(s.mu);
   s.wall = std::move(clock);
+}
+
+void sleep_seconds(double seconds) {
+  std::function<void(double)> fake;
+  {
+    auto& s = clock_state();
+    std::lock_guard lock(s.mu);
+    fake = s.sleep;
+  }
+  if (fake) return fake(seconds);
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void set_sleep_for_tests(std::function<void(double seconds)> sleep) {
+  auto& s = clock_state();
+  std::lock_guard lock(s.mu);
+  s.sleep = std::move(sleep);
+}
+
+void set_monotonic_clock_for_tests(std::function<double()> clock) {
+  auto& s = clock_state();
+  std::lock_guard lock(s.mu);
+  s.mono = std::move(clock);
 }
 
 }  // namespace orx::platform

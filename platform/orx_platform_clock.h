@@ -31,4 +31,22 @@ std::optional<double> parse_local_stamp(std::string_view text);
 // Test seam: a wall clock for the rest of the test (empty restores the real one).
 void set_wall_clock_for_tests(std::function<double()> clock);
 
+// Blocks the calling thread for `seconds` (nothing for zero or less). Waits that poll a
+// deadline go through here, so a test may install its own sleep (which may advance a fake
+// monotonic clock) and run a 3-second wait at once.
+void sleep_seconds(double seconds);
+void set_sleep_for_tests(std::function<void(double seconds)> sleep);
+void set_monotonic_clock_for_tests(std::function<double()> clock);
+
+// A point `seconds` ahead on the monotonic clock; a wall-clock jump never moves it.
+class Deadline {
+ public:
+  explicit Deadline(double seconds) : at_(monotonic_now() + seconds) {}
+  bool passed() const { return monotonic_now() > at_; }
+  double left() const { return at_ - monotonic_now(); }
+
+ private:
+  double at_;
+};
+
 }  // namespace orx::platform

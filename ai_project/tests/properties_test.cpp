@@ -201,11 +201,12 @@ TEST(AiProjectProperties, StoredFormReadsBackInItsSetOrder) {
 }
 
 TEST(AiProjectProperties, SettersWriteNothingWhenNothingChanges) {
-  const std::string folder = "/props/project";
+  aiproject_test::FileStore store;
+  const std::string folder = store.folder();
   Gen g(99);
   for (int i = 0; i < 200; ++i) {
-    memory_store::clear();
-    memory_store::put(folder, g.mutate(fixture()));
+    store.clear();
+    store.put(g.mutate(fixture()));
     const std::string cam = g.coin() ? kCamA : (g.coin() ? kCamB : kCamC);
     const long long v = g.pick(4);
     Json value = g.coin() ? g.value() : J(R"({"of": 1, "kind": "tone"})");
@@ -215,8 +216,8 @@ TEST(AiProjectProperties, SettersWriteNothingWhenNothingChanges) {
     const Json file_name = g.coin() ? Json("") : Json("d/m.jpg");
     // Each setter twice with the same arguments: the second call finds nothing to change.
     for (int round = 0; round < 2; ++round) {
-      const int before = memory_store::writes(folder);
-      const std::optional<Json> stored = memory_store::get(folder);
+      const int before = store.writes();
+      const std::optional<Json> stored = store.get();
       const ProjectResult r = [&] {
         switch (i % 4) {
           case 0: return set_used(folder, cam, v);
@@ -225,15 +226,14 @@ TEST(AiProjectProperties, SettersWriteNothingWhenNothingChanges) {
           default: return set_match_wanted(folder, i % 8 < 4);
         }
       }();
-      if (round == 1 || !r.record || memory_store::writes(folder) == before) {
-        EXPECT_EQ(memory_store::writes(folder), before) << i;
-        EXPECT_EQ(ordered(*memory_store::get(folder)), ordered(*stored)) << i;
+      if (round == 1 || !r.record || store.writes() == before) {
+        EXPECT_EQ(store.writes(), before) << i;
+        EXPECT_EQ(ordered(*store.get()), ordered(*stored)) << i;
       }
-      if (r.record && memory_store::writes(folder) == before)
+      if (r.record && store.writes() == before)
         EXPECT_EQ(ordered(*r.record), ordered(*clean_project(*stored))) << i;  // the record as read, rev kept
     }
   }
-  memory_store::clear();
 }
 
 TEST(AiProjectProperties, NoValueMakesACleanerThrow) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/orx_platform_clock.h"
+
 #include <stdexcept>
 
 namespace {
@@ -13,22 +15,21 @@ using aiproject_test::kCamA;
 using aiproject_test::stored_project;
 using aiproject_test::version;
 
-const std::string kFolder = "/projects/villa_AI";
-
 class Setters : public ::testing::Test {
  protected:
+  aiproject_test::FileStore store;
+  const std::string kFolder = store.folder();
   void SetUp() override {
-    memory_store::clear();
     Json v2 = version(2);
     v2["edit"] = J(R"({"of": 1, "kind": "region"})");
     v2["match"] = J(R"({"file": "img_2_match.jpg", "cam": "bbbbbbbbbbbbbbbb", "v": 1})");
-    memory_store::put(kFolder, stored_project(Json{{"cameras", Json{{kCamA, Json{{"versions", Json::array({version(1), v2})},
+    store.put(stored_project(Json{{"cameras", Json{{kCamA, Json{{"versions", Json::array({version(1), v2})},
                                                                                  {"used", 1}}}}}}));
   }
   // The stored revision and how many writes happened.
-  long long rev() const { return (*memory_store::get(kFolder))["rev"].get<long long>(); }
-  int writes() const { return memory_store::writes(kFolder); }
-  Json version_stored(int v) const { return (*memory_store::get(kFolder))["cameras"][kCamA]["versions"][v - 1]; }
+  long long rev() const { return (*store.get())["rev"].get<long long>(); }
+  int writes() const { return store.writes(); }
+  Json version_stored(int v) const { return (*store.get())["cameras"][kCamA]["versions"][v - 1]; }
 };
 
 TEST_F(Setters, UsedVersion) {
@@ -90,17 +91,27 @@ TEST_F(Setters, MatchWanted) {
 }
 
 TEST_F(Setters, StoreFailuresPassThrough) {
-  for (std::string word : {"busy", "space", "write", "too_large"}) {
-    memory_store::fail_next(kFolder, word);
-    const ProjectResult r = set_used(kFolder, kCamA, 2);
-    EXPECT_FALSE(r.record);
-    EXPECT_EQ(r.error, word);
+  {
+    orx::platform::set_free_bytes_for_tests([](const std::string&) { return 1024LL; });
+    EXPECT_EQ(set_used(kFolder, kCamA, 2).error, "space");
+    orx::platform::set_free_bytes_for_tests([](const std::string&) { return 1LL << 40; });
   }
-  EXPECT_EQ(set_used("/nowhere", kCamA, 2).error, "missing");
-  memory_store::put("/broken", J(R"({"schema": 0})"));
-  EXPECT_EQ(set_used("/broken", kCamA, 2).error, "corrupt");
+  {
+    orx::platform::FileLock held;
+    ASSERT_EQ(held.try_lock(kFolder + "/.project.lock"), 0);
+    double now = 0;
+    orx::platform::set_monotonic_clock_for_tests([&] { return now; });
+    orx::platform::set_sleep_for_tests([&](double s) { now += s; });
+    EXPECT_EQ(set_used(kFolder, kCamA, 2).error, "busy");
+    orx::platform::set_sleep_for_tests({});
+    orx::platform::set_monotonic_clock_for_tests({});
+  }
+  orx_test::TempDir other;
+  EXPECT_EQ(set_used(other.path(), kCamA, 2).error, "missing");
+  orx_test::write_all(other.path("project.json"), R"({"schema": 0})");
+  EXPECT_EQ(set_used(other.path(), kCamA, 2).error, "corrupt");
   EXPECT_THROW(update_project(kFolder, [](Json&) -> bool { throw std::runtime_error("boom"); }), std::runtime_error);
-  EXPECT_EQ(set_used(kFolder, kCamA, 2).error, "");  // the store is usable again
+  EXPECT_EQ(set_used(kFolder, kCamA, 2).error, "");  // the lock went with the error
   EXPECT_EQ(writes(), 1);
 }
 
