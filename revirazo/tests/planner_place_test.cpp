@@ -252,7 +252,7 @@ TEST(PlaceAerial, PitchAndHeightSearch) {
     EXPECT_NEAR(pitch_of(*rig.p._place_aerial(aerial, d, 24)), pitch, 1e-4) << height;
   }
   // A pitch of the height search that does not fit no longer rejects the try: the last pitch
-  // that fitted stands, or the spec's own when none did.
+  // that fitted stands, or the settings' pitch when none did.
   {
     PlaceRig rig(site, bmin, bmax, true);
     rig.p.env.plan.aerial_pitch_max = 98.0;  // the search reaches 90 degrees, where no fit exists
@@ -272,7 +272,7 @@ TEST(PlaceAerial, PitchAndHeightSearch) {
     const auto s = rig.p._place_aerial(steep, d, 24);  // the first midpoint, 41, fails
     ASSERT_TRUE(s);
     EXPECT_NEAR(pitch_of(*s), 55.0, 1e-9);
-    EXPECT_FALSE(rig.p._place_aerial(aerial, d, 24));  // the spec's 30 does not fit either
+    EXPECT_FALSE(rig.p._place_aerial(aerial, d, 24));  // the settings' 30 does not fit either
     EXPECT_EQ(rig.rejects("no_fit"), 1);
   }
   // A camera without clearance is refused once.
