@@ -7,6 +7,7 @@
 #include "core/orx_text.h"
 #include "platform/orx_platform.h"
 #include "platform/orx_platform_clock.h"
+#include "platform/orx_platform_disk.h"
 
 #include <QUuid>
 
@@ -39,58 +40,6 @@ Settings& settings() {
 [[noreturn]] void raise_os(int err, const std::string& what, const std::string& path) {
   throw orx::OSError(err, "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": '" + path + "'" +
                               (what.empty() ? "" : " (" + what + ")"));
-}
-
-// Collapses ".", ".." and repeated separators; `root` is the leading part that stays
-// (a separator, two for a network or "//" path, a drive).
-std::string collapse(std::string_view rest, const std::string& root, char sep) {
-  std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i <= rest.size()) {
-    std::size_t j = rest.find(sep, i);
-    if (j == std::string_view::npos) j = rest.size();
-    std::string piece(rest.substr(i, j - i));
-    if (piece == "..") {
-      if (!parts.empty() && parts.back() != "..")
-        parts.pop_back();
-      else if (root.empty() || root.back() != sep)
-        parts.push_back(piece);  // a relative path keeps its leading ".." steps
-    } else if (!piece.empty() && piece != ".") {
-      parts.push_back(piece);
-    }
-    i = j + 1;
-  }
-  std::string out = root;
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    if (k) out += sep;
-    out += parts[k];
-  }
-  return out.empty() ? "." : out;
-}
-
-std::string posix_normpath(std::string_view p) {
-  std::size_t lead = 0;
-  while (lead < p.size() && p[lead] == '/') ++lead;
-  std::string root = lead == 0 ? "" : lead == 2 ? "//" : "/";
-  return collapse(p.substr(lead), root, '/');
-}
-
-// Windows rules as pure text: "/" counts as "\", a drive or a network share leads.
-std::string windows_normpath(std::string p) {
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  std::string drive;
-  if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
-    drive = p.substr(0, 2);
-  } else if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
-    std::size_t server_end = p.find('\\', 2);
-    std::size_t share_end = server_end == std::string::npos ? std::string::npos : p.find('\\', server_end + 1);
-    drive = p.substr(0, share_end == std::string::npos ? p.size() : share_end);
-  }
-  std::string rest = p.substr(drive.size());
-  std::size_t lead = 0;
-  while (lead < rest.size() && rest[lead] == '\\') ++lead;
-  return collapse(std::string_view(rest).substr(lead), drive + (lead ? "\\" : ""), '\\');
 }
 
 std::string current_dir() {
@@ -190,7 +139,7 @@ std::string out_dir_(const std::string& job_id) {
 }
 
 std::string normpath_(const std::string& path) {
-  return orx::platform::os_profile() == OsProfile::windows ? windows_normpath(path) : posix_normpath(path);
+  return orx::platform::normpath(path);
 }
 
 std::string abspath_(const std::string& path) {
@@ -201,9 +150,9 @@ std::string abspath_(const std::string& path) {
     const bool has_drive = p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':';
     const std::size_t after = has_drive ? 2 : 0;
     if (after >= p.size() || p[after] != '\\') p = current_dir() + "\\" + p.substr(after);  // relative
-    return windows_normpath(p);
+    return orx::platform::normpath(p);
   }
-  return posix_normpath(!path.empty() && path.front() == '/' ? path : current_dir() + "/" + path);
+  return orx::platform::normpath(!path.empty() && path.front() == '/' ? path : current_dir() + "/" + path);
 }
 
 // ---- Root and paths ----------------------------------------------------------------------

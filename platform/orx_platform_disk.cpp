@@ -207,6 +207,10 @@ void set_windows_drives_for_tests(std::optional<WindowsDrives> drives) {
   s.drives = std::move(drives);
 }
 
+std::string normpath(std::string_view path) {
+  return os_profile() == OsProfile::windows ? win_normpath(path) : posix_normpath(path);
+}
+
 std::string join_path(std::string_view folder, std::string_view name) {
   if (os_profile() == OsProfile::windows) return win_join(folder, name);
   if (folder.empty() || name.starts_with('/')) return std::string(name);

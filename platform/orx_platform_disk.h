@@ -33,6 +33,10 @@ void set_windows_drives_for_tests(std::optional<WindowsDrives> drives);
 // folder does not end in one, an empty folder leaves the name alone, an absolute name (or,
 // under windows, a name on another drive) replaces the folder.
 std::string join_path(std::string_view folder, std::string_view name);
+// The lexical normal form of `path` under the profile, as os.path.normpath gives it: "."
+// steps, ".." steps that can go and doubled separators collapsed (windows: "\" separators);
+// letter case kept, links not resolved.
+std::string normpath(std::string_view path);
 // The absolute, lexically normalised and case-normalised form of `path` under the profile:
 // posix keeps case and "/"; windows lower-cases and uses "\". Links are not resolved; the
 // empty text stands for the current folder.
