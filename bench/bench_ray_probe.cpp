@@ -16,6 +16,7 @@
 //   build/bench/bench_ray_probe [--benchmark_filter=...]
 // One iteration casts 1 M rays, so its milliseconds read as nanoseconds per ray.
 #include "bench/bench_support.h"
+#include "bench/support/embree_probe.h"
 #include "bench/support/native_grid.h"
 #include "bench/support/scene_probe.h"
 #include "revirazo/orvex_revirazo_max.h"
@@ -59,18 +60,7 @@ class Embree {
     scene_ = rtcNewScene(device_);
     for (const standin::RayMeshInput& in : meshes) {
       if (in.mesh.triangles.empty()) continue;
-      RTCGeometry g = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
-      auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                            3 * sizeof(float), in.mesh.vertices.size()));
-      for (std::size_t i = 0; i < in.mesh.vertices.size(); ++i) {
-        const standin::Vec3 p = in.transform.apply_point(in.mesh.vertices[i]);
-        v[3 * i] = static_cast<float>(p.x), v[3 * i + 1] = static_cast<float>(p.y), v[3 * i + 2] = static_cast<float>(p.z);
-      }
-      auto* t = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                               3 * sizeof(unsigned), in.mesh.triangles.size()));
-      for (std::size_t i = 0; i < in.mesh.triangles.size(); ++i)
-        for (int k = 0; k < 3; ++k) t[3 * i + static_cast<std::size_t>(k)] = static_cast<unsigned>(in.mesh.triangles[i][static_cast<std::size_t>(k)]);
-      rtcCommitGeometry(g);
+      RTCGeometry g = orx_bench::embree_triangles(device_, in);
       const unsigned id = rtcAttachGeometry(scene_, g);
       if (meshes_.size() <= id) meshes_.resize(id + 1);
       meshes_[id] = &in;

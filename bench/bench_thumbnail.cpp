@@ -32,7 +32,7 @@ void make_grabs() {
   standin::Scene& s = host->scene();
   s.open(std::string(ORX_SOURCE_DIR) + "/app/scenes/demo_room.json");
   auto cam = s.node_by_name("CAM_Living_Wide");
-  for (const auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+  for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
     standin::RenderRequest req;
     req.camera = cam ? cam->handle : 0;
     req.width = w;
@@ -86,7 +86,7 @@ void BM_Convert(benchmark::State& state) {
 int main(int argc, char** argv) {
   make_grabs();
   const char* vips[] = {"vipsthumbnail"};
-  const char* im[] = {"convert", "/usr/bin/convert"};  // a stub of the same name may come first
+  const char* im[] = {"convert", "/usr/bin/convert"};  // a stand-in of the same name may come first on PATH
   g_vips = find_tool("--vips-version", vips, 1, "libvips");
   g_convert = find_tool("-version", im, 2, "Version: ImageMagick");
   benchmark::Initialize(&argc, argv);

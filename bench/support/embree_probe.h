@@ -23,6 +23,24 @@
 
 namespace orx_bench {
 
+// A committed Embree triangle geometry holding one stand-in mesh in world space. The caller
+// attaches it and releases its own reference.
+inline RTCGeometry embree_triangles(RTCDevice device, const standin::RayMeshInput& in) {
+  RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+  auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                        3 * sizeof(float), in.mesh.vertices.size()));
+  for (std::size_t i = 0; i < in.mesh.vertices.size(); ++i) {
+    const standin::Vec3 p = in.transform.apply_point(in.mesh.vertices[i]);
+    v[3 * i] = static_cast<float>(p.x), v[3 * i + 1] = static_cast<float>(p.y), v[3 * i + 2] = static_cast<float>(p.z);
+  }
+  auto* t = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                                           3 * sizeof(unsigned), in.mesh.triangles.size()));
+  for (std::size_t i = 0; i < in.mesh.triangles.size(); ++i)
+    for (std::size_t k = 0; k < 3; ++k) t[3 * i + k] = static_cast<unsigned>(in.mesh.triangles[i][k]);
+  rtcCommitGeometry(g);
+  return g;
+}
+
 class EmbreeProbe : public orvex_revirazo::Probe {
  public:
   EmbreeProbe(const std::vector<standin::RayMeshInput>& meshes, const std::vector<std::int64_t>& selected) {
@@ -76,18 +94,7 @@ class EmbreeProbe : public orvex_revirazo::Probe {
   };
 
   void attach(Scene& s, const standin::RayMeshInput& in, std::size_t object) {
-    RTCGeometry g = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                          3 * sizeof(float), in.mesh.vertices.size()));
-    for (std::size_t i = 0; i < in.mesh.vertices.size(); ++i) {
-      const standin::Vec3 p = in.transform.apply_point(in.mesh.vertices[i]);
-      v[3 * i] = static_cast<float>(p.x), v[3 * i + 1] = static_cast<float>(p.y), v[3 * i + 2] = static_cast<float>(p.z);
-    }
-    auto* t = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                             3 * sizeof(unsigned), in.mesh.triangles.size()));
-    for (std::size_t i = 0; i < in.mesh.triangles.size(); ++i)
-      for (std::size_t k = 0; k < 3; ++k) t[3 * i + k] = static_cast<unsigned>(in.mesh.triangles[i][k]);
-    rtcCommitGeometry(g);
+    RTCGeometry g = embree_triangles(device_, in);
     const unsigned id = rtcAttachGeometry(s.scene, g);
     if (s.objects.size() <= id) s.objects.resize(id + 1);
     s.objects[id] = object;
