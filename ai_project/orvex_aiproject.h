@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -351,6 +352,9 @@ std::string rel_for(const std::string& max_file, const std::string& folder);
 // "\n" line ends, no final newline (Python's json.dumps(sort_keys=True, indent=1,
 // ensure_ascii=False)).
 std::string json_file_text(const Json& data);
+// json_file_text(for_disk(record)) without copying the record: each set holds its `pos` only
+// while the text is made, so the record comes back as it was.
+std::string disk_text(Json& record);
 // Writes the text to `path` + "." + 8 random hex digits + ".tmp", forces it to disk, renames
 // it over `path` (retrying a refused rename 6 times, 0.02 s doubling) and forces the folder.
 // `replace` false: the rename refuses an existing target (orx::OSError EEXIST). Throws
@@ -377,6 +381,7 @@ class _Lock {
 // local application-data folder (folders made 0700, the file 0600). Writers hold an flock on
 // `ai_projects.json.lock`. A file that exists but cannot be read, is corrupt or is too large
 // is never overwritten: the next write moves it aside as `ai_projects.json.bad-<stamp>`.
+inline constexpr double REGISTRY_POLL_S = 0.005;
 struct RegistrySetting {
   std::string path;  // when not empty, the registry's path as it stands
 };
@@ -483,6 +488,113 @@ KeySet camera_room_kinds(const Json& data, const std::string& ai_id);
 KeySet foreign_elements(const Json& data, const std::string& ai_id);
 
 // ---------------------------------------------------------------------------------------
+// View kinds and brief values.
+// The sentence of the light choice "keep the render's own light", by language code.
+extern const std::array<std::pair<std::string_view, std::string_view>, 2> LIGHT_RENDER_TEXT;
+// Brief field key -> the label words (lower case, tried in order) that a value may echo.
+extern const std::array<std::pair<std::string_view, std::vector<std::string_view>>, 4> LABEL_ECHO;
+Json view_geo(const Json& data, std::string_view ai_id);
+// (kind, source): source is "chosen", "label", "geo", "ai", "name", "lean" or "default".
+std::pair<std::string, std::string> view_kind_source(const Json& data, std::string_view ai_id, bool chosen = true);
+std::string view_kind_guess(const Json& data, std::string_view ai_id);
+std::string view_kind(const Json& data, std::string_view ai_id);
+bool _is_exterior(const Json& data, std::string_view ai_id);
+std::string variant_text(const Json& data, const Json& variant, std::string_view lang = "en",
+                         std::string_view ai_id = "");
+std::string _brief_value(const Json& data, std::string_view key, std::string_view lang);
+// The value as collapsed text without the field's own label echoed at its start.
+std::string strip_label_echo(const Json& value, std::string_view key);
+std::string _ref_fill(const Json& data, std::string_view group, std::string_view lang);
+
+// Image sets as the description language reads them.
+// True when the brief's summary has an "en" or "vi" text and is not older than the inputs.
+bool summary_fresh(const Json& data);
+// The displayed image sets: records {key, name, cams, lead, anchor ([camera id, v] or null)}.
+Json spaces(const Json& data, const Json& names = nullptr);
+
+// ---------------------------------------------------------------------------------------
+// Camera relations.
+inline constexpr std::size_t ANCHOR_BORROW_MAX = 1;
+struct RelatedCamera {
+  std::string id;
+  std::string level;  // "same" (same image set) or "near"
+  double score = 0;
+  bool operator==(const RelatedCamera&) const = default;
+};
+struct StaleRef {
+  std::string cam;
+  long long v = 0;    // the version recorded as the reference
+  long long now = 0;  // that camera's anchor now; 0 when the camera is gone
+  bool operator==(const StaleRef&) const = default;
+};
+double relation(const Json& data, std::string_view a, std::string_view b);
+std::string relation_level(const Json& data, double score, bool same_group = false);
+std::vector<RelatedCamera> related(const Json& data, std::string_view ai_id);
+// Anchor pairs [camera id, v] that the camera may borrow as references.
+std::vector<Json> anchors_for(const Json& data, std::string_view ai_id, std::size_t limit = ANCHOR_BORROW_MAX,
+                              const Json& names = nullptr);
+std::vector<StaleRef> out_of_sync(const Json& data, std::string_view ai_id);
+
+// ---------------------------------------------------------------------------------------
+// Description change tracking, anchors and outdated aspects.
+inline constexpr Names<2> ANCHOR_ASPECTS{"materials", "style"};
+inline constexpr Names<3> OLD_ASPECTS{"light", "materials", "style"};
+// The comparison key of a materials text: its folded clauses, without those that speak only of
+// elements in `cover` (unless their folded text is in `keep`).
+std::vector<std::string> _clause_key(const Json& text, const KeySet& cover, const KeySet& keep = {});
+bool _same_words(const Json& a, const Json& b);
+long long _desc_changed_at(const Json& data, std::string_view ai_id, const std::vector<std::string>& aspects);
+// Keys of "light", "materials", "style" whose current words differ from the snapshot.
+std::vector<std::string> _words_changed(const Json& data, std::string_view ai_id, const Json& desc);
+std::vector<std::string> _project_alts(const Json& data, std::string_view key, const KeySet& cover = {});
+std::vector<std::string> _same_meaning(const Json& data, std::string_view ai_id, std::string_view key);
+KeySet _materials_cover_of(const Json& data, std::string_view ai_id);
+KeySet _materials_keep_of(const Json& data, std::string_view ai_id);
+// The part of a project-wide text that applies to the camera's own room.
+std::string own_room_text(const Json& data, std::string_view ai_id, const Json& text);
+
+// `v` 0 clears the camera's anchor; otherwise the version becomes its anchor and the other
+// cameras of its set lose theirs.
+ProjectResult set_anchor(const std::string& folder, const std::string& ai_id, long long v);
+// A copy of the record whose camera picks the light variant `vid`; the record itself when the
+// camera is unknown.
+Json with_light(const Json& data, std::string_view ai_id, const Json& vid);
+// The version of the camera whose image file has the bytes of `src`; 0 when none or on any
+// file error.
+long long same_image(const std::string& folder, const Json& data, const std::string& ai_id, const std::string& src);
+std::vector<std::string> _anchor_aspects(const Json& data, std::string_view ai_id, long long at);
+std::vector<std::string> anchor_look_aspects(const Json& data, std::string_view ai_id);
+std::vector<std::string> anchor_differs_aspects(const Json& data, std::string_view ai_id);
+bool anchor_look_changed(const Json& data, std::string_view ai_id);
+bool anchor_brief_differs(const Json& data, std::string_view ai_id);
+std::vector<std::string> version_old_aspects(const Json& data, std::string_view ai_id, const Json& version);
+std::vector<std::string> current_old_aspects(const Json& data, std::string_view ai_id);
+bool _old_by_look(const Json& data, std::string_view ai_id, const Json& version);
+
+// ---------------------------------------------------------------------------------------
+// Material joining. Outcomes: "already", "added", "full", "replaced".
+struct CardAnchors {
+  std::vector<std::pair<std::size_t, std::vector<std::string>>> after;  // clause index -> clauses, first met first
+  std::vector<std::string> tail;
+};
+std::pair<std::string, std::string> join_materials(const Json& current, const Json& words, std::string_view how = "add",
+                                                   long long limit = DESC_MATERIALS_MAX);
+std::vector<std::string> same_element_clauses(const Json& current, const Json& words);
+std::vector<std::string> dropped_clauses(const Json& before, const Json& after);
+std::string _fit_words(const Json& words, long long room);
+std::string _join_with_card(const std::vector<std::string>& out, std::size_t at, const Json& words);
+bool _own_material(const Json& clause);
+bool _many_sentences(const Json& text);
+CardAnchors _anchor_card_clauses(const std::vector<MaterialClause>& field_clauses,
+                                 const std::vector<std::set<std::string>>& have, const std::vector<std::string>& card);
+std::pair<std::string, std::string> _insert_after(const std::string& current,
+                                                  const std::vector<MaterialClause>& field_clauses,
+                                                  const CardAnchors& anchors, long long limit);
+// (text, outcome, replaced clauses).
+std::tuple<std::string, std::string, Json> replace_materials(const Json& current, const Json& words,
+                                                            long long limit = DESC_MATERIALS_MAX);
+
+// ---------------------------------------------------------------------------------------
 // Description resolution. Until the description cards land, a small resolver: the light is
 // the camera's own variant or the project default, the style the brief's, the materials the
 // brief's, the set's and the camera's own texts in that order.
@@ -539,3 +651,10 @@ bool version_doubt(const Json& data, const std::string& ai_id);
 long long current_v(const Json& record);
 
 }  // namespace orvex_aiproject
+
+// INTERIM: the view kind a camera or set name implies ("interior", "exterior", "aerial" or "").
+// Until the example-texts module lands, only the room-kind rule stands in; this declaration
+// and orvex_aiproject_name_kind.cpp go then.
+namespace orvex_aiexamples {
+std::string kind_of_name(const orx::Json& name);
+}  // namespace orvex_aiexamples
