@@ -83,6 +83,8 @@ inline constexpr const char* SUGGEST_RULES = "rules-37";
 
 // The member `key` of a record, or a null value (also for a non-record); never copies.
 const Json& field(const Json& record, std::string_view key);
+// The member `key` of a record, to change or take over; null when absent (nothing is added).
+Json* member_of(Json& record, std::string_view key);
 // An empty record with room for `n` members, for the large records the cleaners build.
 Json record_with_room(std::size_t n);
 
@@ -203,6 +205,11 @@ std::string _line(const Json& value, std::size_t limit = NAME_MAX_);
 std::string collapse_cut(std::string_view s, std::size_t n);
 // `_text(value, 2n)`, white space collapsed, then cut to `n`.
 std::string _flat(const Json& value, std::size_t n);
+// For values handed over: `_text(value, limit)`, taking the stored text itself when it already
+// has that form; and `clean(value)` for a cleaning that keeps a collapsed text of at most `n`
+// characters as it is.
+std::string take_text(Json&& value, std::size_t limit);
+std::string take_collapsed(Json&& value, std::size_t n, const std::function<std::string(const Json&)>& clean);
 // The value as a lower-case hex id of exactly `length` digits, or "".
 std::string _hex_id(const Json& value, std::size_t length);
 std::string hex_id_of(std::string_view text, std::size_t length);  // of a text, "" included
@@ -265,6 +272,7 @@ Json _add_new_seeds(const Json& variants);
 Json _clean_aspects(const Json& raw);
 Json _clean_desc(const Json& raw, std::size_t limit_materials = DESC_MATERIALS_MAX);
 Json _clean_version_desc(const Json& raw);
+Json _clean_version_desc(Json&& raw);  // the same result; takes over what needs no change
 
 // View rays
 Json _empty_rays();
@@ -273,6 +281,7 @@ Json _clean_rays(Json&& raw);  // the same result; takes over what needs no chan
 
 // Version records
 std::optional<Json> _clean_version(const Json& raw);
+std::optional<Json> _clean_version(Json&& raw);  // the same result; takes over what needs no change
 Json _clean_match(const Json& raw);
 Json _clean_big(const Json& raw);
 // The file name built from a stored value: the last path component of its text, cut to
@@ -286,6 +295,7 @@ bool is_image_name(std::string_view name);
 
 // Camera records
 std::optional<Json> _clean_camera(const Json& raw);
+std::optional<Json> _clean_camera(Json&& raw);  // the same result; takes over what needs no change
 Json _clean_camera_fields(const Json& raw, Json versions, long long anchor, long long used, long long looked,
                           const std::vector<std::string>& pending);
 std::optional<Json> _clean_geo(const Json& raw);

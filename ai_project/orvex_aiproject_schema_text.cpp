@@ -221,6 +221,22 @@ std::string _flat(const Json& value, std::size_t n) {
   return collapse_cut(_text(value, window), n);
 }
 
+std::string take_text(Json&& value, std::size_t limit) {
+  if (value.is_string()) {
+    std::string& s = *value.get_ptr<std::string*>();
+    if (s.find('\r') == std::string::npos && text_window(s, limit).size() == s.size()) return std::move(s);
+  }
+  return _text(value, limit);
+}
+
+std::string take_collapsed(Json&& value, std::size_t n, const std::function<std::string(const Json&)>& clean) {
+  if (value.is_string()) {
+    std::string& s = *value.get_ptr<std::string*>();
+    if (collapsed_already(s) && cut_view(s, n).size() == s.size()) return std::move(s);
+  }
+  return clean(value);
+}
+
 std::string _hex_id(const Json& value, std::size_t length) {
   if (!orx::truthy(value)) return "";
   return value.is_string() ? hex_id_of(str(value), length) : hex_id_of(orx::text_of(value), length);
