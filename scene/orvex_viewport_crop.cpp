@@ -46,6 +46,19 @@ long long record_size(const Json& v) {
   throw orx::ValueError("invalid literal for int(): " + orx::text_of(v));
 }
 
+// A frame reaching into the label band loses as many rows at the bottom as at the top, so its
+// centre stays, and narrows to its aspect (fraction dropped); one of 4 × band rows or fewer
+// keeps its rows.
+void clear_band(long long& x, long long& y, long long& w, long long& h, double aspect, int band) {
+  if (y >= band || h <= 4LL * band) return;
+  const long long trim = band - y;
+  h -= 2 * trim;
+  const long long narrower = trunc_of(h * aspect);
+  x += half(w - narrower);
+  w = narrower;
+  y += trim;
+}
+
 long long host_size(const HostValue& v) {
   if (v.is_int()) return v.as_int();
   return trunc_of(v.as_number());
@@ -105,16 +118,7 @@ CropRect preview_crop(int vw, int vh, double aspect, int band) {
     ch = vh;
   }
   long long x = half(vw - cw), y = half(vh - ch);
-  // A frame reaching into the label band loses as many rows at the bottom as at the top, so
-  // its centre stays; a frame too short for that keeps its rows.
-  if (y < band && ch > 4LL * band) {
-    const long long trim = band - y;
-    ch -= 2 * trim;
-    const long long narrower = trunc_of(ch * aspect);
-    x += half(cw - narrower);
-    cw = narrower;
-    y += trim;
-  }
+  clear_band(x, y, cw, ch, aspect, band);
   return rect(x, y, cw, ch);
 }
 
@@ -135,14 +139,7 @@ CropRect shot_crop(int vw, int vh, double render_aspect, double shot_aspect, int
     sh = h;
   }
   long long sx = x + half(w - sw), sy = y + half(h - sh);
-  if (sy < band && sh > 4LL * band) {
-    const long long trim = band - sy;
-    sh -= 2 * trim;
-    const long long narrower = trunc_of(sh * shot_aspect);
-    sx += half(sw - narrower);
-    sw = narrower;
-    sy += trim;
-  }
+  clear_band(sx, sy, sw, sh, shot_aspect, band);
   // The inset comes off the height at both edges; the width follows from the shot's aspect.
   if (inset > 0 && sw > 8LL * inset && sh > 8LL * inset) {
     sh -= 2LL * inset;
