@@ -17,9 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include <QObject>
 #include <QPointer>
-
-class QObject;
 
 namespace orvex_viewport {
 
