@@ -79,12 +79,12 @@ std::set<int> changed_lines(const QImage& with, const QImage& without, QRgb colo
   return out;
 }
 
-bool near_each(const std::set<int>& got, std::initializer_list<double> want) {
-  if (got.size() != want.size()) return false;
-  auto it = got.begin();
-  for (double w : want)
-    if (std::fabs(*it++ - w) > 1.0) return false;
-  return true;
+// A line at a fractional coordinate lands on the pixel that coordinate falls in, so the "+1"
+// offset of the centred axis shows.
+bool on_pixels(const std::set<int>& got, std::initializer_list<double> want) {
+  std::set<int> pixels;
+  for (double w : want) pixels.insert(static_cast<int>(std::floor(w)));
+  return got == pixels;
 }
 
 TEST_F(Guides, GuidesLieInTheRenderFrameWithTheOnePixelOffset) {
@@ -111,8 +111,8 @@ TEST_F(Guides, GuidesLieInTheRenderFrameWithTheOnePixelOffset) {
     const QImage bare = grab();
     vp::update_viewport_overlay(c.mode);
     const QImage guided = grab();
-    EXPECT_TRUE(near_each(changed_lines(guided, bare, GUIDE, true, 100), c.columns)) << c.mode;
-    EXPECT_TRUE(near_each(changed_lines(guided, bare, GUIDE, false, 100), c.rows)) << c.mode;
+    EXPECT_TRUE(on_pixels(changed_lines(guided, bare, GUIDE, true, 100), c.columns)) << c.mode;
+    EXPECT_TRUE(on_pixels(changed_lines(guided, bare, GUIDE, false, 100), c.rows)) << c.mode;
   }
 }
 
