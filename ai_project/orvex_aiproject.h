@@ -190,6 +190,9 @@ inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
 
 // White-space runs turned into single blanks, none at the ends.
 std::string collapse_ws(std::string_view s);
+// A text as its code points, and back; for cuts and searches at character positions.
+std::u32string code_points(std::string_view s);
+std::string utf8_of(std::u32string_view s);
 // The value as text, as Python's str() gives it: a text as it is, True/False, 12, 1.5,
 // None, lists and records in their repr.
 std::string text_form(const Json& value);

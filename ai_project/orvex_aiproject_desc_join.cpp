@@ -14,18 +14,6 @@ namespace {
 
 using WordSet = std::set<std::string>;
 
-std::u32string to_u32(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) out += orx::next_cp(s, i);
-  return out;
-}
-
-std::string to_utf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) orx::append_utf8(out, c);
-  return out;
-}
-
 std::string plain(const Json& v) { return orx::truthy(v) ? text_form(v) : ""; }
 
 // The text without the ASCII characters of `chars` at its ends (or only at its end).
@@ -78,7 +66,7 @@ std::optional<std::size_t> find_folded(const std::u32string& text, const std::st
   std::vector<std::size_t> starts;  // byte offset in `hay` where each code point's folding starts
   for (char32_t c : text) {
     starts.push_back(hay.size());
-    hay += orx::py_casefold(to_utf8(std::u32string_view(&c, 1)));
+    hay += orx::py_casefold(utf8_of(std::u32string_view(&c, 1)));
   }
   starts.push_back(hay.size());
   for (std::size_t i = from; i < text.size(); ++i) {
@@ -159,7 +147,7 @@ CardAnchors _anchor_card_clauses(const std::vector<MaterialClause>& field_clause
 std::pair<std::string, std::string> _insert_after(const std::string& current,
                                                   const std::vector<MaterialClause>& field_clauses,
                                                   const CardAnchors& anchors, long long limit) {
-  const std::u32string cur = to_u32(current);
+  const std::u32string cur = code_points(current);
   std::vector<std::optional<std::size_t>> ends;
   std::size_t from = 0;
   for (const MaterialClause& c : field_clauses) {
@@ -168,7 +156,7 @@ std::pair<std::string, std::string> _insert_after(const std::string& current,
   }
   std::vector<std::pair<std::size_t, std::u32string>> insertions;
   for (const auto& [index, clauses] : anchors.after)
-    if (index < ends.size() && ends[index]) insertions.emplace_back(*ends[index], to_u32(join(clauses, ", ")));
+    if (index < ends.size() && ends[index]) insertions.emplace_back(*ends[index], code_points(join(clauses, ", ")));
   if (insertions.empty()) return {current, "full"};
   long long room = limit - static_cast<long long>(cur.size());
   for (const auto& ins : insertions) room -= static_cast<long long>(ins.second.size()) + 2;
@@ -176,7 +164,7 @@ std::pair<std::string, std::string> _insert_after(const std::string& current,
   std::stable_sort(insertions.begin(), insertions.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::u32string text = cur;
   for (const auto& [end, ins] : insertions) text.insert(end, U", " + ins);
-  std::string out = to_utf8(text);
+  std::string out = utf8_of(text);
   if (const std::string tail = join(anchors.tail, ", "); !tail.empty()) {
     const std::string base = trim(out, kEnds, false);
     const std::string fitted = _fit_words(tail, limit - static_cast<long long>(orx::cp_len(base)) - 2);

@@ -68,18 +68,6 @@ std::string direction_sentence(std::string_view key, std::string_view kind, std:
   return std::string((*row(alt))[i]);
 }
 
-std::u32string to_u32(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) out += orx::next_cp(s, i);
-  return out;
-}
-
-std::string to_utf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) orx::append_utf8(out, c);
-  return out;
-}
-
 bool is_text(const Json& v, std::string_view s) { return v.is_string() && *v.get_ptr<const Json::string_t*>() == s; }
 
 bool letter_or_digit(char32_t c) {
@@ -93,7 +81,7 @@ bool letter_or_digit(char32_t c) {
 std::u32string cut_label(const std::u32string& piece, const std::vector<std::string_view>& words) {
   // folded[k] is the folded text of the first k characters of the piece
   std::vector<std::string> folded{""};
-  for (char32_t c : piece) folded.push_back(folded.back() + orx::py_casefold(to_utf8(std::u32string_view(&c, 1))));
+  for (char32_t c : piece) folded.push_back(folded.back() + orx::py_casefold(utf8_of(std::u32string_view(&c, 1))));
   for (std::string_view w : words) {
     for (std::size_t k = 1; k < folded.size() && folded[k].size() <= w.size(); ++k) {
       if (folded[k] != w) continue;
@@ -125,8 +113,8 @@ std::string strip_label_echo(const Json& value, std::string_view key) {
   const std::string text = collapse_ws(value.is_null() ? "" : text_form(value));
   const auto* words = label_words(key);
   if (text.empty() || !words) return text;
-  const std::u32string cut = cut_label(to_u32(nfc(text)), *words);
-  if (key != "avoid") return to_utf8(cut);
+  const std::u32string cut = cut_label(code_points(nfc(text)), *words);
+  if (key != "avoid") return utf8_of(cut);
   // The text is collapsed: its only white space is single blanks.
   std::u32string out;
   std::size_t item = 0;
@@ -148,7 +136,7 @@ std::string strip_label_echo(const Json& value, std::string_view key) {
     i = to - 1;
   }
   add_item(cut.size());
-  return to_utf8(out);
+  return utf8_of(out);
 }
 
 Json view_geo(const Json& data, std::string_view ai_id) {
