@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -51,10 +52,16 @@ RawRead read_raw(const std::string& folder) {
   try {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) raise_errno(errno, path);
-    // Read at most one byte past the cap: a file that grew since stat is still refused.
-    std::string text(static_cast<std::size_t>(JSON_MAX_BYTES) + 1, '\0');
+    // Read at most one byte past the cap: a file that grew since stat is still refused. The
+    // buffer starts at the size stat gave, plus one byte to see growth.
+    constexpr std::size_t kMost = static_cast<std::size_t>(JSON_MAX_BYTES) + 1;
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t got = 0;
-    while (got < text.size()) {
+    for (;;) {
+      if (got == text.size()) {
+        if (text.size() >= kMost) break;
+        text.resize(std::min(2 * text.size(), kMost));
+      }
       const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
