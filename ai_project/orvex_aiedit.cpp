@@ -1,15 +1,10 @@
 // Edit records of image versions and the edit line behind a version.
 #include "ai_project/orvex_aiedit.h"
 
+#include "ai_project/orvex_aiadjust.h"
 #include "ai_project/orvex_aiproject.h"
 #include "core/orx_numbers.h"
 #include "core/orx_text.h"
-
-#if __has_include("ai_project/orvex_aiadjust.h")
-#include "ai_project/orvex_aiadjust.h"
-#else
-#include "ai_project/orvex_aiadjust_stub.h"
-#endif
 
 #include <algorithm>
 #include <cerrno>
