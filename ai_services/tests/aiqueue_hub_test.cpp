@@ -3,13 +3,13 @@
 #include "ai_services/orvex_ai.h"
 #include "core/orx_error.h"
 #include "flow_fixture.h"
+#include "foundation/orvex_log.h"
 #include "i18n/orvex_i18n.h"
 
 #include <gtest/gtest.h>
 
 #include <QObject>
 
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -82,13 +82,10 @@ struct FakeHub : QueueHub {
   }
 };
 
-int log_count(const std::string& text) {
-  const char* path = std::getenv("ORX_LOG");
-  if (!path) return 0;
-  const std::string log = orx_test::read_all(path);
-  int n = 0;
-  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-  return n;
+// What the plug-in log gained since it held `from` bytes.
+std::string log_since(std::size_t from) {
+  const std::string log = orx_test::read_all(orvex_log::get_log_file());
+  return from < log.size() ? log.substr(from) : "";
 }
 
 TEST(HubDriver, CamerasExistOnlyInAnOpenProjectAndTheScene) {
@@ -169,9 +166,12 @@ TEST(HubDriver, PromptStartGoesThroughTheInstalledStart) {
   set_prompt_start([](QueuePanel*, const std::optional<Json>&) -> std::string {
     throw orx::RuntimeError("render failed\nin the draft step");
   });
-  const int before = log_count("AI queue: prompt not started: RuntimeError: render failed | in the draft step");
+  const std::size_t at = orx_test::read_all(orvex_log::get_log_file()).size();
   EXPECT_EQ(d.start_prompt("a"), "server");
-  EXPECT_EQ(log_count("AI queue: prompt not started: RuntimeError: render failed | in the draft step"), before + 1);
+  const std::string added = log_since(at);
+  const std::string line = "ERROR: AI queue: prompt not started: RuntimeError: render failed | in the draft step";
+  EXPECT_NE(added.find(line), std::string::npos) << added;
+  EXPECT_EQ(added.find("AI queue"), added.rfind("AI queue"));  // one line only
   set_prompt_start(nullptr);
 }
 
