@@ -1,12 +1,13 @@
 #include "scene/orvex_environment_p.h"
 
+#include "scene/orvex_postfx.h"
+
 namespace orvex_environment {
 
-// The post override does not exist yet: nothing to apply, nothing to put back.
-orx::Json post_apply(std::int64_t, const std::string&) {
-  return {{"status", "skipped"}, {"applied", false}, {"warnings", orx::Json::array()}, {"errors", orx::Json::array()}};
+orx::Json post_apply(std::int64_t handle, const std::string& renderer_name) {
+  return orvex_postfx::apply_post_override(handle, renderer_name);
 }
 
-void post_restore(const std::string&) {}
+void post_restore(const std::string& renderer_name) { orvex_postfx::restore_post(renderer_name); }
 
 }  // namespace orvex_environment

@@ -6,7 +6,9 @@
 #include "foundation/orvex_appdata.h"
 #include "foundation/orvex_errors.h"
 #include "scene/orvex_environment.h"
+#include "scene/orvex_postfx.h"
 #include "scene/orvex_renderer_corona.h"
+#include "standin/script_post.h"
 #include "standin/classes.h"
 
 #include <fstream>
@@ -36,6 +38,7 @@ class EnvHost : public StandinTest {
   void SetUp() override {
     StandinTest::SetUp();
     env::TEXMAP_CACHE_().clear();
+    orvex_postfx::forget_applied();
     hdri = path("Sky.hdr");
     std::ofstream(hdri) << "hdr";
     cam = scene().create_node("Physical", "Cam");
@@ -43,6 +46,7 @@ class EnvHost : public StandinTest {
   }
   void TearDown() override {
     env::TEXMAP_CACHE_().clear();
+    orvex_postfx::forget_applied();
     StandinTest::TearDown();
   }
   void recipe(const Json& values) { ASSERT_TRUE(orvex_appdata::_set_app_data(node_value(cam), values)); }
@@ -256,6 +260,71 @@ TEST_F(EnvHost, AFailingRendererApplyRollsBack) {
     throw HostError("no way back");
   });
   EXPECT_EQ(twice["errors"], Json::array({"-- Runtime error: bg_texmapDirect refused", "Rollback failed: no way back"}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace standin_test;
+namespace env = orvex_environment;
+using orx::Json;
+
+class EnvPost : public EnvHost {
+ protected:
+  void SetUp() override {
+    EnvHost::SetUp();
+    scene().set_renderer("CoronaRenderer");
+    scene().content().corona.post_settings = "float colorMap.exposure = 0\n";
+  }
+  void post_preset(const std::string& renderer) {
+    recipe({{"post_override", true}, {"post_renderer", renderer}, {"post_name", "p.conf"},
+            {"post_data", "float colorMap.exposure = 2\n"}, {"post_lm_name", ""}, {"post_lm_data", ""}});
+  }
+};
+
+TEST_F(EnvPost, RestorePutsThePostSettingsBackWithTheEnvironment) {
+  post_preset("corona");
+  const std::string before = state();
+  const auto snap = env::snapshot_environment();
+  const Json r = env::apply_env_override(cam->handle);
+  EXPECT_EQ(r["status"], "applied") << r.dump();
+  EXPECT_EQ(r["post"]["status"], "applied");
+  EXPECT_EQ(scene().content().corona.post_settings, "float colorMap.exposure = 2\n");
+  EXPECT_TRUE(env::restore_environment(snap));
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(scene().content().corona.post_settings, "float colorMap.exposure = 0\n");
+}
+
+TEST_F(EnvPost, PostResultDecidesTheFinalStatus) {
+  struct Case {
+    const char* name;
+    bool env_on;
+    const char* post_renderer;
+    HostValue load_answer;
+    const char* status;
+    bool applied, post_failed;
+  };
+  const Case cases[] = {
+      {"environment off, post applied", false, "corona", true, "applied", false, false},
+      {"environment off, post for the other renderer", false, "vray", true, "warning", false, false},
+      {"environment on, post for the other renderer", true, "vray", true, "warning", true, false},
+      {"environment on, post refused", true, "corona", false, "failed", true, true},
+  };
+  for (const Case& c : cases) {
+    orvex_postfx::forget_applied();
+    recipe({{"env_override", c.env_on}});
+    post_preset(c.post_renderer);
+    standin::post_scripts(*sim).load_answer = c.load_answer;
+    const Json r = env::apply_env_override(cam->handle);
+    EXPECT_EQ(r["status"], c.status) << c.name << r.dump();
+    EXPECT_EQ(r["applied"], c.applied) << c.name;
+    EXPECT_EQ(r.contains("post_failed"), c.post_failed) << c.name;
+    if (c.post_failed) {
+      EXPECT_EQ(r["errors"][0].get<std::string>().rfind("Post preset could not be applied: ", 0), 0u) << r.dump();
+      EXPECT_FALSE(rt.get("environmentMap").is_none());  // the environment stays set
+    }
+  }
 }
 
 }  // namespace
