@@ -40,7 +40,7 @@ bool is_file(const std::string& path) {
 
 std::string stored_text(const Json& app_data, const char* key) {
   const Json v = orx::get(app_data, key);
-  if (v.is_null()) return {};
+  if (!orx::truthy(v)) return {};
   return v.is_string() ? v.get<std::string>() : orx::text_of(v);
 }
 
