@@ -66,6 +66,10 @@ using orvex_viewport::esc_render_run;
 // ---- 6. Environment override (orvex_environment) -----------------------------------------
 using orvex_environment::resolve_hdri_path;
 using orvex_environment::detect_renderer;
+using orvex_environment::snapshot_environment;
+using orvex_environment::restore_environment;
+using orvex_environment::_build_env_texmap;
+using orvex_environment::_set_first_prop;
 
 // ---- 7. Visibility per camera (orvex_visibility) -----------------------------------------
 using orvex_visibility::get_all_layers;

@@ -253,7 +253,7 @@ TEST_F(BatchRun, PreflightListsTheWorkedExample) {
   scene().set_renderer("CoronaRenderer");
   auto r = rt.get("renderers").get("current");
   r.set("system_vfbRegions_enabled", true);
-  r.set("system_vfbRegions", HostArray{HostArray{0, 0, 10, 10}});
+  r.set("system_vfbRegions", HostArray{HostArray{0, 0, 10, 10}, HostArray{2, 2, 5, 5}});
   EXPECT_EQ(b::batch_preflight().back()["type"], "corona_region");
 }
 
@@ -274,7 +274,10 @@ TEST_F(BatchRun, TestRendersUnderEachRendererAreSmallDraftAndLeaveTheSettingsAsT
     scene().set_renderer(c.renderer);
     const HostValue r = rt.get("renderers").get("current");
     const std::string before_props = r.has("progressive_passLimit") ? r.get("progressive_passLimit").text() : "";
-    if (r.has("system_vfbRegions_enabled")) r.set("system_vfbRegions_enabled", true);
+    if (r.has("system_vfbRegions_enabled")) {
+      r.set("system_vfbRegions_enabled", true);
+      r.set("system_vfbRegions", HostArray{HostArray{0, 0, 800, 600}, HostArray{120, 40, 300, 200}});
+    }
     const std::string file = (dir / "test" / (std::string(c.renderer) + ".png")).string();
     const Json res = b::test_render(cams[0]->handle, file);
     EXPECT_EQ(res["done"], 1) << c.renderer << res.dump();
