@@ -47,6 +47,8 @@ bool has_prop(const HostValue& obj, const std::string& name);
 HostValue get_prop(const HostValue& obj, const std::string& name);
 void set_prop(const HostValue& obj, const std::string& name, const HostValue& value);
 
+// The names the object lacks, in order; host failures reach the caller.
+std::vector<std::string> missing_props(const HostValue& obj, const std::vector<std::string>& names);
 // Sets every property and reads it back; the names (in order) whose set or read raised or
 // whose read-back is not `same_value` as the value set. Nothing is logged.
 std::vector<std::string> set_props(const HostValue& obj, const PropMap& values);

@@ -153,10 +153,7 @@ TexmapInfo build_texmap(const std::string& hdri_path, const HostValue& rotation,
 }
 
 std::vector<std::string> missing_capabilities(const HostValue& renderer_obj) {
-  std::vector<std::string> out;
-  for (const auto& name : REQUIRED_ENV_PROPS)
-    if (!has_prop(renderer_obj, name)) out.push_back(name);
-  return out;
+  return missing_props(renderer_obj, REQUIRED_ENV_PROPS);
 }
 
 void snapshot_renderer(const HostValue& renderer_obj, PropMap& snapshot) {
