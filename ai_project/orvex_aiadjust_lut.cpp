@@ -91,17 +91,20 @@ QByteArray lut_bgra(const QByteArray& data, const CubeTable& table, int bits) {
       const std::size_t p00 = static_cast<std::size_t>(lo[R]) + sg * static_cast<std::size_t>(lo[G]) +
                               sb * static_cast<std::size_t>(lo[B]);
       const std::size_t p01 = p00 + sg, p10 = p00 + sb, p11 = p10 + sg;
+      // Along red at the four base positions, all three outputs at once (each node's three
+      // outputs sit side by side); the order of operations is the reference's.
+      double c[4][3];
+      const std::size_t base[4] = {p00, p01, p10, p11};
+      for (int q = 0; q < 4; ++q) {
+        const double* a = T + base[q] * 3;
+        for (int k = 0; k < 3; ++k) c[q][k] = a[k] + (a[k + 3] - a[k]) * fR;
+      }
       unsigned char* d = dst + i * 4;
       for (int k = 0; k < 3; ++k) {
-        auto along_red = [&](std::size_t p) {
-          const double a = T[p * 3 + static_cast<std::size_t>(k)], b = T[(p + 1) * 3 + static_cast<std::size_t>(k)];
-          return a + (b - a) * fR;
-        };
-        const double c00 = along_red(p00), c01 = along_red(p01), c10 = along_red(p10), c11 = along_red(p11);
-        const double c0 = c00 + (c01 - c00) * fG;
-        const double c1 = c10 + (c11 - c10) * fG;
-        const double c = c0 + (c1 - c0) * fB;
-        d[2 - k] = static_cast<unsigned char>(static_cast<int>(c * 255.0 + 0.5));  // red at offset 2
+        const double c0 = c[0][k] + (c[1][k] - c[0][k]) * fG;
+        const double c1 = c[2][k] + (c[3][k] - c[2][k]) * fG;
+        const double v = c0 + (c1 - c0) * fB;
+        d[2 - k] = static_cast<unsigned char>(static_cast<int>(v * 255.0 + 0.5));  // red at offset 2
       }
       d[3] = A;
     }
