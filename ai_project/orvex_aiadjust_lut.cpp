@@ -54,10 +54,10 @@ ByteTable _rounding(int bits) {
   return t;
 }
 
-QByteArray lut_bgra(const QByteArray& data, const CubeTable& table, int bits) {
+Bytes lut_bgra(ByteView data, const CubeTable& table, int bits) {
   static_assert(sizeof(std::uint32_t) == 4, "pixel words are four bytes");
-  const long long words = data.size() / 4;
-  if (words == 0) return QByteArray();
+  const long long words = static_cast<long long>(data.size() / 4);
+  if (words == 0) return Bytes();
   const bool reduce = bits < 8;
   const ByteTable round = reduce ? _rounding(bits) : IDENTITY;
 
@@ -79,9 +79,9 @@ QByteArray lut_bgra(const QByteArray& data, const CubeTable& table, int bits) {
   }
   const std::size_t sg = static_cast<std::size_t>(n), sb = sg * sg;
 
-  QByteArray out(static_cast<qsizetype>(words * 4), Qt::Uninitialized);
-  const unsigned char* src = reinterpret_cast<const unsigned char*>(data.constData());
-  unsigned char* dst = reinterpret_cast<unsigned char*>(out.data());
+  Bytes out(static_cast<std::size_t>(words) * 4);
+  const unsigned char* src = data.data();
+  unsigned char* dst = out.data();
   const double* T = nodes.data();
   detail::parallel_for(words, 1 << 14, [&](long long begin, long long end) {
     for (long long i = begin; i < end; ++i) {

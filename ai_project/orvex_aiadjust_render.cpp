@@ -51,18 +51,15 @@ QImage proxy(const QImage& image, int edge) {
   return working(image.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-QByteArray _bytes_of(const QImage& image) {
-  return QByteArray(reinterpret_cast<const char*>(image.constBits()),
-                    static_cast<qsizetype>(image.bytesPerLine()) * image.height());
-}
+Bytes _bytes_of(const QImage& image) { return orvex_aimatch::_bytes_of(image); }
 
-QImage _image_of(const QByteArray& data, int width, int height) {
-  const qsizetype row = static_cast<qsizetype>(width) * 4;
-  if (width < 0 || height < 0 || data.size() < row * height)
+QImage _image_of(ByteView data, int width, int height) {
+  const std::size_t row = static_cast<std::size_t>(std::max(width, 0)) * 4;
+  if (width < 0 || height < 0 || data.size() < row * static_cast<std::size_t>(height))
     throw orx::ValueError("pixel data too short for a " + std::to_string(width) + "x" + std::to_string(height) + " image");
   QImage out(width, height, _rgb32());
   if (out.isNull() && width > 0 && height > 0) throw orx::MemoryError("no memory for the adjusted image");
-  for (int y = 0; y < height; ++y) std::memcpy(out.scanLine(y), data.constData() + row * y, static_cast<std::size_t>(row));
+  for (int y = 0; y < height; ++y) std::memcpy(out.scanLine(y), data.data() + row * static_cast<std::size_t>(y), row);
   return out;
 }
 

@@ -144,8 +144,8 @@ bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1")
 // ---- Exactness --------------------------------------------------------------------------------
 
 void check_lut_exactness() {
-  const QByteArray data = adj::_bytes_of(g_all);
-  const auto* in = reinterpret_cast<const std::uint32_t*>(data.constData());
+  const adj::Bytes data = adj::_bytes_of(g_all);
+  const auto* in = reinterpret_cast<const std::uint32_t*>(data.data());
   const std::size_t n = static_cast<std::size_t>(data.size() / 4);
   std::printf("exactness: lut_bgra against lut_colour on the all-colours image (differing bytes)\n");
   bool all_zero = true;
@@ -157,8 +157,8 @@ void check_lut_exactness() {
       int k = 0;
       for (int threads : {1, 16}) {
         adj::testing::set_threads(threads);
-        const QByteArray out = adj::lut_bgra(data, t, bits);
-        const auto* o = reinterpret_cast<const std::uint32_t*>(out.constData());
+        const adj::Bytes out = adj::lut_bgra(data, t, bits);
+        const auto* o = reinterpret_cast<const std::uint32_t*>(out.data());
         for (std::size_t i = 0; i < n; ++i) {
           std::uint32_t w = 0;
           for (int s = 0; s < 32; s += 8) w |= static_cast<std::uint32_t>(round[(in[i] >> s) & 0xFF]) << s;
@@ -232,12 +232,12 @@ void ffmpeg_histogram(const std::string& cube) {
     return;
   std::ifstream f(out, std::ios::binary);
   std::string theirs((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  const QByteArray ours = adj::lut_bgra(adj::_bytes_of(g_noisy), *g_cubes[cube]);
+  const adj::Bytes ours = adj::lut_bgra(adj::_bytes_of(g_noisy), *g_cubes[cube]);
   if (theirs.size() != static_cast<std::size_t>(ours.size())) return;
   std::array<long long, 4> hist{};  // |difference| 0, 1, 2, more
   for (std::size_t i = 0; i < theirs.size(); ++i) {
     if (i % 4 == 3) continue;
-    const int d = std::abs(static_cast<unsigned char>(theirs[i]) - static_cast<unsigned char>(ours[static_cast<qsizetype>(i)]));
+    const int d = std::abs(static_cast<unsigned char>(theirs[i]) - ours[i]);
     ++hist[static_cast<std::size_t>(std::min(d, 3))];
   }
   std::printf("ffmpeg lut3d %s vs ours (channel bytes): |d|=0 %lld, 1 %lld, 2 %lld, >2 %lld\n", cube.c_str(), hist[0],
@@ -249,7 +249,7 @@ void ffmpeg_histogram(const std::string& cube) {
 // args: cube size, bits, threads, flat image
 void BM_Lut8K(benchmark::State& state) {
   const adj::CubeTable& t = *g_cubes[std::to_string(state.range(0)) + "c"];
-  const QByteArray data = adj::_bytes_of(state.range(3) ? g_flat : g_noisy);
+  const adj::Bytes data = adj::_bytes_of(state.range(3) ? g_flat : g_noisy);
   adj::testing::set_threads(static_cast<int>(state.range(2)));
   for (auto _ : state) benchmark::DoNotOptimize(adj::lut_bgra(data, t, static_cast<int>(state.range(1))));
   adj::testing::set_threads(0);
