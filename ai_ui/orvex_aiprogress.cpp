@@ -15,10 +15,7 @@ namespace {
 
 Json field(const Json& rec, const char* key) { return orx::get(rec, key); }
 
-std::string text(const Json& v) {
-  if (v.is_null()) return {};
-  return v.is_string() ? v.get<std::string>() : orx::text_of(v);
-}
+using detail::text;
 
 // A number of a record: the fallback for a missing value, an empty text, a zero and a false
 // flag; otherwise a finite number (numbers, number texts, true) or an error.
@@ -30,12 +27,18 @@ double number(const Json& v, double fallback, const char* what) {
   return *d;
 }
 
-long long whole(const Json& v, long long fallback, const char* what) {
+}  // namespace
+
+long long detail::whole(const Json& v, long long fallback, const char* what) {
   if (!orx::truthy(v)) return fallback;
   const std::optional<long long> n = orx::trunc_int(number(v, 0.0, what));
   if (!n) throw orx::ValueError(std::string("progress: ") + what + " is out of range");
   return *n;
 }
+
+namespace {
+
+using detail::whole;
 
 void check_finite(double v, const char* what) {
   if (!std::isfinite(v)) throw orx::ValueError(std::string("progress: ") + what + " is no finite number");
@@ -365,6 +368,11 @@ double Floors::keep(const std::string& key, double share) {
   const auto it = _seen.find(key);
   _seen[key] = std::max(share, it == _seen.end() ? 0.0 : it->second);
   return share;
+}
+
+std::string detail::text(const Json& v) {
+  if (!orx::truthy(v)) return {};
+  return v.is_string() ? v.get<std::string>() : orx::text_of(v);
 }
 
 void ProgressHub::edit_retry(const std::string&) { throw orx::NotImplementedError("the AI hub offers no edit_retry"); }

@@ -116,6 +116,15 @@ ProgressResult compute(const Words& words, const ComputeArgs& args = {});
 // that is not given raises orx::KeyError; values for fields the text lacks are ignored.
 std::string fill(const std::string& text, const std::map<std::string, std::string>& values);
 
+namespace detail {
+// A value of a record as text: missing, null, false, 0 and "" give ""; a text as it is;
+// anything else its text form.
+std::string text(const Json& v);
+// A whole number of a record, its fraction dropped: `fallback` for missing, null, false, 0
+// and ""; orx::ValueError when it is no finite number.
+long long whole(const Json& v, long long fallback, const char* what);
+}  // namespace detail
+
 // The highest bar share shown per job key, bounded at 65 keys.
 class Floors {
  public:

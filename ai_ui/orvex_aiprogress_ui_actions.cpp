@@ -14,19 +14,9 @@
 namespace orvex_aiprogress_ui {
 namespace {
 
-std::string text(const Json& v) {
-  if (v.is_null()) return {};
-  return v.is_string() ? v.get<std::string>() : orx::text_of(v);
-}
+using orvex_aiprogress::detail::text;
 
-// A whole number of a record, its fraction dropped; missing or empty is 0.
-long long whole(const Json& v, const char* what) {
-  if (!orx::truthy(v)) return 0;
-  std::optional<long long> n;
-  if (const std::optional<double> d = orx::py_float(v)) n = orx::trunc_int(*d);
-  if (!n) throw orx::ValueError(std::string("progress: ") + what + " is no whole number: " + orx::text_of(v));
-  return *n;
-}
+long long whole(const Json& v, const char* what) { return orvex_aiprogress::detail::whole(v, 0, what); }
 
 }  // namespace
 

@@ -18,10 +18,7 @@
 namespace orvex_aiprogress_ui {
 namespace {
 
-std::string text(const Json& v) {
-  if (v.is_null()) return {};
-  return v.is_string() ? v.get<std::string>() : orx::text_of(v);
-}
+using orvex_aiprogress::detail::text;
 
 QString tq(std::string_view key, std::string_view svc = {}) { return orvex_i18n::tq(key, svc); }
 

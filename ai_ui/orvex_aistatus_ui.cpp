@@ -18,10 +18,7 @@ long long whole(double v, const char* what) {
   return *n;
 }
 
-std::string text(const Json& v) {
-  if (v.is_null()) return {};
-  return v.is_string() ? v.get<std::string>() : orx::text_of(v);
-}
+using orvex_aiprogress::detail::text;
 
 // A number answered by the hub or held in a live record: NaN and infinities are unreadable.
 double finite(const Json& v, const char* what) {
