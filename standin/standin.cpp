@@ -1,6 +1,7 @@
 #include "standin/standin.h"
 
 #include "core/orx_loader.h"
+#include "standin/guides.h"
 #include "standin/hide_refs.h"
 #include "standin/script_camera_create.h"
 #include "standin/script_render.h"
@@ -42,6 +43,8 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_camera_create_script(*h);
   attach_updater_scripts(*h->scripts_, h->runtime_);
   attach_render_scripts(*h);
+  // The viewport guide library.
+  attach_guides(*h);
   // The smart camera's scene watch, layer deletion and fault switches.
   attach_smartcam(h->runtime_, *h->scripts_);
   return h;
