@@ -69,7 +69,8 @@ struct ExposureCheck {
   std::optional<ExposureStats> stats;
 };
 
-// Cached per file version (path under the OS profile's normal form, modification time, size).
+// Cached per file version (path under the OS profile's normal form, modification time to the
+// nanosecond, size).
 ExposureCheck source_check(const std::string& path);
 std::string source_exposure(const std::string& path);
 bool is_blank(const std::string& path);

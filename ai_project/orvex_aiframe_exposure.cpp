@@ -17,7 +17,9 @@
 namespace orvex_aiframe {
 namespace {
 
-using CheckKey = std::tuple<std::string, double, long long>;
+// Path, modification time in whole nanoseconds (a double of epoch seconds loses the last
+// few hundred), size.
+using CheckKey = std::tuple<std::string, long long, long long>;
 
 struct Checks {
   std::mutex mu;
@@ -33,7 +35,7 @@ std::optional<CheckKey> key_of(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  const double mtime = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+  const long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   try {
     return CheckKey{orx::platform::norm_path(path), mtime, static_cast<long long>(st.st_size)};
   } catch (const std::exception&) {
