@@ -62,6 +62,11 @@ Bytes lut_bgra(ByteView data, const CubeTable& table, int bits) {
   const ByteTable round = reduce ? _rounding(bits) : IDENTITY;
 
   const int n = table.size;
+  const std::size_t count = table.r.size();
+  // A table made by hand rather than read would otherwise index outside its nodes.
+  if (n < LUT_SIZES[0] || n > LUT_SIZES[1] || count != static_cast<std::size_t>(n) * n * n ||
+      table.g.size() != count || table.b.size() != count)
+    throw LutError("table", "not a " + std::to_string(n) + "-node table");
   std::array<int, 256> lo{};
   std::array<double, 256> fr{};
   for (int v = 0; v < 256; ++v) {
@@ -70,7 +75,6 @@ Bytes lut_bgra(ByteView data, const CubeTable& table, int bits) {
     fr[static_cast<std::size_t>(v)] = x - lo[static_cast<std::size_t>(v)];
   }
   // The three outputs of a node side by side, so one node costs one cache line, not three.
-  const std::size_t count = table.r.size();
   std::vector<double> nodes(count * 3);
   for (std::size_t p = 0; p < count; ++p) {
     nodes[p * 3] = table.r[p];

@@ -71,6 +71,10 @@ TEST(AiAdjustLut, IdentityLengthsAndAlpha) {
   EXPECT_EQ(word_at(seven, 1) >> 24, 255u);
   EXPECT_TRUE(adj::lut_bgra(adj::Bytes(), id).empty());
   EXPECT_EQ(adj::lut_bgra(adj::Bytes(10, 0x7f), id).size(), 8u);
+  adj::CubeTable short_table = id;
+  short_table.b.pop_back();
+  EXPECT_THROW(adj::lut_bgra(words(px), short_table), adj::LutError);
+  EXPECT_THROW(adj::lut_bgra(words(px), adj::CubeTable{}), adj::LutError);
 }
 
 // Every output word is what the one-colour reference gives for the same (rounded) word, for
