@@ -5,6 +5,7 @@
 #include "standin/hide_refs.h"
 #include "standin/script_camera_create.h"
 #include "standin/script_render.h"
+#include "standin/script_post.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 #include "standin/smartcam_host.h"
@@ -43,6 +44,7 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_camera_create_script(*h);
   attach_updater_scripts(*h->scripts_, h->runtime_);
   attach_render_scripts(*h);
+  attach_post_scripts(*h);
   // The viewport guide library.
   attach_guides(*h);
   // The smart camera's scene watch, layer deletion and fault switches.
