@@ -664,10 +664,3 @@ bool version_doubt(const Json& data, const std::string& ai_id);
 long long current_v(const Json& record);
 
 }  // namespace orvex_aiproject
-
-// INTERIM: the view kind a camera or set name implies ("interior", "exterior", "aerial" or "").
-// Until the example-texts module lands, only the room-kind rule stands in; this declaration
-// and orvex_aiproject_name_kind.cpp go then.
-namespace orvex_aiexamples {
-std::string kind_of_name(const orx::Json& name);
-}  // namespace orvex_aiexamples

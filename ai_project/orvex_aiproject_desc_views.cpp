@@ -2,6 +2,8 @@
 // removal of an echoed field label.
 #include "ai_project/orvex_aiproject.h"
 
+#include "ai_project/orvex_aiexamples.h"
+
 #include "core/orx_text.h"
 
 #include <QString>
