@@ -60,7 +60,9 @@ void Run::set_up(const Json& out_path, const Json& out_format, bool use_subfolde
   snap_lay_ready = true;
   snap_env = orvex_environment::snapshot_environment();
   snap_env_ready = true;
-  undo_ctx.emplace();
+  // One undo-off scope for the whole run: nothing the run changes enters the user's history.
+  rt.get("theHold").get("Suspend").call();
+  undo_ctx = true;
   try {
     rt.call("freeSceneBitmaps");
   } catch (const std::exception&) {
@@ -483,7 +485,14 @@ void Run::finish() {
       restore_fatal("ORX-RST-007", t);
     }
   }
-  undo_ctx.reset();  // leaving the undo-off context; a host failure is logged by the context
+  if (std::exchange(undo_ctx, false)) {
+    try {
+      rt.get("theHold").get("Resume").call();
+    } catch (const std::exception& e) {
+      orvex_log::_err(std::string("batch_render_v2: undo context close failed: ") + e.what());
+      restore_fatal("ORX-BAT-004", std::string("Undo context close failed: ") + e.what());
+    }
+  }
   if (snap_lay_ready) {
     try {
       const long long n = orvex_visibility::restore_layers(snap_lay);

@@ -145,7 +145,8 @@ class WatchHost {
 };
 
 // ---- Watcher state ---------------------------------------------------------------------------
-// `_W`: one per process, never replaced. A run record is shared by `run`, `last` and `invite`.
+// `_W`: made when the module loads, never replaced. A run record is shared by `run`, `last` and
+// `invite`.
 struct WatchState {
   QPointer<QObject> host_object;  // weak: the watcher never keeps the dialog alive
   WatchHost* host_view = nullptr;  // valid only while `host_object` lives

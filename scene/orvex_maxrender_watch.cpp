@@ -3,6 +3,7 @@
 #include "scene/orvex_maxrender.h"
 #include "scene/orvex_maxrender_p.h"
 
+#include "core/orx_loader.h"
 #include "core/orx_numbers.h"
 #include "core/orx_text.h"
 #include "foundation/orvex_log.h"
@@ -28,10 +29,11 @@ using orvex_runtime::HostValue;
 using orvex_runtime::kw;
 using orvex_runtime::rt;
 
-WatchState& W_() {
-  static auto* w = new WatchState;
-  return *w;
-}
+namespace {
+WatchState* load() { return new WatchState; }
+}  // namespace
+
+WatchState& W_() { return orx::loader::state<WatchState>("orvex_maxrender", &load); }
 
 Scheduler& SCHEDULER_() {
   static auto* s = new Scheduler([](int delay_ms, std::function<void()> fn) {

@@ -157,6 +157,23 @@ TEST_F(BatchRun, TheLayerSnapshotFailingRecordsOneBatchFailureAndResetsTheState)
   EXPECT_FALSE(b::batch_is_running());
 }
 
+TEST_F(BatchRun, AnUndoScopeThatWillNotCloseIsAFatalRestoreAndTheRestIsPutBack) {
+  auto hold = std::dynamic_pointer_cast<standin::MemberObject>(rt.get("theHold").as_object());
+  ASSERT_TRUE(hold);
+  hold->function("Resume", [](const HostArgs&) -> HostValue { throw HostError("-- Runtime error: hold busy"); });
+  const Json r = b::batch_render_v2(out, "png", false);
+  EXPECT_EQ(r["done"], 5);
+  EXPECT_FALSE(r["scene_restore_ok"].get<bool>());
+  EXPECT_EQ(r["restore_errors"], Json::array({"Undo context close failed: -- Runtime error: hold busy"}));
+  const Json& issue = r["failed_details"].back();
+  EXPECT_EQ(issue["code"], "ORX-BAT-004");
+  EXPECT_EQ(issue["camera"], "Scene");
+  EXPECT_EQ(issue["stage"], "restore");
+  EXPECT_EQ(issue["severity"], "fatal");
+  EXPECT_EQ(state(), before) << "layers, environment, Render Hidden and quiet mode still come back";
+  EXPECT_FALSE(b::batch_is_running());
+}
+
 }  // namespace
 
 namespace {
