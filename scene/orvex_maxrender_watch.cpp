@@ -302,8 +302,24 @@ void _log(const std::string& line) { orvex_log::_info(line); }
 
 // ---- Render events ---------------------------------------------------------------------------
 
-void _on_pre() noexcept {
+namespace {
+
+// Runs a handler's body; any failure becomes one error line and goes no further.
+template <class F>
+void guarded(const char* line, F&& body) noexcept {
   try {
+    body();
+  } catch (const std::exception& e) {
+    orvex_log::_err(line + _trace(e));
+  } catch (...) {
+    orvex_log::_err(std::string(line) + "unknown error");
+  }
+}
+
+}  // namespace
+
+void _on_pre() noexcept {
+  guarded("max render: start not noted: ", [&] {
     WatchState& w = W_();
     WatchHost* host = _host();
     w.seq += 1;
@@ -351,15 +367,11 @@ void _on_pre() noexcept {
     const HostValue cam =
         orx::host_truth(rt.get("rendUseActiveView")) ? rt.get("viewport").get("getCamera").call() : HostValue();
     if (!cam.is_none()) r["guess"] = host_int(rt.call("getHandleByAnim", cam));
-  } catch (const std::exception& e) {
-    orvex_log::_err("max render: start not noted: " + _trace(e));
-  } catch (...) {
-    orvex_log::_err("max render: start not noted: unknown error");
-  }
+  });
 }
 
 void _on_frame_start() noexcept {
-  try {
+  guarded("max render: frame start not noted: ", [&] {
     const auto run = W_().run;
     WatchHost* host = _host();
     if (!run || !host) return;
@@ -375,15 +387,11 @@ void _on_frame_start() noexcept {
     const Json m = numbers_of(node.get("transform")).value_or(Json::array());
     if (!same_transform(*tm, m)) return;
     set_camera(r, host, node);
-  } catch (const std::exception& e) {
-    orvex_log::_err("max render: frame start not noted: " + _trace(e));
-  } catch (...) {
-    orvex_log::_err("max render: frame start not noted: unknown error");
-  }
+  });
 }
 
 void _on_frame() noexcept {
-  try {
+  guarded("max render: frame not noted: ", [&] {
     const auto run = W_().run;
     if (!run) return;
     Json& r = *run;
@@ -396,15 +404,11 @@ void _on_frame() noexcept {
       const auto type = orx::trunc_int(_corona_number(CORONA_RENDER_TYPE.code, CORONA_RENDER_TYPE.fallback));
       if (type && *type == CORONA_INTERACTIVE) r["interactive"] = true;
     }
-  } catch (const std::exception& e) {
-    orvex_log::_err("max render: frame not noted: " + _trace(e));
-  } catch (...) {
-    orvex_log::_err("max render: frame not noted: unknown error");
-  }
+  });
 }
 
 void _on_post() noexcept {
-  try {
+  guarded("max render: end not noted: ", [&] {
     WatchState& w = W_();
     const auto run = w.run;
     if (!run) return;
@@ -416,11 +420,7 @@ void _on_post() noexcept {
     w.last = run;
     if (flag(r, "own") || flag(r, "blind") || orx::get(r, "handle").is_null() || !_host()) return;
     _later(r["seq"].get<long long>(), ESC_WAITS);
-  } catch (const std::exception& e) {
-    orvex_log::_err("max render: end not noted: " + _trace(e));
-  } catch (...) {
-    orvex_log::_err("max render: end not noted: unknown error");
-  }
+  });
 }
 
 void _later(long long seq, int tries) {
@@ -428,7 +428,7 @@ void _later(long long seq, int tries) {
 }
 
 void _finish(long long seq, int tries) noexcept {
-  try {
+  guarded("max render: image not handled: ", [&] {
     WatchState& w = W_();
     WatchHost* host = _host();
     const auto run = w.last;
@@ -475,11 +475,7 @@ void _finish(long long seq, int tries) noexcept {
     } else if (why == "shape") {
       host->show_status(cam_text("status_maxrender_shape", name));
     }
-  } catch (const std::exception& e) {
-    orvex_log::_err("max render: image not handled: " + _trace(e));
-  } catch (...) {
-    orvex_log::_err("max render: image not handled: unknown error");
-  }
+  });
 }
 
 }  // namespace orvex_maxrender
