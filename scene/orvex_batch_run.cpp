@@ -357,7 +357,7 @@ std::vector<std::string> Run::_quality_put_back() {
 
 void Run::prepare_draft() {
   try {
-    const auto adapter = orvex_renderer_base::_adapter(orvex_environment::detect_renderer());
+    const auto adapter = orvex_environment::_adapter(orvex_environment::detect_renderer());
     const HostValue renderer = rt.get("renderers").get("current");
     if (adapter) {
       const orvex_renderer_base::PropMap before = adapter->snapshot_quality(renderer);

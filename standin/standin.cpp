@@ -4,6 +4,7 @@
 #include "standin/hide_refs.h"
 #include "standin/script_camera_create.h"
 #include "standin/script_render.h"
+#include "standin/script_post.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 #include "standin/smartcam_host.h"
@@ -43,6 +44,7 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_updater_scripts(*h->scripts_, h->runtime_);
   attach_render_scripts(*h);
   attach_user_render(*h);
+  attach_post_scripts(*h);
   // The smart camera's scene watch, layer deletion and fault switches.
   attach_smartcam(h->runtime_, *h->scripts_);
   return h;

@@ -21,6 +21,7 @@
 namespace standin {
 
 struct RenderScriptState;
+struct PostScriptState;
 
 struct UserRender {
   std::int64_t camera = 0;  // 0: the active view (named as its camera when it shows one)
@@ -50,6 +51,8 @@ class Host {
 
   // Answers of the renderer script texts (standin/script_render.h).
   std::shared_ptr<RenderScriptState> render_scripts;
+  // Answers of the post preset script texts (standin/script_post.h).
+  std::shared_ptr<PostScriptState> post_scripts;
 
  private:
   Host() = default;

@@ -204,6 +204,8 @@ class BagObject : public HostObject {
   std::string cls, superclass;
   PropBag props;
   std::function<void(std::string_view prop)> on_change;  // after every accepted write
+  // A texmap the host has deleted: every access raises as for a deleted scene object.
+  bool deleted = false;
 };
 
 // Writes `value` to the property `prop` of a bag whose current value is `old`, converting

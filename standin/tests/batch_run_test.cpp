@@ -118,7 +118,7 @@ TEST_F(BatchRun, AResetOrOpenEndsTheBatchWithoutRestoringIntoTheNewScene) {
   const std::string file = path("other.json");
   scene().save(file);
   for (int kind = 0; kind < 2; ++kind) {
-    const int forgets = orvex_postfx::forget_applied_calls();
+    orvex_postfx::STATE_().applied = true;  // as if a preset had gone in before the scene went
     scene().queue_during_next_render([&] { kind == 0 ? scene().open(file) : scene().reset(); });
     const Json r = b::batch_render_v2(out, "png", false);
     EXPECT_TRUE(r["cancelled"].get<bool>());
@@ -126,7 +126,7 @@ TEST_F(BatchRun, AResetOrOpenEndsTheBatchWithoutRestoringIntoTheNewScene) {
     ASSERT_FALSE(r["warning_details"].empty()) << kind << r.dump();
     EXPECT_EQ(r["warning_details"].back()["code"], "ORX-BAT-007");
     EXPECT_EQ(r["warnings"].back(), "Batch [scene]: the scene was closed during the batch; stopped");
-    EXPECT_EQ(orvex_postfx::forget_applied_calls(), forgets + 1);
+    EXPECT_FALSE(orvex_postfx::preset_applied());
     EXPECT_FALSE(b::batch_is_running());
     EXPECT_FALSE(scene().host.quiet_mode);
   }
@@ -270,7 +270,7 @@ TEST_F(BatchRun, PreflightListsTheWorkedExample) {
   scene().set_renderer("CoronaRenderer");
   auto r = rt.get("renderers").get("current");
   r.set("system_vfbRegions_enabled", true);
-  r.set("system_vfbRegions", HostArray{HostArray{0, 0, 10, 10}});
+  r.set("system_vfbRegions", HostArray{HostArray{0, 0, 10, 10}, HostArray{2, 2, 5, 5}});
   EXPECT_EQ(b::batch_preflight().back()["type"], "corona_region");
 }
 
@@ -291,7 +291,10 @@ TEST_F(BatchRun, TestRendersUnderEachRendererAreSmallDraftAndLeaveTheSettingsAsT
     scene().set_renderer(c.renderer);
     const HostValue r = rt.get("renderers").get("current");
     const std::string before_props = r.has("progressive_passLimit") ? r.get("progressive_passLimit").text() : "";
-    if (r.has("system_vfbRegions_enabled")) r.set("system_vfbRegions_enabled", true);
+    if (r.has("system_vfbRegions_enabled")) {
+      r.set("system_vfbRegions_enabled", true);
+      r.set("system_vfbRegions", HostArray{HostArray{0, 0, 800, 600}, HostArray{120, 40, 300, 200}});
+    }
     const std::string file = (dir / "test" / (std::string(c.renderer) + ".png")).string();
     const Json res = b::test_render(cams[0]->handle, file);
     EXPECT_EQ(res["done"], 1) << c.renderer << res.dump();
