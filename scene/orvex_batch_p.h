@@ -47,6 +47,8 @@ class Run {
   std::map<PlanKey, std::string> output_plan;
   bool keep_elements = false;
   std::optional<bool> elements_were;
+  // A test render's way to render: the adapter's quick render when it has one.
+  orvex_renderer_base::RendererAdapter::QuickRender quick;
   struct Quality {
     HostValue renderer;
     orvex_renderer_base::PropMap before, draft;

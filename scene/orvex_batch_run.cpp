@@ -8,6 +8,7 @@
 #include "foundation/orvex_log.h"
 #include "scene/orvex_camera.h"
 #include "scene/orvex_postfx.h"
+#include "scene/orvex_renderer_corona.h"
 
 #include <chrono>
 #include <cmath>
@@ -280,9 +281,27 @@ void Run::camera_step(std::size_t i) {
     rendering_fname = fname;
     const auto start = std::chrono::steady_clock::now();
     bool user_cancelled = false;
-    const HostValue out = rt.call("render", kw("camera", node), kw("outputFile", fname), kw("vfb", false),
-                                  kw("outputwidth", w), kw("outputheight", h), byref("cancelled", false));
-    if (out.is_array() && out.as_array().size() >= 2) user_cancelled = truth(out.as_array().back());
+    if (test && quick) {
+      // The quick render puts the render settings back itself; what it could not is a restore
+      // failure of the run, also when the render itself failed.
+      auto not_back = [&](const std::vector<std::string>& names) {
+        if (names.empty()) return;
+        std::string joined;
+        for (const auto& n : names) joined += (joined.empty() ? "" : ", ") + n;
+        summary["scene_restore_ok"] = false;
+        summary["restore_errors"].push_back("Render Setup not put back: " + joined);
+      };
+      try {
+        not_back(quick(node, fname, HostValue(w), HostValue(h)));
+      } catch (const orvex_renderer_corona::QuickRenderError& e) {
+        not_back(e.not_put_back);
+        throw;
+      }
+    } else {
+      const HostValue out = rt.call("render", kw("camera", node), kw("outputFile", fname), kw("vfb", false),
+                                    kw("outputwidth", w), kw("outputheight", h), byref("cancelled", false));
+      if (out.is_array() && out.as_array().size() >= 2) user_cancelled = truth(out.as_array().back());
+    }
     if (test) {
       _esc_release();
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -358,6 +377,7 @@ std::vector<std::string> Run::_quality_put_back() {
 void Run::prepare_draft() {
   try {
     const auto adapter = orvex_environment::_adapter(orvex_environment::detect_renderer());
+    quick = adapter ? adapter->quick_render() : nullptr;
     const HostValue renderer = rt.get("renderers").get("current");
     if (adapter) {
       const orvex_renderer_base::PropMap before = adapter->snapshot_quality(renderer);
