@@ -60,8 +60,23 @@ using orvex_camera::delete_camera;
 using orvex_camera::_delete_camera_result;
 
 // ---- 5. Viewport utilities (orvex_viewport) ------------------------------------------------
+using orvex_viewport::update_viewport_overlay;
+using orvex_viewport::_snapshot_viewport_state;
+using orvex_viewport::_restore_viewport_state;
+using orvex_viewport::calculate_safe_frame_crop;
+using orvex_viewport::auto_level_camera;
+using orvex_viewport::two_point_state;
+using orvex_viewport::watch_undo;
+using orvex_viewport::look_axis_plan;
+using orvex_viewport::look_along_axis;
+using orvex_viewport::esc_interrupt;
 using orvex_viewport::esc_down;
+using orvex_viewport::esc_watch;
 using orvex_viewport::esc_render_run;
+using orvex_viewport::cleanup;
+using orvex_viewport::_get_safe_frame_enabled;
+using orvex_viewport::_set_safe_frame_enabled;
+using orvex_viewport::toggle_safe_frame;
 
 // ---- 6. Environment override (orvex_environment) -----------------------------------------
 using orvex_environment::resolve_hdri_path;

@@ -1,6 +1,7 @@
 #include "standin/standin.h"
 
 #include "core/orx_loader.h"
+#include "standin/guides.h"
 #include "standin/hide_refs.h"
 #include "standin/script_camera_create.h"
 #include "standin/script_render.h"
@@ -45,6 +46,8 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_render_scripts(*h);
   attach_user_render(*h);
   attach_post_scripts(*h);
+  // The viewport guide library.
+  attach_guides(*h);
   // The smart camera's scene watch, layer deletion and fault switches.
   attach_smartcam(h->runtime_, *h->scripts_);
   return h;
