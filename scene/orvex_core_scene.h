@@ -166,6 +166,8 @@ inline orx::Json batch_capture(const orx::Json& out_path, const orx::Json& out_f
 inline orx::Json preview_apply(std::int64_t handle) { return orvex_recipe::preview_apply(handle, false); }
 inline bool preview_restore() { return orvex_recipe::preview_restore(); }
 // A camera's environment override with the facade's environment snapshot and restore.
-inline orx::Json apply_env_override(std::int64_t handle) { return orvex_environment::apply_env_override(handle); }
+inline orx::Json apply_env_override(std::int64_t handle) {
+  return orvex_environment::apply_env_override(handle, snapshot_environment, restore_environment);
+}
 
 }  // namespace orvex_core

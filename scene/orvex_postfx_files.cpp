@@ -1,7 +1,7 @@
 // The V-Ray LightMix merge, the post work folder and its files, and paths in MAXScript text.
 #include "core/orx_text.h"
 #include "platform/orx_platform.h"
-#include "scene/orvex_postfx.h"
+#include "scene/orvex_postfx_p.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +11,9 @@
 #include <cstring>
 
 namespace orvex_postfx {
+
+using detail::Fd;
+using detail::raise_os;
 
 namespace {
 
@@ -38,20 +41,6 @@ void visit_layer(Json& layer, const Json& lightmix, bool& found) {
 }
 
 // ---- work folder ----------------------------------------------------------------------------
-
-[[noreturn]] void raise_os(int err, const std::string& what) {
-  throw orx::OSError(err, "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": '" + what + "'");
-}
-
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // An open folder that is this user's own and closed to others (narrowed to 0700 when wider).
 bool private_folder(int fd) {
@@ -100,6 +89,14 @@ std::string work_folder() {
 }
 
 }  // namespace
+
+namespace detail {
+
+void raise_os(int err, const std::string& path) {
+  throw orx::OSError(err, "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": '" + path + "'");
+}
+
+}  // namespace detail
 
 std::pair<std::string, bool> merge_vray_lightmix(std::string_view tree_json, std::string_view lightmix_json) {
   Json tree = orx::loads(tree_json);

@@ -5,12 +5,11 @@
 #include "foundation/orvex_core.h"
 #include "foundation/orvex_log.h"
 #include "scene/orx_host_truth.h"
-#include "scene/orvex_postfx.h"
+#include "scene/orvex_postfx_p.h"
 #include "scene/orvex_recipe.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace orvex_postfx {
@@ -29,7 +28,7 @@ constexpr const char* FP = "CoronaRenderer.CoronaFp.";
 std::string corona_save(const std::string& command, const char* tag) {
   const std::string path = _temp_path(tag);
   if (std::remove(path.c_str()) != 0 && errno != ENOENT)
-    throw orx::OSError(errno, "[Errno " + std::to_string(errno) + "] " + std::strerror(errno) + ": '" + path + "'");
+    detail::raise_os(errno, path);
   (void)rt.execute(std::string(FP) + command + " " + _mxs_path(path));
   struct stat sb {};
   if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode))

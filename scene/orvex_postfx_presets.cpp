@@ -1,14 +1,13 @@
 // Preset texts and files: recognising a preset, reading and decoding a preset file, checking
 // a stored preset, and the recipe-key updates that store or remove one.
 #include "core/orx_text.h"
-#include "scene/orvex_postfx.h"
+#include "scene/orvex_postfx_p.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace orvex_postfx {
 
@@ -112,20 +111,13 @@ std::optional<std::string> decode_cp1252(std::string_view b) {
   return out;
 }
 
-[[noreturn]] void raise_os(int err, const std::string& path) {
-  throw orx::OSError(err, "[Errno " + std::to_string(err) + "] " + std::strerror(err) + ": '" + path + "'");
-}
-
 std::string read_file_bytes(const std::string& path, long long& size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) raise_os(errno, path);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const detail::Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = file.fd;
+  if (fd < 0) detail::raise_os(errno, path);
   struct stat sb {};
-  if (::fstat(fd, &sb) != 0) raise_os(errno, path);
-  if (S_ISDIR(sb.st_mode)) raise_os(EISDIR, path);
+  if (::fstat(fd, &sb) != 0) detail::raise_os(errno, path);
+  if (S_ISDIR(sb.st_mode)) detail::raise_os(EISDIR, path);
   size = sb.st_size;
   if (size > MAX_PRESET_BYTES) return {};
   // Read at most one byte past the limit, so a file that grows meanwhile is still refused.
@@ -135,7 +127,7 @@ std::string read_file_bytes(const std::string& path, long long& size) {
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      raise_os(errno, path);
+      detail::raise_os(errno, path);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);

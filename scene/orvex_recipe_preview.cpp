@@ -114,7 +114,7 @@ Json preview_apply(std::int64_t handle, bool vis_only) {
   PreviewState& p = preview_table();
   if (!p.active) {
     orvex_visibility::LayerSnapshot layers = orvex_core::snapshot_layers();
-    orvex_environment::EnvSnapshot env = orvex_environment::snapshot_environment();
+    orvex_environment::EnvSnapshot env = orvex_core::snapshot_environment();
     p.layers = std::move(layers);
     p.env = std::move(env);
     p.scene = _scene_token();
@@ -142,14 +142,14 @@ Json preview_apply(std::int64_t handle, bool vis_only) {
   if (vis_only) {
     env = skipped_env();
     if (p.env_touched && p.env) {
-      orvex_environment::restore_environment(p.env);
+      orvex_core::restore_environment(p.env);
       p.env_touched = false;
     }
   } else {
-    if (p.env_touched && p.env) orvex_environment::restore_environment(p.env);
+    if (p.env_touched && p.env) orvex_core::restore_environment(p.env);
     p.env_touched = true;
     env = orvex_core::apply_env_override(handle);
-    if (orx::get(env, "status") == "failed" && p.env) orvex_environment::restore_environment(p.env);
+    if (orx::get(env, "status") == "failed" && p.env) orvex_core::restore_environment(p.env);
   }
   return {{"vis", std::move(vis)}, {"env", std::move(env)}};
 }
@@ -187,7 +187,7 @@ bool preview_restore() {
   bool env_ok = true;
   if (env) {
     try {
-      env_ok = orvex_environment::restore_environment(env);
+      env_ok = orvex_core::restore_environment(env);
     } catch (const std::exception& e) {
       env_ok = false;
       errors.push_back("Environment restore failed: " + detail::failure_text(e));

@@ -78,6 +78,13 @@ void set_prop(const HostValue& obj, const std::string& name, const HostValue& va
   rt.call("setProperty", obj, name, value);
 }
 
+std::vector<std::string> missing_props(const HostValue& obj, const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const auto& name : names)
+    if (!has_prop(obj, name)) out.push_back(name);
+  return out;
+}
+
 std::vector<std::string> set_props(const HostValue& obj, const PropMap& values) {
   std::vector<std::string> failed;
   for (const auto& [name, value] : values) {

@@ -6,7 +6,6 @@
 #include "core/orx_json.h"
 #include "foundation/orvex_runtime.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +47,8 @@ bool has_prop(const HostValue& obj, const std::string& name);
 HostValue get_prop(const HostValue& obj, const std::string& name);
 void set_prop(const HostValue& obj, const std::string& name, const HostValue& value);
 
+// The names the object lacks, in order; host failures reach the caller.
+std::vector<std::string> missing_props(const HostValue& obj, const std::vector<std::string>& names);
 // Sets every property and reads it back; the names (in order) whose set or read raised or
 // whose read-back is not `same_value` as the value set. Nothing is logged.
 std::vector<std::string> set_props(const HostValue& obj, const PropMap& values);
@@ -91,38 +92,65 @@ std::string error_window();
 
 // One renderer plug-in's names and objects, so that callers can snapshot, loosen and restore
 // its quality settings and fill its own environment slots without knowing the renderer.
-// Adapters are stateless; `orvex_environment::_adapter` picks one by renderer family.
+// Adapters are stateless; `orvex_environment::_adapter` picks one by renderer family. Each
+// adapter module fills one table of its constants and free operations.
+using QuickRenderFn = std::vector<std::string> (*)(const HostValue& node, const std::string& out_file,
+                                                   const HostValue& width, const HostValue& height);
+struct AdapterOps {
+  const std::vector<std::string>* required_env_props;
+  const std::vector<std::string>* required_snapshot_keys;
+  const std::vector<std::string>* quality_props;
+  PropMap (*snapshot_quality)(const HostValue& renderer_obj);
+  PropMap (*draft_quality)(const PropMap& current, const HostValue& cap_seconds);
+  TexmapInfo (*build_texmap)(const std::string& hdri_path, const HostValue& rotation, const HostValue& intensity);
+  std::vector<std::string> (*missing_capabilities)(const HostValue& renderer_obj);
+  void (*snapshot_renderer)(const HostValue& renderer_obj, PropMap& snapshot);
+  void (*restore_renderer)(const HostValue& renderer_obj, const PropMap& snapshot);
+  void (*apply_renderer)(const HostValue& renderer_obj, const HostValue& tex);
+  QuickRenderFn quick_render = nullptr;  // only some renderers have one
+};
+
 class RendererAdapter {
  public:
-  virtual ~RendererAdapter() = default;
+  explicit RendererAdapter(const AdapterOps& ops) : ops_(ops) {}
 
   // Renderer properties without which the environment override cannot work.
-  virtual const std::vector<std::string>& REQUIRED_ENV_PROPS() const = 0;
+  const std::vector<std::string>& REQUIRED_ENV_PROPS() const { return *ops_.required_env_props; }
   // Keys an environment snapshot must hold for this adapter's slots.
-  virtual const std::vector<std::string>& REQUIRED_SNAPSHOT_KEYS() const = 0;
+  const std::vector<std::string>& REQUIRED_SNAPSHOT_KEYS() const { return *ops_.required_snapshot_keys; }
   // Renderer properties of the quality snapshot.
-  virtual const std::vector<std::string>& QUALITY_PROPS() const = 0;
+  const std::vector<std::string>& QUALITY_PROPS() const { return *ops_.quality_props; }
 
   // The renderer's quality settings it has; empty when nothing is known.
-  virtual PropMap snapshot_quality(const HostValue& renderer_obj) const = 0;
+  PropMap snapshot_quality(const HostValue& renderer_obj) const { return ops_.snapshot_quality(renderer_obj); }
   // Settings for a fast draft render within `cap_seconds`; every key is a key of `current`.
-  virtual PropMap draft_quality(const PropMap& current, const HostValue& cap_seconds) const = 0;
+  PropMap draft_quality(const PropMap& current, const HostValue& cap_seconds) const {
+    return ops_.draft_quality(current, cap_seconds);
+  }
   // A new environment texmap for the HDRI file, finalized.
-  virtual TexmapInfo build_texmap(const std::string& hdri_path, const HostValue& rotation,
-                                  const HostValue& intensity) const = 0;
+  TexmapInfo build_texmap(const std::string& hdri_path, const HostValue& rotation, const HostValue& intensity) const {
+    return ops_.build_texmap(hdri_path, rotation, intensity);
+  }
   // The REQUIRED_ENV_PROPS the renderer lacks, in order.
-  virtual std::vector<std::string> missing_capabilities(const HostValue& renderer_obj) const = 0;
+  std::vector<std::string> missing_capabilities(const HostValue& renderer_obj) const {
+    return ops_.missing_capabilities(renderer_obj);
+  }
   // Adds the adapter's slots (only those the renderer has) to the snapshot being built.
-  virtual void snapshot_renderer(const HostValue& renderer_obj, PropMap& snapshot) const = 0;
+  void snapshot_renderer(const HostValue& renderer_obj, PropMap& snapshot) const {
+    ops_.snapshot_renderer(renderer_obj, snapshot);
+  }
   // Sets back each slot the snapshot holds and the renderer still has.
-  virtual void restore_renderer(const HostValue& renderer_obj, const PropMap& snapshot) const = 0;
+  void restore_renderer(const HostValue& renderer_obj, const PropMap& snapshot) const {
+    ops_.restore_renderer(renderer_obj, snapshot);
+  }
   // Puts the texmap into the renderer's environment slots and switches them on.
-  virtual void apply_renderer(const HostValue& renderer_obj, const HostValue& tex) const = 0;
+  void apply_renderer(const HostValue& renderer_obj, const HostValue& tex) const { ops_.apply_renderer(renderer_obj, tex); }
 
-  // Operations only some adapters have: an empty function when this one has none.
-  using QuickRender = std::function<std::vector<std::string>(const HostValue& node, const std::string& out_file,
-                                                             const HostValue& width, const HostValue& height)>;
-  virtual QuickRender quick_render() const { return {}; }
+  // The quick render of renderers that have one; null for the others.
+  QuickRenderFn quick_render() const { return ops_.quick_render; }
+
+ private:
+  AdapterOps ops_;
 };
 
 }  // namespace orvex_renderer_base

@@ -153,10 +153,7 @@ TexmapInfo build_texmap(const std::string& hdri_path, const HostValue& rotation,
 }
 
 std::vector<std::string> missing_capabilities(const HostValue& renderer_obj) {
-  std::vector<std::string> out;
-  for (const auto& name : REQUIRED_ENV_PROPS)
-    if (!has_prop(renderer_obj, name)) out.push_back(name);
-  return out;
+  return missing_props(renderer_obj, REQUIRED_ENV_PROPS);
 }
 
 void snapshot_renderer(const HostValue& renderer_obj, PropMap& snapshot) {
@@ -179,35 +176,10 @@ void apply_renderer(const HostValue& renderer_obj, const HostValue& tex) {
 
 // ---- the adapter object -------------------------------------------------------------------
 
-namespace {
-
-class CoronaAdapter final : public RendererAdapter {
- public:
-  const std::vector<std::string>& REQUIRED_ENV_PROPS() const override { return orvex_renderer_corona::REQUIRED_ENV_PROPS; }
-  const std::vector<std::string>& REQUIRED_SNAPSHOT_KEYS() const override {
-    return orvex_renderer_corona::REQUIRED_SNAPSHOT_KEYS;
-  }
-  const std::vector<std::string>& QUALITY_PROPS() const override { return orvex_renderer_corona::QUALITY_PROPS; }
-  PropMap snapshot_quality(const HostValue& r) const override { return orvex_renderer_corona::snapshot_quality(r); }
-  PropMap draft_quality(const PropMap& c, const HostValue& cap) const override {
-    return orvex_renderer_corona::draft_quality(c, cap);
-  }
-  TexmapInfo build_texmap(const std::string& p, const HostValue& rot, const HostValue& inten) const override {
-    return orvex_renderer_corona::build_texmap(p, rot, inten);
-  }
-  std::vector<std::string> missing_capabilities(const HostValue& r) const override {
-    return orvex_renderer_corona::missing_capabilities(r);
-  }
-  void snapshot_renderer(const HostValue& r, PropMap& s) const override { orvex_renderer_corona::snapshot_renderer(r, s); }
-  void restore_renderer(const HostValue& r, const PropMap& s) const override { orvex_renderer_corona::restore_renderer(r, s); }
-  void apply_renderer(const HostValue& r, const HostValue& t) const override { orvex_renderer_corona::apply_renderer(r, t); }
-  QuickRender quick_render() const override { return &orvex_renderer_corona::quick_render; }
-};
-
-}  // namespace
-
 const RendererAdapter& adapter() {
-  static const CoronaAdapter a;
+  static const RendererAdapter a({&REQUIRED_ENV_PROPS, &REQUIRED_SNAPSHOT_KEYS, &QUALITY_PROPS, &snapshot_quality,
+                                  &draft_quality, &build_texmap, &missing_capabilities, &snapshot_renderer,
+                                  &restore_renderer, &apply_renderer, &quick_render});
   return a;
 }
 

@@ -2,13 +2,23 @@
 #include "scene/orvex_recipe.h"
 
 #include "core/orx_loader.h"
+#include "scene/orvex_core_scene.h"
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 namespace {
 
 namespace recipe = orvex_recipe;
 using orx::Json;
+
+// The facade's preview tables are the recipe service's own, shared and never replaced.
+static_assert(&orvex_core::PREVIEW_STATE_ == &recipe::PREVIEW_STATE_);
+static_assert(&orvex_core::PREVIEW_LAST_RESTORE_ == &recipe::PREVIEW_LAST_RESTORE_);
+static_assert(&orvex_core::RECIPE_DEFAULTS_ == &recipe::RECIPE_DEFAULTS_);
+static_assert(!std::is_copy_assignable_v<orvex_core::PreviewState>);
+static_assert(std::is_same_v<decltype(orvex_core::PREVIEW_LAST_RESTORE_()), Json&>);
 
 class RecipeHostless : public ::testing::Test {
  protected:

@@ -98,6 +98,28 @@ TEST_F(Preview, CameraToCameraThenRestoreGivesBackTheSceneFromBeforeTheFirst) {
   EXPECT_EQ(recipe::preview_last_restore_result()["status"], "idle");
 }
 
+TEST_F(Preview, PostPresetsComeAndGoWithTheEnvironment) {
+  scene().set_renderer("CoronaRenderer");
+  auto& corona = scene().content().corona;
+  corona.post_settings = "float colorMap.exposure = 0\n";
+  ASSERT_EQ(recipe::save_post_config(h(camB), {{"post_override", true}, {"post_renderer", "corona"},
+                                               {"post_name", "warm.conf"}, {"post_data", "float colorMap.exposure = 3\n"}}),
+            true);
+  const std::string before = scene_state();
+  const Json r = core::preview_apply(h(camB));
+  EXPECT_EQ(r["env"]["status"], "applied") << r;
+  EXPECT_EQ(corona.post_settings, "float colorMap.exposure = 3\n");
+  EXPECT_TRUE(orvex_postfx::preset_applied());
+
+  core::preview_apply(h(cam));  // the next camera has no environment: the scene's own post returns
+  EXPECT_EQ(corona.post_settings, "float colorMap.exposure = 0\n");
+  core::preview_apply(h(camB));
+  EXPECT_TRUE(core::preview_restore());
+  EXPECT_EQ(corona.post_settings, "float colorMap.exposure = 0\n");
+  EXPECT_FALSE(orvex_postfx::preset_applied());
+  EXPECT_EQ(scene_state(), before);
+}
+
 TEST_F(Preview, AFailedEnvironmentIsTakenOffAtOnce) {
   std::filesystem::remove(hdri);
   const std::string before = scene_state();
