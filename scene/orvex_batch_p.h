@@ -48,7 +48,7 @@ class Run {
   bool keep_elements = false;
   std::optional<bool> elements_were;
   // A test render's way to render: the adapter's quick render when it has one.
-  orvex_renderer_base::RendererAdapter::QuickRender quick;
+  orvex_renderer_base::QuickRenderFn quick = nullptr;
   struct Quality {
     HostValue renderer;
     orvex_renderer_base::PropMap before, draft;
