@@ -59,7 +59,8 @@ namespace detail {
 
 std::string cam_text(std::string_view key, const std::string& cam) {
   std::string text = orvex_i18n::t(key);
-  for (std::size_t at; (at = text.find("{cam}")) != std::string::npos;) text.replace(at, 5, cam);
+  // The search goes on after the inserted name, which may itself hold "{cam}".
+  for (std::size_t at = 0; (at = text.find("{cam}", at)) != std::string::npos; at += cam.size()) text.replace(at, 5, cam);
   return text;
 }
 

@@ -249,13 +249,13 @@ TEST_F(MaxRenderTest, InviteOffersTheImageOnceAndAnyNewRenderWithdrawsIt) {
 
 TEST_F(MaxRenderTest, ShapeSkipShowsWhy) {
   orvex_i18n::set_lang("en");
-  auto cam = camera("Kitchen");
+  auto cam = camera("{cam}");  // a name is put in as it stands
   cam->app_data[orvex_appdata::APP_DATA_CHUNK] = R"({"width": 1000, "height": 1000})";
   ASSERT_TRUE(mr::start(dialog.get()));
   sim->user_render({.camera = cam->handle});
   run_timers();
   ASSERT_EQ(dialog->statuses.size(), 1u);
-  EXPECT_EQ(dialog->statuses[0], "The frame window's image has another shape than Kitchen's frame: not used.");
+  EXPECT_EQ(dialog->statuses[0], "The frame window's image has another shape than {cam}'s frame: not used.");
   orvex_i18n::set_lang("vi");
 }
 
