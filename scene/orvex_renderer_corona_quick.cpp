@@ -2,6 +2,7 @@
 // render; the settings, the active view and the render setup dialog go back afterwards.
 #include "scene/orvex_renderer_corona.h"
 
+#include "core/orx_text.h"
 #include "foundation/orvex_log.h"
 
 #include <exception>
@@ -32,7 +33,7 @@ long long int_of(const HostValue& v) {
   else if (v.is_string()) j = v.as_string();
   else throw orx::TypeError("int() argument must be a string or a real number, not '" + v.text() + "'");
   if (auto n = orx::py_int(j)) return *n;
-  if (v.is_string()) throw orx::ValueError("invalid literal for int() with base 10: " + orx::dumps(j));
+  if (v.is_string()) throw orx::ValueError("invalid literal for int() with base 10: " + orx::py_repr(v.as_string()));
   throw orx::ValueError("cannot convert float " + v.text() + " to integer");
 }
 

@@ -294,6 +294,13 @@ TEST_F(EnvPost, RestorePutsThePostSettingsBackWithTheEnvironment) {
   EXPECT_TRUE(env::restore_environment(snap));
   EXPECT_EQ(state(), before);
   EXPECT_EQ(scene().content().corona.post_settings, "float colorMap.exposure = 0\n");
+
+  // Corona refuses its own settings back: the environment is back all the same, the answer false.
+  env::apply_env_override(cam->handle);
+  standin::post_scripts(*sim).load_answer = false;
+  EXPECT_FALSE(env::restore_environment(snap));
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(scene().content().corona.post_settings, "float colorMap.exposure = 2\n");
 }
 
 TEST_F(EnvPost, PostResultDecidesTheFinalStatus) {
