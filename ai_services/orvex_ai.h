@@ -106,12 +106,30 @@ inline constexpr std::string_view GEMINI_BASE = "https://generativelanguage.goog
 inline constexpr std::string_view CLAUDE_BASE = "https://api.anthropic.com";
 inline constexpr std::string_view GEMINI_PATH = "/v1beta/models/%s:generateContent";
 inline constexpr std::string_view CLAUDE_PATH = "/v1/messages";
-// The full addresses ("%s" standing for the model in the Gemini one). A test may point them
-// at a loopback server with ORX_AI_GEMINI_BASE / ORX_AI_CLAUDE_BASE (and trust its CA with
-// ORX_AI_CA_FILE); a base that is not https on a loopback address is ignored, so the
-// environment can never send a key, or trust a certificate, for any other host.
+// The full addresses ("%s" standing for the model in the Gemini one).
 std::string ENDPOINT();
 std::string CLAUDE_ENDPOINT();
+
+namespace testing {
+// Test code points the services at a loopback test server and trusts that server's CA, for
+// the lifetime of an `Override`. A base that is not https on 127.0.0.1, localhost or [::1] is
+// ignored, and the CA is used for loopback addresses only, so a key is never sent to, and no
+// certificate trusted for, any other host. Nothing in the environment or the settings
+// reaches this.
+struct Endpoints {
+  std::string gemini_base, claude_base, ca_file;
+};
+class Override {
+ public:
+  explicit Override(Endpoints endpoints);
+  ~Override();
+  Override(const Override&) = delete;
+  Override& operator=(const Override&) = delete;
+
+ private:
+  std::optional<Endpoints> before_;
+};
+}  // namespace testing
 
 // The service answered with an HTTP error status. `text`: the error body decoded with U+FFFD
 // for undecodable bytes, cut to 2000 characters.
@@ -338,6 +356,8 @@ std::size_t live_jobs();
 // and waits up to `wait` for the live jobs to end. True when none is left.
 bool stop_jobs(std::chrono::milliseconds wait = std::chrono::milliseconds(1000));
 bool stop_requested() noexcept;
+// The flag behind `stop_requested`, for the transport to watch while a transfer runs.
+const std::atomic<bool>& _stop_flag() noexcept;
 void clear_stop_for_tests() noexcept;
 
 // =============================================================================================

@@ -119,6 +119,8 @@ bool stop_jobs(std::chrono::milliseconds wait) {
 
 bool stop_requested() noexcept { return stop_flag.load(); }
 
+const std::atomic<bool>& _stop_flag() noexcept { return stop_flag; }
+
 void clear_stop_for_tests() noexcept { stop_flag.store(false); }
 
 }  // namespace orvex_ai

@@ -51,8 +51,10 @@ struct Transfer {
   const std::atomic<bool>* stop = nullptr;
   bool error_body = false;
   std::size_t max_body = 0;
+  std::size_t max_error_body = 0;
   std::size_t received = 0;
   bool too_large = false;
+  bool error_enough = false;   // a non-2xx body was read as far as the policy wants it
   std::exception_ptr failure;  // thrown by the sink
   bool not_2xx = false;        // the final answer is no success: its body is not read
 };
@@ -67,14 +69,17 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
     return CURL_WRITEFUNC_ERROR;
   }
   std::size_t take = len;
-  if (t->max_body && t->received + len > t->max_body) {
+  if ((status < 200 || status > 299) && t->max_error_body) {
+    take = std::min(len, t->max_error_body - t->received);
+    t->error_enough = t->received + take >= t->max_error_body;
+  } else if (t->max_body && t->received + len > t->max_body) {
     take = t->max_body - t->received;
     t->too_large = true;
   }
   t->received += take;
   try {
     if (take) (*t->sink)(std::string_view(data, take));
-    if (t->too_large) return CURL_WRITEFUNC_ERROR;
+    if (t->too_large || t->error_enough) return CURL_WRITEFUNC_ERROR;
   } catch (...) {
     t->failure = std::current_exception();
     return CURL_WRITEFUNC_ERROR;
@@ -135,6 +140,7 @@ long http_send(const HttpRequest& request, const HttpPolicy& policy, const BodyS
   t.stop = policy.stop;
   t.error_body = policy.error_body;
   t.max_body = policy.max_body;
+  t.max_error_body = policy.error_body ? policy.max_error_body : 0;
 
   std::unique_ptr<curl_slist, ListFree> headers;
   auto add_header = [&headers](const std::string& line) {
@@ -184,6 +190,8 @@ long http_send(const HttpRequest& request, const HttpPolicy& policy, const BodyS
   // No byte for the whole time-out ends the transfer: a time-out per wait, not per transfer.
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, stall_s);
+  if (policy.budget_s > 0)
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(std::ceil(policy.budget_s * 1000.0))));
   curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -201,15 +209,15 @@ long http_send(const HttpRequest& request, const HttpPolicy& policy, const BodyS
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (t.too_large)
     throw BodyTooLarge(status, "response larger than " + std::to_string(policy.max_body) + " bytes");
-  if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && t.not_2xx)) return status;
+  if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && (t.not_2xx || t.error_enough))) return status;
 
   std::string text = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
-  if (rc == CURLE_ABORTED_BY_CALLBACK) throw TransportError(TransportError::Kind::stopped, "transfer stopped");
+  if (rc == CURLE_ABORTED_BY_CALLBACK) throw TransportError(TransportError::Kind::stopped, "transfer stopped", status);
   if (rc == CURLE_OPERATION_TIMEDOUT) {
     if (text.find("timed out") == std::string::npos) text += " (timed out)";
-    throw TransportError(TransportError::Kind::timeout, text);
+    throw TransportError(TransportError::Kind::timeout, text, status);
   }
-  throw TransportError(TransportError::Kind::network, text);
+  throw TransportError(TransportError::Kind::network, text, status);
 }
 
 std::optional<UrlParts> split_url(std::string_view text) {

@@ -33,6 +33,12 @@ struct HttpPolicy {
   bool path_as_is = false;                 // the path goes out as given ("/../" is not folded)
   bool error_body = false;                 // the body of a non-2xx answer reaches the sink too
   std::size_t max_body = 0;                // not 0: a longer body ends the transfer (BodyTooLarge)
+  // With `error_body`, not 0: a non-2xx body is read this far, then the transfer ends
+  // quietly (the status is the answer; the rest of an explanation is not needed).
+  std::size_t max_error_body = 0;
+  // Not 0: the whole exchange ends after this many seconds (a time-out), so a server that
+  // trickles a byte now and then cannot hold the caller past its own budget.
+  double budget_s = 0;
 };
 
 // The policy of the plug-in updater: https only (redirects too, at most 10), the system's
@@ -47,15 +53,19 @@ HttpPolicy bridge_policy(double timeout_s, std::vector<std::pair<std::string, st
 
 // No HTTP answer: name resolution, connection, TLS or certificate failure, a time-out, a
 // broken answer, a refused protocol or redirect, or the stop flag.
+// `status` is the answer's HTTP status when one had come before the failure, else 0.
 class TransportError : public orx::OSError {
  public:
   enum class Kind { network, timeout, stopped };
-  TransportError(Kind kind, const std::string& what) : orx::OSError(0, what), kind_(kind) {}
+  TransportError(Kind kind, const std::string& what, long status = 0)
+      : orx::OSError(0, what), kind_(kind), status_(status) {}
   const char* type_name() const noexcept override { return "URLError"; }
   Kind kind() const noexcept { return kind_; }
+  long status() const noexcept { return status_; }
 
  private:
   Kind kind_;
+  long status_;
 };
 
 // The answer's body passed the policy's `max_body`; the first `max_body` bytes reached the

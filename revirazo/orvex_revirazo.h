@@ -470,6 +470,8 @@ class BoxIndex {
 
   // (t, i) for every box the segment [0, lim] along d meets, by t then i.
   std::vector<std::pair<double, int>> reached(const Vector& o, const Vector& d, double lim) const;
+  // The same into `out` (cleared first), so a caller asking many rays keeps one buffer.
+  void reached(const Vector& o, const Vector& d, double lim, std::vector<std::pair<double, int>>& out) const;
 
   // The nearest accepted hit (distance, box) of test(i, current limit) over the reached boxes,
   // nearest first, stopping once the next box starts beyond the best hit.
@@ -489,6 +491,8 @@ class BoxIndex {
 
  private:
   int _build(std::vector<int> ids);
+  template <class Test>
+  void _collect(std::vector<std::pair<double, int>>& out, Test&& test) const;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -45,6 +45,20 @@ struct Slab {
     }
     return t0;
   }
+  // The same answer for a box of finite coordinates when no axis is parallel: every slab then
+  // gives two finite distances, so the per-axis branches fold into minimum and maximum (the
+  // early exit of `test` changes nothing, since t0 only grows and t1 only shrinks).
+  bool oblique() const { return !para[0] && !para[1] && !para[2]; }
+  double test_finite(const Flat& b) const {
+    double t0 = 0.0, t1 = lim;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double a = (b[k] - o[k]) * inv[k], c = (b[k + 3] - o[k]) * inv[k];
+      const double lo = c < a ? c : a, hi = a < c ? c : a;
+      t0 = lo > t0 ? lo : t0;
+      t1 = hi < t1 ? hi : t1;
+    }
+    return t0 > t1 ? -1.0 : t0;
+  }
 };
 
 }  // namespace
@@ -117,38 +131,48 @@ std::optional<std::vector<int>> BoxIndex::members(const Node& n) const {
 }
 
 std::vector<std::pair<double, int>> BoxIndex::reached(const Vector& o, const Vector& d, double lim) const {
-  const Slab slab(o, d, lim);
   std::vector<std::pair<double, int>> out;
-  out.reserve(big.size() + 32);  // one allocation for a typical answer
+  reached(o, d, lim, out);
+  return out;
+}
+
+void BoxIndex::reached(const Vector& o, const Vector& d, double lim, std::vector<std::pair<double, int>>& out) const {
+  const Slab slab(o, d, lim);
+  out.clear();
   for (int i : big) {
     const double t = slab.test(boxes[static_cast<std::size_t>(i)]);
     if (t >= 0) out.push_back({t, i});
   }
   if (!nodes.empty()) {
-    // An explicit stack, no early exit: every node whose bounds the segment meets is opened.
-    // The median split halves each level, so the stack never holds more than about
-    // log2(box count) + 2 entries: 64 covers any int-indexed list.
-    int stack[64];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-      const int id = stack[--top];
-      const Node& n = nodes[static_cast<std::size_t>(id)];
-      if (slab.test(n.bounds) < 0) continue;
-      if (n.leaf()) {
-        for (int k = n.first; k < n.first + n.count; ++k) {
-          const int i = leaf_ids[static_cast<std::size_t>(k)];
-          const double t = slab.test(boxes[static_cast<std::size_t>(i)]);
-          if (t >= 0) out.push_back({t, i});
-        }
-        continue;
-      }
-      stack[top++] = n.left;  // the right child is taken first
-      stack[top++] = n.right;
-    }
+    // The tree holds finite boxes only, so an oblique ray takes the branch-free test.
+    if (slab.oblique()) _collect(out, [&](const Flat& b) { return slab.test_finite(b); });
+    else _collect(out, [&](const Flat& b) { return slab.test(b); });
   }
   std::sort(out.begin(), out.end());
-  return out;
+}
+
+template <class Test>
+void BoxIndex::_collect(std::vector<std::pair<double, int>>& out, Test&& test) const {
+  // An explicit stack, no early exit: every node whose bounds the segment meets is opened.
+  // The median split halves each level, so the stack never holds more than about
+  // log2(box count) + 2 entries: 64 covers any int-indexed list.
+  int stack[64];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& n = nodes[static_cast<std::size_t>(stack[--top])];
+    if (test(n.bounds) < 0) continue;
+    if (n.leaf()) {
+      for (int k = n.first; k < n.first + n.count; ++k) {
+        const int i = leaf_ids[static_cast<std::size_t>(k)];
+        const double t = test(boxes[static_cast<std::size_t>(i)]);
+        if (t >= 0) out.push_back({t, i});
+      }
+      continue;
+    }
+    stack[top++] = n.left;  // the right child is taken first
+    stack[top++] = n.right;
+  }
 }
 
 }  // namespace orvex_revirazo

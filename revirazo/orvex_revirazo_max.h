@@ -290,6 +290,7 @@ class MaxProbe : public Probe {
   std::shared_ptr<MaxProbe> _target_probe, _solid_probe;
 
  private:
+  std::vector<std::pair<double, int>> cands_;  // scratch of `first`, kept to spare an allocation per ray
   struct Bare {};
   explicit MaxProbe(Bare) {}
   std::shared_ptr<MaxProbe> _restricted(bool (*keep)(const MaxProbe&, const SceneItem&)) const;

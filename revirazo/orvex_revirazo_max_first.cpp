@@ -30,7 +30,8 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
   if (u == Vector{}) return std::nullopt;
   const Vector start{origin.x / mm, origin.y / mm, origin.z / mm};
 
-  const std::vector<std::pair<double, int>> cands = index->reached(origin, u, max_mm);
+  std::vector<std::pair<double, int>>& cands = cands_;
+  index->reached(origin, u, max_mm, cands);
   const Items& list = *items;
   // Every candidate's face count is read before the first ray test.
   for (const auto& [t, k] : cands) _faces(*list[static_cast<std::size_t>(k)]);

@@ -74,6 +74,16 @@ void draw_text(const HostArgs& a, std::string_view fn) {
     p.setFont(f);
     p.setPen(c);
     p.drawText(at, QString::fromStdString(text));
+  } else {
+    // Text needs the fonts of a GUI application. Without one (logic tests) each word is drawn
+    // as a bar of its length on the baseline, in the text's colour, so grabs show it there too.
+    constexpr int glyph = 7, height = 10;
+    double x = at.x();
+    for (const QString& word : QString::fromStdString(text).split(' ', Qt::SkipEmptyParts)) {
+      const QRectF bar(x, at.y() - height, glyph * word.size(), height);
+      p.fillRect(bar, c);
+      x += bar.width() + glyph;
+    }
   }
   p.restore();
 }

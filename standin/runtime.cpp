@@ -136,10 +136,10 @@ void SimRuntime::set(std::string_view name, HostValue value) {
 
 void SimRuntime::install_builtins() {
   attach_viewports(*this);
+  attach_viewport_settings(*this);
   attach_camera_fov(*this);
 
   const W w = scene_;
-  Scene& sc = *scene_;
   auto value = [this](std::string name, HostValue v) { define(std::move(name), [v] { return v; }); };
   auto object = [&](std::shared_ptr<MemberObject> o) { value(o->text(), HostValue(o)); };
 
@@ -513,32 +513,6 @@ void SimRuntime::install_builtins() {
     auto node = n ? s->node_of(n->value) : nullptr;
     return HostValue(std::make_shared<MonitorObject>(w, node && !node->deleted ? node->handle : 0));
   }));
-
-  auto buttons = std::make_shared<MemberObject>("ViewportButtonMgr");
-  buttons->value("EnableButtons", [w] { return HostValue(lock_session(w)->content().views.labels); },
-                 [w](HostValue v) { lock_session(w)->content().views.labels = bool_arg(v, "EnableButtons"); });
-  object(buttons);
-  auto nitrous_setting = std::make_shared<MemberObject>("ViewportSetting");
-  nitrous_setting->value("ShadowsEnabled", [w] { return HostValue(lock_session(w)->content().views.shadows); },
-                         [w](HostValue v) { lock_session(w)->content().views.shadows = bool_arg(v, "ShadowsEnabled"); });
-  auto nitrous = std::make_shared<MemberObject>("NitrousGraphicsManager");
-  nitrous->function("GetActiveViewportSetting", [nitrous_setting](const HostArgs&) -> HostValue { return HostValue(nitrous_setting); });
-  object(nitrous);
-  auto categories = std::make_shared<MemberObject>("hideByCategory");
-  for (const auto& [cat, on] : sc.content().views.hide_by_category) {
-    const std::string key = cat;
-    categories->value(key, [w, key] { return HostValue(lock_session(w)->content().views.hide_by_category[key]); },
-                      [w, key](HostValue v) { lock_session(w)->content().views.hide_by_category[key] = bool_arg(v, "hideByCategory"); });
-  }
-  categories->function("all", sfn(w, [](Scene& s, const HostArgs&) -> HostValue {
-    for (auto& [k, v] : s.content().views.hide_by_category) v = true;
-    return true;
-  }));
-  categories->function("none", sfn(w, [](Scene& s, const HostArgs&) -> HostValue {
-    for (auto& [k, v] : s.content().views.hide_by_category) v = false;
-    return true;
-  }));
-  object(categories);
 
   // ---- render settings and rendering -------------------------------------------------------
   auto setting = [&](std::string name, auto get, auto put) {

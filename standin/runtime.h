@@ -78,6 +78,7 @@ class SimRuntime : public orvex_runtime::HostRuntime {
 
 // Host facets kept in files of their own; the runtime adds them when it is made.
 void attach_viewports(SimRuntime& rt);   // viewports.cpp: `viewport`, active camera, safe frames, redraws
+void attach_viewport_settings(SimRuntime& rt);  // viewport_settings.cpp: labels, shadows, hide by category
 void attach_camera_fov(SimRuntime& rt);  // camera_fov.cpp: `cameraFOV`
 
 }  // namespace standin

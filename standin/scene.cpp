@@ -1201,7 +1201,7 @@ RenderOutcome Scene::render(RenderRequest req) {
   } done{rendering_};
 
   HostArray pre;
-  if (cam) pre.push_back(value_of(cam));
+  if (cam && req.camera_in_notice) pre.push_back(value_of(cam));
   fire("preRender", pre);
   fire("preRenderFrame", HostArray{make_matrix3(req.view)});
   auto actions = std::move(during_render_);
@@ -1239,6 +1239,7 @@ RenderOutcome Scene::render(RenderRequest req) {
         save_image(out.image, path);
       }
     }
+    for (const auto& write : output_writers) write(req, out.image);
   }
   fire("postRenderFrame", HostArray{make_matrix3(req.view)});
   host.esc_pressed = out.cancelled;

@@ -32,13 +32,12 @@ class Transport : public ::testing::TestWithParam<std::string> {
     std::filesystem::create_directories(dir->path("other"));
     other_ca = new orx_test::TestCa(dir->path("other"));
     untrusted = new orx_test::FakeAiServer(other_ca->cert_file(), other_ca->key_file());
-    ::setenv("ORX_AI_GEMINI_BASE", server->base().c_str(), 1);
-    ::setenv("ORX_AI_CLAUDE_BASE", (server->base() + "/").c_str(), 1);
-    ::setenv("ORX_AI_CA_FILE", ca->ca_file().c_str(), 1);
+    endpoints = new orvex_ai::testing::Override({server->base(), server->base() + "/", ca->ca_file()});
     server->start();
     untrusted->start();
   }
   static void TearDownTestSuite() {
+    delete endpoints;
     delete untrusted;
     delete server;
     delete other_ca;
@@ -72,7 +71,9 @@ class Transport : public ::testing::TestWithParam<std::string> {
   static orx_test::TempDir* dir;
   static orx_test::TestCa *ca, *other_ca;
   static orx_test::FakeAiServer *server, *untrusted;
+  static orvex_ai::testing::Override* endpoints;
 };
+orvex_ai::testing::Override* Transport::endpoints = nullptr;
 orx_test::TempDir* Transport::dir = nullptr;
 orx_test::TestCa* Transport::ca = nullptr;
 orx_test::TestCa* Transport::other_ca = nullptr;
@@ -315,12 +316,15 @@ TEST(AiEndpoints, OnlyLoopbackBasesReplaceTheServices) {
       {"https://user@evil.example.com:1/?x=127.0.0.1", "https://api.anthropic.com/v1/messages"},
   };
   for (const auto& c : cases) {
-    ::setenv("ORX_AI_CLAUDE_BASE", c.base, 1);
+    const orvex_ai::testing::Override o({"", c.base, ""});
     EXPECT_EQ(CLAUDE_ENDPOINT(), c.want) << c.base;
   }
-  ::unsetenv("ORX_AI_CLAUDE_BASE");
-  ::unsetenv("ORX_AI_GEMINI_BASE");
+  EXPECT_EQ(CLAUDE_ENDPOINT(), "https://api.anthropic.com/v1/messages");
   EXPECT_EQ(ENDPOINT(), "https://generativelanguage.googleapis.com/v1beta/models/%s:generateContent");
+  // The environment no longer reaches the addresses.
+  ::setenv("ORX_AI_CLAUDE_BASE", "https://127.0.0.1:9443", 1);
+  EXPECT_EQ(CLAUDE_ENDPOINT(), "https://api.anthropic.com/v1/messages");
+  ::unsetenv("ORX_AI_CLAUDE_BASE");
 }
 
 }  // namespace

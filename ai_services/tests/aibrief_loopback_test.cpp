@@ -23,15 +23,11 @@ class BriefLoopback : public ::testing::Test {
     dir_ = new orx_test::TempDir("brieftls");
     ca_ = new orx_test::TestCa(dir_->path());
     server_ = new orx_test::FakeAiServer(ca_->cert_file(), ca_->key_file());
-    ::setenv("ORX_AI_GEMINI_BASE", server_->base().c_str(), 1);
-    ::setenv("ORX_AI_CLAUDE_BASE", server_->base().c_str(), 1);
-    ::setenv("ORX_AI_CA_FILE", ca_->ca_file().c_str(), 1);
+    endpoints_ = new orvex_ai::testing::Override({server_->base(), server_->base(), ca_->ca_file()});
     server_->start();
   }
   static void TearDownTestSuite() {
-    ::unsetenv("ORX_AI_GEMINI_BASE");
-    ::unsetenv("ORX_AI_CLAUDE_BASE");
-    ::unsetenv("ORX_AI_CA_FILE");
+    delete endpoints_;
     delete server_;
     delete ca_;
     delete dir_;
@@ -53,11 +49,13 @@ class BriefLoopback : public ::testing::Test {
   static orx_test::TempDir* dir_;
   static orx_test::TestCa* ca_;
   static orx_test::FakeAiServer* server_;
+  static orvex_ai::testing::Override* endpoints_;
 };
 
 orx_test::TempDir* BriefLoopback::dir_ = nullptr;
 orx_test::TestCa* BriefLoopback::ca_ = nullptr;
 orx_test::FakeAiServer* BriefLoopback::server_ = nullptr;
+orvex_ai::testing::Override* BriefLoopback::endpoints_ = nullptr;
 
 TEST_F(BriefLoopback, GeminiKeyTestFallsToTheNextModel) {
   server_->set("gemini-3.5-flash-lite", reply(404, "{\"error\": {\"message\": \"model retired\"}}"));

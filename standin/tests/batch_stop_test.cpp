@@ -150,24 +150,26 @@ TEST_F(BatchStop, ThisSystemHasNoDesktopSoOnlyTheFlagsAreSet) {
   EXPECT_TRUE(b::BATCH_STATE_().cancel);
 }
 
-struct Watch : orvex_viewport::EscWatch {
+struct Watch : QObject, orvex_viewport::EscWatch {
   std::vector<std::string>* order;
   void _esc_render_set(bool on) override { order->push_back(on ? "on" : "off"); }
 };
-struct Raising : orvex_viewport::EscWatch {
+struct Raising : QObject, orvex_viewport::EscWatch {
   void _esc_render_set(bool) override { throw std::runtime_error("gone"); }
 };
 
 TEST_F(BatchStop, RunEndReleasesTheKeyBeforeTellingTheWatches) {
   std::vector<std::string> order;
-  auto raising = std::make_shared<Raising>();
-  auto w = std::make_shared<Watch>();
-  w->order = &order;
+  Raising raising;
+  Watch w;
+  w.order = &order;
   auto& list = orvex_viewport::ESC_WATCH_();
-  list = {raising, w};
+  list.clear();
+  orvex_viewport::esc_watch(&raising);
+  orvex_viewport::esc_watch(&w);
   {
-    auto dead = std::make_shared<Watch>();
-    list.push_back(dead);
+    Watch dead;
+    orvex_viewport::esc_watch(&dead);
   }
   b::_esc_run(true);
   ASSERT_TRUE(b::_esc_key(true));
