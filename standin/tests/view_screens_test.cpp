@@ -1,9 +1,11 @@
-// The test dialog as a user sees it: a grouped card list, the sky question over it and the
-// result details. With ORX_VIEW_SHOTS=<folder> the pictures are kept there for viewing.
+// The test dialog as a user sees it: a grouped card list, the post section of a camera with
+// presets, the sky question over it and the result details. With ORX_VIEW_SHOTS=<folder> the pictures are kept there for viewing.
+#include "dialog/orvex_post_ui.h"
 #include "dialog/orvex_sky.h"
 #include "gui_fixture.h"
 #include "ui_base/orx_modal.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPixmap>
@@ -42,7 +44,18 @@ TEST_F(ViewScreensTest, GroupedListSkyQuestionAndDetails) {
   d.show_status("Batch done\n1 failed");
   d.show_hide_list(1, {{{{"kind", "layer"}, {"index", 0}, {"name", "Furniture"}}, "12 objects", "Remove"}}, true);
   d.opt<orvex_widgets::CollapsibleSection>("sec_vis")->set_expanded(true);
+  orvex_post_ui::PostPresetPanel post(d);
+  d.detail_layout->addWidget(post.build_section());
+  post.show_camera(1, {{"post_override", true}, {"post_renderer", "corona"}, {"post_name", "warm_look.conf"},
+                       {"post_data", "float colorMap.exposure = 1\n"}, {"post_lm_name", "evening_mix.conf"},
+                       {"post_lm_data", "float colorMap.lightmix.a = 1\n"}});
+  post.section->set_expanded(true);
+  d.resize(820, 820);  // room for the open post section under the visibility list
   dialog_test::activate(d);
+  // The post switch slides to its stored state: let the slide end before the picture.
+  QDeadlineTimer slide(400);
+  while (post.sw->_get_offset() < 1.0 && !slide.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(post.sw->_get_offset(), 1.0);
   shot(d, "view_dialog");
   // Cards keep camera order; each header stands in front of its group's first card.
   EXPECT_EQ(d.ordered_card_handles(), (std::vector<orvex_host::Handle>{1, 2, 3, 4, 5, 6}));
