@@ -15,6 +15,12 @@ namespace orvex_bridgepkg {
 using orx::Json;
 
 inline constexpr const char* PRODUCT = "camera";
+inline constexpr const char* KIND = "bridge-runtime";
+inline constexpr const char* SIG_PURPOSE = "runtime";
+inline constexpr double TIMEOUT_S = 15;
+inline constexpr long long MANIFEST_MAX = 65536;
+inline constexpr long long MAX_BYTES = 157286400;     // 150 MiB of zip
+inline constexpr long long MAX_UNPACKED = 419430400;  // 400 MiB unpacked
 inline constexpr const char* WEBVIEW2_KEY = "Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 inline constexpr const char* WEBVIEW2_URL = "https://developer.microsoft.com/microsoft-edge/webview2/";
 
@@ -34,6 +40,16 @@ std::optional<Json> installed();
 std::string webview2_version();
 // True off Windows; on Windows, whether the WebView2 runtime is present.
 bool sign_in_ok();
+
+// Fetches and checks the signed manifest of channel(): {"ok": true, "state": "none"} for a
+// 404; {"ok": true, "state": "available"|"latest", "version", "size", "installed"} when
+// accepted (kept for the download); else {"ok": false, "error": "offline"|"check"|
+// "signature"|"protocol", "detail" or "version"}. A refused manifest drops the kept one; an
+// unanswered check keeps it. A body over MANIFEST_MAX throws.
+Json check();
+// The manifest the last check accepted ("version", "url", "sha256", "size", "unpacked",
+// "protocol", "channel"), or null.
+Json accepted_manifest();
 
 // Tests put a registry of their own in place (null: the platform's).
 void set_registry_for_tests(std::shared_ptr<const orx::platform::Registry> registry);
