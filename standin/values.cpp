@@ -313,7 +313,9 @@ void BagObject::set(std::string_view prop, HostValue value) {
   if (deleted) throw_deleted();
   HostValue* v = props.find(prop);
   if (!v) throw_unknown_property(cls, prop);
-  *v = coerce_for(*v, std::move(value), prop);
+  HostValue next = coerce_for(*v, std::move(value), prop);
+  if (on_write) on_write(prop, *v, next);
+  *v = std::move(next);
   if (on_change) on_change(prop);
 }
 
