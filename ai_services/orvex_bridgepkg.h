@@ -4,11 +4,13 @@
 #pragma once
 
 #include "core/orx_json.h"
+#include "platform/orx_platform_move.h"
 #include "platform/orx_registry.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvex_bridgepkg {
 
@@ -50,6 +52,17 @@ Json check();
 // The manifest the last check accepted ("version", "url", "sha256", "size", "unpacked",
 // "protocol", "channel"), or null.
 Json accepted_manifest();
+
+inline constexpr int KEEP = 2;  // bridge versions kept, the current one included
+
+// Removes surplus older version folders (and ".old" leftovers) of root(): the current one
+// and the newest others up to `keep` stay, and so does any folder a running program lives
+// in. Returns the removed versions, newest first.
+std::vector<std::string> prune(int keep = KEEP);
+// Removes a folder with everything in it; a failure is a debug line, never an error.
+void _drop_folder(const std::string& path);
+// Tests put their own mover in place (null: the system's).
+void set_mover_for_tests(orx::platform::FileMover* mover);
 
 // Tests put a registry of their own in place (null: the platform's).
 void set_registry_for_tests(std::shared_ptr<const orx::platform::Registry> registry);

@@ -1,5 +1,5 @@
-// The bridge package installer's read side: root, channel and manifest address, the
-// installed version in use and the WebView2 probe.
+// The bridge package installer's own folder: root, channel and manifest address, the
+// installed version in use, the WebView2 probe and the pruning of old versions.
 #include "flow_fixture.h"
 
 #include "ai_services/orvex_bridgepkg.h"
@@ -20,6 +20,7 @@ class BridgePkg : public flow_test::FlowTest {
   void TearDown() override {
     B::set_root("");
     B::set_registry_for_tests(nullptr);
+    B::set_mover_for_tests(nullptr);
     orx::platform::set_os_profile_for_tests(std::nullopt);
     FlowTest::TearDown();
   }
@@ -94,6 +95,52 @@ TEST_F(BridgePkg, WebView2PlacesInOrder) {
   reg->set(Hive::local_machine, wow, "pv", sz("123.0.0"));
   EXPECT_EQ(B::webview2_version(), "123.0.0");
   EXPECT_TRUE(B::sign_in_ok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BridgePkg, PruneKeepsCurrentNewestAndBusyVersions) {
+  const std::string root = dir_.path("pkgs");
+  B::set_root(root);
+  orx::platform::FakeFileMover mover;
+  B::set_mover_for_tests(&mover);
+  auto setup = [&](const std::vector<std::string>& folders, const std::string& current) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const auto& f : folders) fs::create_directories(root + "/" + f + "/app");
+    if (!current.empty()) orx_test::write_all(root + "/current.json", "{\"version\": \"" + current + "\"}");
+  };
+  auto left = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(root))
+      if (e.path().filename() != "current.json") out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using V = std::vector<std::string>;
+
+  setup({"1.0.0", "1.2.0", "1.10.0", "2.0.0", "1.0.0.old", "1.0", "1.0.0-beta"}, "1.2.0");
+  orx_test::write_all(root + "/3.0.0", "a file");
+  EXPECT_EQ(B::prune(), (V{"1.10.0", "1.0.0"}));  // by numbers, not by text
+  EXPECT_EQ(left(), (V{"1.0", "1.0.0-beta", "1.2.0", "2.0.0", "3.0.0"}));
+
+  setup({"1.0.0", "1.1.0", "1.2.0"}, "9.9.9");  // the current one has no folder: two newest stay
+  EXPECT_EQ(B::prune(), (V{"1.0.0"}));
+
+  // A running bridge's folder is kept, and so is one that cannot be moved aside.
+  setup({"1.0.0", "1.1.0", "1.2.0", "1.3.0"}, "1.3.0");
+  mover.busy = {root + "/1.1.0/app"};
+  mover.fail_at = static_cast<int>(mover.moves.size()) + 1;  // the first move of this round
+  EXPECT_EQ(B::prune(), (V{}));
+  EXPECT_EQ(left(), (V{"1.0.0", "1.1.0", "1.2.0", "1.3.0"}));
+
+  fs::create_directories(root + "/link-target/app");
+  fs::create_directory_symlink(root + "/link-target", root + "/0.9.0");  // a link is no version folder
+  mover.busy.clear();
+  EXPECT_EQ(B::prune(), (V{"1.1.0", "1.0.0"}));
+  EXPECT_TRUE(fs::exists(root + "/link-target/app"));
 }
 
 }  // namespace
