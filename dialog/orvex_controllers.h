@@ -1,0 +1,566 @@
+// The camera list and thumbnail controllers of the main dialog: which cameras the list shows
+// and in which order, the shared progress bar's ownership, the normalised outcome of captures
+// and recipe previews, the thumbnail cache folders and the store of thumbnails kept across
+// sessions, and the quiet-viewport test that lets background captures wait for the user.
+//
+// Controllers keep no state of their own (only `redo_handles`): every operation that needs the
+// dialog takes it as `host` and reads and writes its fields. Operations that reach the dialog
+// are templates over the host type, so they run on the dialog and on a small test host alike.
+// Every deferred step goes through `defer`, which never fires once its context object is gone.
+#pragma once
+
+#include "core/orx_json.h"
+#include "foundation/orvex_log.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace orvex_controllers {
+
+using orx::Json;
+using Handle = std::int64_t;
+
+// ---------------------------------------------------------------------------------------------
+// Deferred steps
+
+using Deferred = std::function<void()>;
+// Runs `fn` once after `ms` milliseconds on the main thread, unless `context` is destroyed
+// first. A failure inside `fn` is logged and goes no further.
+void defer(QObject* context, int ms, Deferred fn);
+// Test seam: a scheduler that receives every deferred step (already guarded by its context);
+// an empty one restores Qt's single-shot timers.
+using Scheduler = std::function<void(int ms, Deferred fn)>;
+void set_scheduler_for_tests(Scheduler scheduler);
+
+// The Qt object that stands for `host` as the context of its deferred steps.
+template <class Host>
+QObject* context_of(Host& host) {
+  return dynamic_cast<QObject*>(&host);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera list filter, groups and order
+
+// (flag, text): (0, folded name) for a named group, (1, "") for none.
+using GroupKey = std::pair<int, std::string>;
+// One part of a natural name key: (kind, number, text). A number part keeps its decimal digit
+// values without leading zeros, so numbers of any length compare by value.
+struct NamePart {
+  int kind = 1;        // 0 number, 1 text
+  std::string number;  // digits '0'..'9', no leading zero ("0" for zero); empty for text
+  std::string text;
+  friend auto operator<=>(const NamePart& a, const NamePart& b) {
+    if (a.kind != b.kind) return a.kind <=> b.kind;
+    if (a.number.size() != b.number.size()) return a.number.size() <=> b.number.size();
+    if (auto c = a.number.compare(b.number); c != 0) return c <=> 0;
+    return a.text.compare(b.text) <=> 0;
+  }
+  friend bool operator==(const NamePart&, const NamePart&) = default;
+};
+using NameKey = std::vector<NamePart>;
+using NameGroups = std::vector<std::pair<std::string, std::vector<Json>>>;
+
+// A record value as the list rules read it: missing, empty or false values are the empty text.
+std::string text_form(const Json& value);
+
+class CameraListController {
+ public:
+  static constexpr std::array<const char*, 3> SORT_MODES{"scene", "az", "za"};
+
+  // Cameras whose AI image needs redrawing; the AI hub replaces it whole. No value until then.
+  std::optional<std::set<Handle>> redo_handles;
+
+  static long long checked_count(const std::vector<Json>& cameras);
+  static bool has_recipe(const Json& camera);
+  // `batch_only`: true ("batch"), false/empty/null ("all") or a filter mode word.
+  bool should_show(const Json& camera, const std::string& query = "", const Json& batch_only = false,
+                   const std::optional<std::string>& group = std::nullopt) const;
+  static std::string group_of(const Json& camera);
+  static GroupKey group_sort_key(const std::string& name);
+  static NameKey name_sort_key(const std::string& name);
+  static std::vector<Json> ordered(const std::vector<Json>& cameras);
+  static std::vector<Json> by_name(const std::vector<Json>& cameras, const std::string& sort);
+  static std::string name_prefix(const std::string& name);
+  static NameGroups name_groups(const std::vector<Json>& cameras);
+  static std::vector<std::string> group_names(const std::vector<Json>& cameras);
+  std::optional<Handle> active_handle() const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Shared progress bar ownership
+//
+// The host offers `show_progress(value, maximum)`, `set_progress(value, maximum)`,
+// `hide_progress()` and the fields `_progress_generation` (optional integer) and
+// `_progress_mode` (optional text).
+
+struct _ProgressContract {
+  template <class Host>
+  static long long begin(Host& host, const QString& mode, long long total) {
+    const long long generation = host._progress_generation.value_or(0) + 1;
+    host._progress_generation = generation;
+    host._progress_mode = mode;
+    host.show_progress(0, clamp_int(std::max(0LL, total)));
+    return generation;
+  }
+
+  template <class Host>
+  static bool _matches(const Host& host, const QString& mode, long long generation) {
+    if (host._progress_mode.value_or(QStringLiteral("idle")) != mode) return false;
+    return host._progress_generation.value_or(-1) == generation;
+  }
+
+  template <class Host>
+  static bool update(Host& host, const QString& mode, long long generation, long long processed, long long total) {
+    if (!_matches(host, mode, generation)) return false;
+    total = std::max(0LL, total);
+    processed = std::clamp(processed, 0LL, total);
+    host.set_progress(clamp_int(processed), clamp_int(total));
+    return true;
+  }
+
+  template <class Host>
+  static bool finish(Host& host, const QString& mode, long long generation, int delay_ms = 2000) {
+    if (!_matches(host, mode, generation)) return false;
+    // The pointer is only followed while the context guard of `defer` says the dialog lives.
+    auto hide_if_owner = [h = &host, mode, generation] {
+      if (!_matches(*h, mode, generation)) return;
+      h->hide_progress();
+      h->_progress_mode = QStringLiteral("idle");
+    };
+    if (delay_ms <= 0) {
+      hide_if_owner();
+    } else {
+      defer(context_of(host), delay_ms, hide_if_owner);
+    }
+    return true;
+  }
+
+ private:
+  static int clamp_int(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, 2147483647)); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Operation result adapter
+
+struct _OperationResultAdapter {
+  // `diagnostics`: a capture's {capture_ok, viewport_restore_ok, errors}; anything else counts
+  // as an empty record.
+  static Json capture(const std::string& path, const Json& diagnostics);
+  static Json preview(const Json& result);
+};
+
+// A duration beside a test render: "45 s", "1:05"; 0 s for anything unreadable.
+std::string _format_seconds(const Json& seconds);
+
+// ---------------------------------------------------------------------------------------------
+// Thumbnail controller
+
+namespace detail {
+inline bool flag(bool v, bool) { return v; }
+inline bool flag(const std::optional<bool>& v, bool fallback) { return v.value_or(fallback); }
+inline std::string text(const std::string& s) { return s; }
+inline std::string text(const QString& s) { return s.toStdString(); }
+template <class T>
+std::string text(const std::optional<T>& v) {
+  return v ? text(*v) : std::string();
+}
+inline long long number(long long v, long long) { return v; }
+inline long long number(int v, long long) { return v; }
+inline long long number(const std::optional<long long>& v, long long fallback) { return v.value_or(fallback); }
+inline long long number(const std::optional<int>& v, long long fallback) { return v.value_or(fallback); }
+}  // namespace detail
+
+// One entry of the background thumbnail queue: (scope generation, camera handle).
+using ThumbnailQueueItem = std::pair<long long, Handle>;
+// Thumbnail signature: (scene key, view key).
+using ThumbnailSignature = std::pair<std::string, std::string>;
+
+// What the user did to the host at one moment: a key or button held, and the active viewport's
+// view transform (12 numbers rounded to 3 places; none without the host or when unreadable).
+struct ViewportLook {
+  bool input_held = false;
+  std::optional<std::vector<double>> transform;
+};
+
+// Scene services the thumbnail rules read; tests may replace them (empty restores the default).
+struct ThumbnailServices {
+  // The camera's thumbnail signature; default: the scene's, none when it fails.
+  std::function<std::optional<ThumbnailSignature>(Handle)> signature;
+  // Whether a full recipe preview is shown; default: false while no recipe preview service is
+  // registered.
+  std::function<bool()> preview_on;
+  // The scene file watcher's start and the open scene's raw identity; default: the scene's.
+  std::function<bool()> scene_watch_start;
+  std::function<std::optional<std::string>()> scene_identity;
+  // The render watcher's start and stop with the dialog; while none is registered the render
+  // watcher counts as unreachable.
+  std::function<void(QObject* dialog)> render_watch_start;
+  std::function<void()> render_watch_stop;
+};
+void set_thumbnail_services_for_tests(ThumbnailServices services);
+// Binds the render watcher once its component is loaded (keeps the other services).
+void set_render_watcher(std::function<void(QObject* dialog)> start, std::function<void()> stop);
+
+// Scene scope: (scene epoch, canonical scene identity).
+using ScopeKey = std::pair<long long, std::string>;
+
+namespace detail {
+long long scene_epoch();
+std::optional<std::string> scene_identity();
+bool scene_watch_start();
+void scene_watch_stop();
+void render_watch_start(QObject* dialog);
+void render_watch_stop();
+void log_err(const std::string& what, const std::exception& e);
+// Makes `path` and its missing parents as this user's own folders (no link followed).
+void make_owned_folder(const std::string& path);
+std::string absolute(const std::string& path);
+bool is_file(const std::string& path);
+}  // namespace detail
+
+class ThumbnailController {
+ public:
+  static constexpr int PERSIST_DAYS = 30;
+  static constexpr int PERSIST_MAX = 300;
+  static constexpr int SESSION_DAYS = 7;
+
+  // ---- marks and queue entries
+  template <class Host>
+  static bool _batch_blocked(const Host& host) {
+    return detail::flag(host._batch_ui_locked, false) || detail::flag(host._batch_recovery_locked, false);
+  }
+  template <class Host>
+  static void _stop_queue(Host& host) {
+    if (host._thumb_timer) host._thumb_timer->stop();
+    if (host._idle_timer) host._idle_timer->stop();
+  }
+  template <class Host>
+  static bool can_auto_capture(const Host& host) {
+    return detail::flag(host._thumbnail_watcher_trusted, true) && !detail::flag(host._thumbnail_recovery_locked, false);
+  }
+  static std::string cache_path(const std::string& folder, Handle handle);
+  template <class Host>
+  static bool is_stale(const Host& host, Handle handle) {
+    return host._thumb_stale && host._thumb_stale->contains(handle);
+  }
+  template <class Host>
+  static void mark_stale(Host& host, Handle handle, bool stale = true) {
+    if (!host._thumb_stale) host._thumb_stale.emplace();
+    if (stale) {
+      host._thumb_stale->insert(handle);
+    } else {
+      host._thumb_stale->erase(handle);
+    }
+  }
+  static bool preview_on();
+  template <class Host>
+  static ThumbnailQueueItem _queue_item(const Host& host, Handle handle) {
+    return {detail::number(host._thumbnail_scope_generation, 0), handle};
+  }
+  template <class Host>
+  static ThumbnailQueueItem _item_parts(const Host&, const ThumbnailQueueItem& item) {
+    return item;
+  }
+  // A bare handle is a camera of the current scope generation.
+  template <class Host>
+  static ThumbnailQueueItem _item_parts(const Host& host, Handle bare) {
+    return _queue_item(host, bare);
+  }
+  template <class Host>
+  static void dequeue(Host& host, Handle handle) {
+    auto kept = host._thumbnail_queue;
+    kept.clear();
+    for (const auto& entry : host._thumbnail_queue) {
+      if (_item_parts(host, entry).second != handle) kept.push_back(entry);
+    }
+    host._thumbnail_queue = std::move(kept);
+  }
+
+  // ---- viewport look
+  static bool _input_held();
+  static ViewportLook _max_look();
+  template <class Host>
+  static void note_max_look(Host& host) {
+    host._thumb_last_look = _max_look();
+  }
+  template <class Host>
+  static bool max_quiet(Host& host) {
+    ViewportLook fresh = _max_look();
+    const bool same_view = !host._thumb_last_look || host._thumb_last_look->transform == fresh.transform;
+    const bool held = fresh.input_held;
+    host._thumb_last_look = std::move(fresh);
+    return !held && same_view;
+  }
+
+  // ---- scene scope folders
+  // The canonical scene identity: "UNSAVED"/"MOCK", or the absolute, case-normalised and
+  // case-folded path; none for an empty identity.
+  static std::optional<std::string> _canonical_identity(const std::optional<std::string>& raw);
+  // "scene_" + the first 20 hex digits of SHA-256("<epoch>|<identity>").
+  static std::string scope_folder_name(long long epoch, const std::string& identity);
+  // A fresh random id: 32 lowercase hex digits.
+  static std::string new_id();
+  // The cache root made this user's own (0700, owner checked); throws orx::OSError.
+  static void secure_root(const std::string& root);
+
+
+  // ---- scene scope and cache folders
+  template <class Host>
+  static bool ensure_scene_scope(Host& host, const std::optional<std::string>& explicit_identity = std::nullopt) {
+    if (detail::text(host._thumbnail_cache_root).empty()) initialize(host);
+    if (!detail::flag(host._thumbnail_watcher_trusted, false)) return false;
+    long long epoch = 0;
+    std::optional<std::string> identity;
+    try {
+      epoch = detail::scene_epoch();
+      if (explicit_identity) host._thumbnail_identity_override = *explicit_identity;
+      std::optional<std::string> raw = host._thumbnail_identity_override;
+      if (!raw) raw = detail::scene_identity();
+      identity = _canonical_identity(raw);
+    } catch (const std::exception& e) {
+      detail::log_err("Thumbnail scene scope resolution failed: ", e);
+      _disable_auto_cache(host);
+      return false;
+    }
+    if (!identity) {
+      _disable_auto_cache(host);
+      return false;
+    }
+    const std::optional<ScopeKey> previous = host._thumbnail_scope_identity;
+    const bool was_locked = detail::flag(host._thumbnail_recovery_locked, false);
+    ScopeKey key{epoch, *identity};
+    if (previous == key) return true;
+    const std::string folder = detail::text(host._thumbnail_cache_root) + "/" +
+                               detail::text(host._thumbnail_session_id) + "/" + scope_folder_name(epoch, *identity);
+    try {
+      detail::make_owned_folder(folder);
+    } catch (const std::exception& e) {
+      detail::log_err("Thumbnail scene cache unavailable: ", e);
+      _disable_auto_cache(host);
+      return false;
+    }
+    _stop_queue(host);
+    host._thumbnail_queue.clear();
+    host._thumbnail_scope_identity = key;
+    const long long generation = detail::number(host._thumbnail_scope_generation, 0) + 1;
+    host._thumbnail_scope_generation = generation;
+    host._thumbnail_queue_generation = generation;
+    host._thumbnail_scene_refresh_pending = true;
+    host._thumbnail_manual_paths.emplace();
+    // A save under another path keeps the lock; a scene open, reset or new lifts it.
+    host._thumbnail_recovery_locked = (previous && previous->first == epoch) ? was_locked : false;
+    host._thumb_attempted = 0;
+    host._thumb_succeeded = 0;
+    host._thumb_rendered = 0;
+    host._thumb_stale.emplace();
+    host.temp_dir = folder;
+    _clear_visible_previews(host);
+    orvex_log::_dbg("Thumbnail scene scope changed: generation=" + std::to_string(generation));
+    return true;
+  }
+
+  template <class Host>
+  static bool poll_scene_scope(Host& host) {
+    ensure_scene_scope(host);
+    const bool pending = detail::flag(host._thumbnail_scene_refresh_pending, false);
+    const bool busy = _batch_blocked(host) || detail::flag(host._camera_list_loading, false);
+    if (!pending || busy) return false;
+    host._thumbnail_scene_refresh_pending = false;
+    host.refresh_cameras(true);
+    return true;
+  }
+
+  template <class Host>
+  static void _disable_auto_cache(Host& host) {
+    host._thumbnail_watcher_trusted = false;
+    _stop_queue(host);
+    host._thumbnail_queue.clear();
+    host._thumbnail_manual_paths.emplace();
+    const std::string root = _manual_root_of(host);
+    try {
+      detail::make_owned_folder(root);
+    } catch (const std::exception& e) {
+      detail::log_err("Thumbnail manual cache unavailable: ", e);
+    }
+    host._thumbnail_manual_root = root;
+    host.temp_dir = root;
+    _clear_visible_previews(host);
+  }
+
+  template <class Host>
+  static std::string _manual_capture_dir(Host& host) {
+    if (detail::text(host._thumbnail_manual_root).empty()) host._thumbnail_manual_root = _manual_root_of(host);
+    const std::string folder = detail::text(host._thumbnail_manual_root) + "/" + new_id();
+    try {
+      detail::make_owned_folder(folder);
+      return folder;
+    } catch (const std::exception& e) {
+      detail::log_err("Thumbnail manual attempt directory failed: ", e);
+      return {};
+    }
+  }
+
+  template <class Host>
+  static std::string _capture_dir(Host& host, bool manual) {
+    if (ensure_scene_scope(host)) return detail::text(host.temp_dir);
+    return manual ? _manual_capture_dir(host) : std::string();
+  }
+
+  template <class Host>
+  static std::string cache_path_for_host(Host& host, Handle handle) {
+    if (ensure_scene_scope(host)) return cache_path(detail::text(host.temp_dir), handle);
+    if (!host._thumbnail_manual_paths) return {};
+    auto& paths = *host._thumbnail_manual_paths;
+    const auto it = paths.find(handle);
+    if (it == paths.end()) return {};
+    const auto [generation, path] = it->second;
+    if (generation != detail::number(host._refresh_gen, 0) || path.empty() || !detail::is_file(path)) {
+      paths.erase(it);
+      return {};
+    }
+    return path;
+  }
+
+  // ---- lifecycle
+  template <class Host>
+  static void initialize(Host& host) {
+    const std::string root = detail::absolute(detail::text(host.temp_dir));
+    host._thumbnail_cache_root = root;
+    bool root_ok = true;
+    try {
+      secure_root(root);  // the cache root is this user's own before anything is read from it
+      _prune_cache(root);
+    } catch (const std::exception& e) {
+      detail::log_err("Thumbnail cache root unavailable: ", e);
+      root_ok = false;
+    }
+    host._thumbnail_session_id = new_id();
+    host._thumbnail_scope_identity.reset();
+    host._thumbnail_scope_generation = 0;
+    host._thumbnail_queue_generation = 0;
+    host._thumbnail_scene_refresh_pending = false;
+    host._thumbnail_recovery_locked = false;
+    host._thumbnail_manual_paths.emplace();
+    host._thumb_attempted = 0;
+    host._thumb_succeeded = 0;
+    host._thumb_rendered = 0;
+    host._thumb_stale.emplace();
+    host._hero_capture_gen = 0;
+    try {
+      host._thumbnail_watcher_trusted = root_ok && detail::scene_watch_start();
+    } catch (const std::exception& e) {
+      detail::log_err("Thumbnail scene watcher start failed: ", e);
+      host._thumbnail_watcher_trusted = false;
+    }
+    try {
+      detail::render_watch_start(context_of(host));
+    } catch (const std::exception& e) {
+      detail::log_err("Max render watcher start failed: ", e);
+    }
+    if (detail::flag(host._thumbnail_watcher_trusted, false)) {
+      ensure_scene_scope(host);
+      host._thumbnail_scene_refresh_pending = false;
+    } else {
+      _disable_auto_cache(host);
+    }
+  }
+
+  template <class Host>
+  static void shutdown(Host& host) {
+    host._hero_capture_gen = detail::number(host._hero_capture_gen, 0) + 1;
+    host._thumbs_job.reset();
+    _stop_queue(host);
+    host._thumbnail_manual_paths.emplace();
+    try {
+      detail::scene_watch_stop();
+    } catch (const std::exception& e) {
+      detail::log_err("Thumbnail scene watcher stop failed: ", e);
+    }
+    try {
+      detail::render_watch_stop();
+    } catch (const std::exception& e) {
+      detail::log_err("Max render watcher stop failed: ", e);
+    }
+  }
+
+  template <class Host>
+  static void _clear_visible_previews(Host& host) {
+    for (auto& [handle, card] : host._camera_cards) {
+      if (card) card->set_preview(QString());
+    }
+    if (host.preview) host.preview->set_placeholder();
+  }
+
+  template <class Host>
+  static void pause_for_batch(Host& host) {
+    const bool running =
+        (host._thumb_timer && host._thumb_timer->isActive()) || (host._idle_timer && host._idle_timer->isActive());
+    host._thumbnail_paused_for_batch = detail::flag(host._thumbnail_paused_for_batch, false) || running;
+    _stop_queue(host);
+  }
+
+  template <class Host>
+  static void resume_after_batch(Host& host) {
+    if (!detail::flag(host._thumbnail_paused_for_batch, false)) return;
+    host._thumbnail_paused_for_batch = false;
+    if (_batch_blocked(host) || !can_auto_capture(host) || host._thumbnail_queue.empty() ||
+        detail::number(host._thumb_attempted, 0) >= host.THUMB_MAX_) {
+      return;
+    }
+    if (detail::flag(host._user_active, false)) {
+      if (host._idle_timer) host._idle_timer->start();
+    } else if (host._thumb_timer) {
+      host._thumb_timer->start();
+    }
+    note_max_look(host);
+  }
+
+ private:
+  template <class Host>
+  static std::string _manual_root_of(const Host& host) {
+    std::string root = detail::text(host._thumbnail_cache_root);
+    if (root.empty()) root = detail::absolute(detail::text(host.temp_dir));
+    std::string session = detail::text(host._thumbnail_session_id);
+    if (session.empty()) session = new_id();
+    return root + "/" + session + "/manual";
+  }
+
+ public:
+  // ---- kept thumbnails
+  template <class Host>
+  static std::string _persist_dir(const Host& host, const std::string& scene_key) {
+    return detail::text(host._thumbnail_cache_root) + "/persist/" + scene_key;
+  }
+  template <class Host>
+  static std::string seed_from_persistent(Host& host, Handle handle) {
+    if (!detail::flag(host._thumbnail_watcher_trusted, true)) return {};
+    return _seed(_persist_dir(host, ""), detail::text(host.temp_dir), handle);
+  }
+  template <class Host>
+  static void persist(Host& host, Handle handle, const std::string& path) {
+    if (!detail::flag(host._thumbnail_watcher_trusted, false)) return;
+    _keep(_persist_dir(host, ""), handle, path);
+  }
+  static void _trim_persist(const std::string& folder);
+  static void _prune_cache(const std::string& root);
+
+ private:
+  // `keep_root` is the cache root's "persist/" folder.
+  static std::string _seed(const std::string& keep_root, const std::string& scope_dir, Handle handle);
+  static void _keep(const std::string& keep_root, Handle handle, const std::string& path);
+};
+
+}  // namespace orvex_controllers
