@@ -11,6 +11,7 @@
 
 #include "core/orx_json.h"
 #include "foundation/orvex_log.h"
+#include "widgets/orvex_widgets.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,6 +52,48 @@ template <class Host>
 QObject* context_of(Host& host) {
   return dynamic_cast<QObject*>(&host);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Controller state on the dialog
+
+// One entry of the background thumbnail queue: (scope generation, camera handle).
+using ThumbnailQueueItem = std::pair<long long, Handle>;
+// Scene scope: (scene epoch, canonical scene identity).
+using ScopeKey = std::pair<long long, std::string>;
+
+// What the user did to the host at one moment: a key or button held, and the active viewport's
+// view transform (12 numbers rounded to 3 places; none without the host or when unreadable).
+struct ViewportLook {
+  bool input_held = false;
+  std::optional<std::vector<double>> transform;
+};
+
+// The dialog fields these controllers create on first use; the dialog inherits them beside its
+// workflow state. No value stands for "not set yet", where a reader's fallback differs from the
+// type's default.
+struct ControllerState {
+  std::optional<long long> _progress_generation;
+  std::optional<QString> _progress_mode;
+  long long _refresh_gen = 0;
+  std::optional<long long> _thumb_attempted, _thumb_succeeded;
+  std::optional<ViewportLook> _thumb_last_look;
+  std::optional<std::set<Handle>> _thumb_stale;
+  std::optional<long long> _hero_capture_gen;
+  std::optional<Json> _thumbs_job;
+  std::optional<std::string> _thumbnail_cache_root;
+  std::optional<std::string> _thumbnail_identity_override;
+  std::optional<std::map<Handle, std::pair<long long, std::string>>> _thumbnail_manual_paths;
+  std::optional<std::string> _thumbnail_manual_root;
+  std::optional<long long> _thumbnail_queue_generation;
+  std::optional<bool> _thumbnail_recovery_locked;
+  std::optional<bool> _thumbnail_scene_refresh_pending;
+  std::optional<long long> _thumbnail_scope_generation;
+  std::optional<ScopeKey> _thumbnail_scope_identity;
+  std::optional<std::string> _thumbnail_session_id;
+  std::optional<bool> _thumbnail_watcher_trusted;
+  QPointer<orvex_widgets::HeroPreviewBox> preview;
+  std::string temp_dir;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Camera list filter, groups and order
@@ -183,17 +227,8 @@ inline long long number(const std::optional<long long>& v, long long fallback) {
 inline long long number(const std::optional<int>& v, long long fallback) { return v.value_or(fallback); }
 }  // namespace detail
 
-// One entry of the background thumbnail queue: (scope generation, camera handle).
-using ThumbnailQueueItem = std::pair<long long, Handle>;
 // Thumbnail signature: (scene key, view key).
 using ThumbnailSignature = std::pair<std::string, std::string>;
-
-// What the user did to the host at one moment: a key or button held, and the active viewport's
-// view transform (12 numbers rounded to 3 places; none without the host or when unreadable).
-struct ViewportLook {
-  bool input_held = false;
-  std::optional<std::vector<double>> transform;
-};
 
 // Scene services the thumbnail rules read; tests may replace them (empty restores the default).
 struct ThumbnailServices {
@@ -213,9 +248,6 @@ struct ThumbnailServices {
 void set_thumbnail_services_for_tests(ThumbnailServices services);
 // Binds the render watcher once its component is loaded (keeps the other services).
 void set_render_watcher(std::function<void(QObject* dialog)> start, std::function<void()> stop);
-
-// Scene scope: (scene epoch, canonical scene identity).
-using ScopeKey = std::pair<long long, std::string>;
 
 namespace detail {
 long long scene_epoch();
