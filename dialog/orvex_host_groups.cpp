@@ -52,6 +52,14 @@ std::optional<int> LegacyWidgetView::_card_insert_index(const orx::Json& cam) co
 }
 
 void LegacyWidgetView::sync_group_headers() {
+  // One layout pass at the end instead of one per header made or moved (restored on every path).
+  QLayout* layout = cards_layout();
+  struct Hold {
+    QLayout* l;
+    bool was;
+    ~Hold() { l->setEnabled(was); }
+  } hold{layout, layout->isEnabled()};
+  layout->setEnabled(false);
   InsertionMap<QString, std::vector<orx::Json>> groups;
   for (const auto& [handle, card] : _camera_cards) {
     if (!card) continue;
@@ -72,7 +80,6 @@ void LegacyWidgetView::sync_group_headers() {
   const QString tip = group_batch_tip().value_or(QString());
   const auto order = _camera_order();
   QWidget* content = req<QWidget>("scroll_content");
-  QLayout* layout = cards_layout();
   const auto snapshot = std::vector<std::pair<QString, QPointer<GroupHeader>>>(_group_headers.begin(),
                                                                                 _group_headers.end());
   for (const auto& [group, header] : snapshot) {
@@ -113,6 +120,7 @@ void LegacyWidgetView::sync_group_headers() {
       if ((*card)->isVisibleTo(content) != !folded) (*card)->setVisible(!folded);
     }
   }
+  layout->setEnabled(hold.was);
   layout->invalidate();
 }
 

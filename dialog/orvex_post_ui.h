@@ -1,8 +1,6 @@
-// The "Post" section of the recipe panel: the selected camera's own frame-buffer preset
-// (Corona .conf, V-Ray .vfbl) and LightMix preset (V-Ray .lightmix, Corona .conf of the
-// LightMix kind), the switch that turns them on, the load and clear buttons, and the texts
-// that tell what will happen at render time. The files' contents live in the camera's data
-// record, so they travel with the scene file.
+// The "Post" section of the recipe panel (the selected camera's own frame-buffer and LightMix
+// presets): so far its constants and what it needs of the dialog's layout, which the test
+// dialog provides. The panel itself comes with the post preset service.
 #pragma once
 
 #include "core/orx_json.h"
@@ -22,13 +20,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
-namespace orvex_postfx {
-struct CameraPostPreset;
-}
-
 namespace orvex_post_ui {
-
-using orvex_host::Handle;
 
 // Display names of the renderer families that have presets.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 2> RENDERER_NAMES{
@@ -46,44 +38,6 @@ class PanelLayoutHost {
   virtual QLabel* _row_label(const QString& text) = 0;
   virtual int _apply_button_role(QPushButton* button, const std::string& role, const std::optional<QString>& padding) = 0;
   virtual std::string post_density_profile() const = 0;
-};
-
-// The tooltip form of a file name: empty for an empty name, else the escaped name in <qt>.
-QString _plain_tip(const QString& text);
-// The first word of the current renderer's class name ("_" counts as a space); "?" on failure.
-QString _renderer_label();
-
-class PostPresetPanel {
- public:
-  // `host` must also be a PanelLayoutHost (orx::TypeError otherwise). Builds no widget.
-  explicit PostPresetPanel(orvex_host::LegacyWidgetView& host);
-
-  orvex_widgets::CollapsibleSection* build_section();
-  QLabel* _muted_label(const QString& text);
-  // (name label, clear button, row layout) of the "post" or "lightmix" row.
-  std::tuple<QLabel*, QPushButton*, QHBoxLayout*> _file_row(const std::string& kind);
-
-  void show_camera(std::optional<Handle> handle, const orx::Json& app_data);
-  static QString summary(const orx::Json& app_data);
-  static QString _note(const orvex_postfx::CameraPostPreset& preset);
-  void retranslate();
-  // True unless the save failed (a save without the host counts as done).
-  bool _save(const orx::Json& update);
-  void _on_toggled(bool checked);
-  bool _on_load_clicked();
-  bool _on_clear(const std::string& kind);
-
-  orvex_host::LegacyWidgetView& host;
-  QPointer<orvex_widgets::CollapsibleSection> section;
-  std::optional<Handle> _handle;
-  orx::Json _data = orx::Json::object();
-  QPointer<QLabel> lbl_desc, lbl_row, lbl_state, lbl_vfb, lbl_vfb_name, lbl_lm, lbl_lm_name, lbl_note;
-  QPointer<orvex_widgets::ToggleSwitch> sw;
-  QPointer<QPushButton> btn_vfb_clear, btn_lm_clear, btn_load;
-
- private:
-  PanelLayoutHost& layout_;
-  QPointer<QWidget> dialog_;  // the dialog, to know whether it outlived a nested loop
 };
 
 }  // namespace orvex_post_ui

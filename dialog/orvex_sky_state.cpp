@@ -8,6 +8,7 @@
 #include "foundation/orvex_log.h"
 #include "platform/orx_platform_folders.h"
 #include "scene/orvex_environment.h"
+#include "scene/orx_host_truth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,17 +70,7 @@ void _reset_state() {
   FOR_DRAW_().clear();
 }
 
-bool truth(const HostValue& v) {
-  switch (v.kind()) {
-    case HostValue::Kind::None: return false;
-    case HostValue::Kind::Bool: return v.as_bool();
-    case HostValue::Kind::Int:
-    case HostValue::Kind::Double: return v.as_number() != 0.0;
-    case HostValue::Kind::String: return !v.as_string().empty();
-    case HostValue::Kind::Array: return !v.as_array().empty();
-    default: return true;
-  }
-}
+bool truth(const HostValue& v) { return orx::host_truth(v); }
 
 std::string fold(const std::exception& e) {
   std::string text = orx::type_name_of(e) + ": " + orx::message_chain(e);

@@ -44,7 +44,8 @@ TEST_F(ViewScreensTest, GroupedListSkyQuestionAndDetails) {
   d.opt<orvex_widgets::CollapsibleSection>("sec_vis")->set_expanded(true);
   dialog_test::activate(d);
   shot(d, "view_dialog");
-  EXPECT_EQ(d.ordered_card_handles(), (std::vector<orvex_host::Handle>{1, 2, 3, 4, 5, 6})  // camera order; headers in front);
+  // Cards keep camera order; each header stands in front of its group's first card.
+  EXPECT_EQ(d.ordered_card_handles(), (std::vector<orvex_host::Handle>{1, 2, 3, 4, 5, 6}));
   orx_modal::ScopedAnswers answers({[&](QWidget& box) {
                                       shot(box, "sky_question");
                                       orx_modal::click_button(box, "No");
