@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -560,7 +561,109 @@ class ThumbnailController {
     note_max_look(host);
   }
 
+  // ---- background queue
+  template <class Host>
+  static bool enqueue(Host& host, Handle handle, bool front = false) {
+    if (!ensure_scene_scope(host) || !can_auto_capture(host)) return false;
+    const long long generation = detail::number(host._thumbnail_scope_generation, 0);
+    if (detail::number(host._thumbnail_queue_generation, generation) != generation) {
+      host._thumbnail_queue.clear();
+      host._thumbnail_queue_generation = generation;
+    }
+    dequeue(host, handle);
+    auto entry = _entry_for(host, handle);
+    if (front) {
+      host._thumbnail_queue.insert(host._thumbnail_queue.begin(), entry);
+    } else {
+      host._thumbnail_queue.push_back(entry);
+    }
+    return true;
+  }
+
+  template <class Host>
+  static std::vector<Handle> visible_handles(Host& host) {
+    return host.visible_card_handles();
+  }
+
+  template <class Host>
+  static void reprioritize(Host& host) {
+    if (host._thumbnail_queue.empty()) return;
+    const std::vector<Handle> order = host.ordered_card_handles();
+    if (order.empty()) return;
+    const std::vector<Handle> visible = host._get_visible_handles();
+    if (visible.empty()) return;
+    std::optional<std::size_t> first;
+    for (Handle h : visible) {
+      const auto it = std::find(order.begin(), order.end(), h);
+      if (it != order.end()) first = std::min(first.value_or(order.size()), std::size_t(it - order.begin()));
+    }
+    if (!first) return;
+    const std::size_t start = *first >= 2 ? *first - 2 : 0;
+    std::vector<Handle> rotated(order.begin() + static_cast<std::ptrdiff_t>(start), order.end());
+    rotated.insert(rotated.end(), order.begin(), order.begin() + static_cast<std::ptrdiff_t>(start));
+    using Entry = typename std::decay_t<decltype(host._thumbnail_queue)>::value_type;
+    std::map<Handle, Entry> by_handle;  // a later entry of one camera wins
+    for (const auto& entry : host._thumbnail_queue) by_handle.insert_or_assign(_item_parts(host, entry).second, entry);
+    auto fresh = host._thumbnail_queue;
+    fresh.clear();
+    std::set<Handle> placed;
+    for (Handle h : rotated) {
+      const auto it = by_handle.find(h);
+      if (it != by_handle.end() && placed.insert(h).second) fresh.push_back(it->second);
+    }
+    if (fresh == host._thumbnail_queue) return;
+    host._thumbnail_queue = std::move(fresh);
+    orvex_log::_dbg("Queue reprioritized: starting from index " + std::to_string(start) + " (visible: " +
+                    std::to_string(visible.size()) + " cameras)");
+  }
+
+  // ---- user activity
+  template <class Host>
+  static void mark_user_active(Host& host) {
+    host._user_active = true;
+    if (_batch_blocked(host)) {
+      pause_for_batch(host);
+      return;
+    }
+    if (host._thumbnail_queue.empty()) return;
+    if (host._thumb_timer) host._thumb_timer->stop();
+    if (host._idle_timer) host._idle_timer->start();
+    note_max_look(host);
+  }
+
+  template <class Host>
+  static void on_user_idle(Host& host) {
+    if (_batch_blocked(host)) {
+      pause_for_batch(host);
+      return;
+    }
+    if (host._thumbs_job) return;
+    if (!max_quiet(host)) {
+      if (host._idle_timer) host._idle_timer->start();
+      return;
+    }
+    host._user_active = false;
+    if (!can_auto_capture(host) || host._thumbnail_queue.empty()) return;
+    if (host._thumb_timer && host._thumb_timer->isActive()) return;
+    if (detail::number(host._thumb_attempted, 0) >= host.THUMB_MAX_) return;
+    host._reprioritize_queue();
+    orvex_log::_dbg("User idle; resuming thumbnail queue (" + std::to_string(host._thumbnail_queue.size()) +
+                    " remaining)");
+    if (host._thumb_timer) host._thumb_timer->start();
+  }
+
  private:
+  // A queue entry in the form the dialog's queue holds: a pair, or a bare handle.
+  template <class Host>
+  static auto _entry_for(const Host& host, Handle handle) {
+    using Entry = typename std::decay_t<decltype(host._thumbnail_queue)>::value_type;
+    if constexpr (std::is_same_v<Entry, Handle>) {
+      return handle;
+    } else {
+      return Entry(_queue_item(host, handle));
+    }
+  }
+
   template <class Host>
   static std::string _manual_root_of(const Host& host) {
     std::string root = detail::text(host._thumbnail_cache_root);

@@ -69,6 +69,15 @@ struct FakeHost : QObject {
   int THUMB_MAX_ = 30;
   std::map<Handle, QPointer<FakeCard>> _camera_cards;
   QPointer<FakePreview> preview;
+  std::vector<Handle> order, visible;  // cards in layout order, cards in view
+  std::vector<Handle> ordered_card_handles() const { return order; }
+  std::vector<Handle> visible_card_handles() const { return visible; }
+  std::vector<Handle> _get_visible_handles() { return ThumbnailController::visible_handles(*this); }
+  int reprioritized = 0;
+  void _reprioritize_queue() {
+    ++reprioritized;
+    ThumbnailController::reprioritize(*this);
+  }
   std::vector<bool> refreshes;
   void refresh_cameras(bool force_rebuild) { refreshes.push_back(force_rebuild); }
 };
