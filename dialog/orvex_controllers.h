@@ -92,6 +92,8 @@ struct ControllerState {
   std::optional<ScopeKey> _thumbnail_scope_identity;
   std::optional<std::string> _thumbnail_session_id;
   std::optional<bool> _thumbnail_watcher_trusted;
+  std::optional<std::map<Handle, Json>> _test_renders;  // camera -> test render entry
+  std::optional<std::map<Handle, std::pair<Json, std::optional<ScopeKey>>>> _test_kept_tried;
   QPointer<orvex_widgets::HeroPreviewBox> preview;
   std::string temp_dir;
 };
@@ -245,6 +247,8 @@ struct ThumbnailServices {
   // watcher counts as unreachable.
   std::function<void(QObject* dialog)> render_watch_start;
   std::function<void()> render_watch_stop;
+  // The camera's test-render key; default: the scene's, none when it fails.
+  std::function<std::optional<std::string>(Handle)> test_render_key;
 };
 void set_thumbnail_services_for_tests(ThumbnailServices services);
 // Binds the render watcher once its component is loaded (keeps the other services).
@@ -261,6 +265,17 @@ void log_err(const std::string& what, const std::exception& e);
 // Makes `path` and its missing parents as this user's own folders (no link followed).
 void make_owned_folder(const std::string& path);
 std::string absolute(const std::string& path);
+std::optional<std::string> test_render_key(Handle handle);
+std::string local_clock_text();  // now as "%H:%M"
+std::string base_name(const std::string& path);
+// A kept test render as an entry: path, key, when, seconds[, by], kept.
+std::optional<Json> kept_entry(Handle handle, const std::string& folder, const Json& stamp, bool& settled);
+Json kept_stamp(const std::string& folder);
+void set_test_render_by(const std::string& path, const std::string& by);
+void keep_test_render(Handle handle, const std::string& path, const Json& key, const Json& seconds,
+                      const std::string& by);
+void forget_test_render(Handle handle, const std::string& folder);
+std::string render_label(const Json& entry);
 bool is_file(const std::string& path);
 }  // namespace detail
 
@@ -297,6 +312,19 @@ class ThumbnailController {
     } else {
       host._thumb_stale->erase(handle);
     }
+  }
+  // The big preview's badge for the selected camera, then its current test render again.
+  template <class Host>
+  static void mark_hero(Host& host, Handle handle, bool updating = false) {
+    if (!host.preview || host._selected_cam_handle != handle) return;
+    if (!host.preview->has_image()) {
+      host.preview->set_state(QString());
+    } else if (updating) {
+      host.preview->set_state(QStringLiteral("updating"));
+    } else {
+      host.preview->set_state(is_stale(host, handle) ? QStringLiteral("stale") : QString());
+    }
+    show_test_render(host, handle);
   }
   static bool preview_on();
   template <class Host>
@@ -559,6 +587,111 @@ class ThumbnailController {
       host._thumb_timer->start();
     }
     note_max_look(host);
+  }
+
+  // ---- test renders on the big preview
+  template <class Host>
+  static std::string _test_render_folder(const Host& host) {
+    std::string root = detail::text(host._thumbnail_cache_root);
+    if (root.empty()) {
+      const std::string temp = detail::text(host.temp_dir);
+      root = detail::absolute(temp.empty() ? "." : temp);
+    }
+    return root + "/test_render";
+  }
+
+  template <class Host>
+  static std::optional<Json> test_render_entry(Host& host, Handle handle) {
+    if (!host._test_renders || !host._test_renders->contains(handle)) return _kept_test_render(host, handle);
+    const Json entry = host._test_renders->at(handle);
+    const std::optional<std::string> present = detail::test_render_key(handle);
+    const Json noted = orx::get(entry, "key");
+    const bool exists = detail::is_file(text_form(orx::get(entry, "path")));
+    if (!present && exists) return std::nullopt;  // cannot be compared now: neither shown nor dropped
+    const bool same = present ? (noted.is_string() && noted.get<std::string>() == *present) : noted.is_null();
+    if (same && exists) return entry;
+    host._test_renders->erase(handle);
+    orvex_log::_info("test render dropped: handle=" + std::to_string(handle) + (same ? " file gone" : " key changed"));
+    return std::nullopt;
+  }
+
+  template <class Host>
+  static std::optional<Json> _kept_test_render(Host& host, std::optional<Handle> handle) {
+    if (!handle) return std::nullopt;
+    try {
+      const std::string folder = _test_render_folder(host);
+      const Json stamp = detail::kept_stamp(folder);
+      if (!orx::truthy(stamp)) return std::nullopt;
+      std::pair<Json, std::optional<ScopeKey>> mark{stamp, host._thumbnail_scope_identity};
+      if (host._test_kept_tried && host._test_kept_tried->contains(*handle) &&
+          host._test_kept_tried->at(*handle) == mark) {
+        return std::nullopt;
+      }
+      bool settled = false;
+      std::optional<Json> entry = detail::kept_entry(*handle, folder, stamp, settled);
+      if (settled) {
+        if (!host._test_kept_tried) host._test_kept_tried.emplace();
+        (*host._test_kept_tried)[*handle] = std::move(mark);
+      }
+      if (!entry) return std::nullopt;
+      if (!host._test_renders) host._test_renders.emplace();
+      (*host._test_renders)[*handle] = *entry;
+      orvex_log::_info("test render taken again from an earlier window / session: handle=" + std::to_string(*handle) +
+                       " file=" + detail::base_name(text_form((*entry)["path"])));
+      return entry;
+    } catch (const std::exception& e) {
+      orvex_log::_dbg(std::string("Kept test render lookup failed: ") + e.what());
+      return std::nullopt;
+    }
+  }
+
+  template <class Host>
+  static void note_test_render(Host& host, Handle handle, const std::string& path, const Json& seconds,
+                               const std::string& by = "") {
+    const std::optional<std::string> key = detail::test_render_key(handle);
+    Json entry = Json::object();
+    entry["path"] = path;
+    entry["key"] = key ? Json(*key) : Json();
+    entry["when"] = detail::local_clock_text();
+    entry["seconds"] = seconds;
+    if (!by.empty()) entry["by"] = by;
+    if (!host._test_renders) host._test_renders.emplace();
+    (*host._test_renders)[handle] = entry;
+    try {
+      detail::set_test_render_by(path, by);
+    } catch (const std::exception& e) {
+      orvex_log::_dbg(std::string("Test render mark not set: ") + e.what());
+    }
+    try {
+      detail::keep_test_render(handle, path, entry["key"], seconds, by);
+    } catch (const std::exception& e) {
+      orvex_log::_dbg(std::string("Test render not noted for later: ") + e.what());
+    }
+    show_test_render(host, handle);
+  }
+
+  template <class Host>
+  static void drop_test_render(Host& host, Handle handle) {
+    if (host._test_renders) host._test_renders->erase(handle);
+    try {
+      detail::forget_test_render(handle, _test_render_folder(host));
+    } catch (const std::exception& e) {
+      orvex_log::_dbg(std::string("Kept test render not forgotten: ") + e.what());
+    }
+    show_test_render(host, handle);
+  }
+
+  template <class Host>
+  static bool show_test_render(Host& host, Handle handle) {
+    if (!host.preview) return false;
+    if (host._selected_cam_handle != handle) return false;
+    const std::optional<Json> entry = test_render_entry(host, handle);
+    if (!entry) {
+      host.preview->clear_render();
+      return false;
+    }
+    return host.preview->set_render(QString::fromStdString(text_form((*entry)["path"])),
+                                    QString::fromStdString(detail::render_label(*entry)));
   }
 
   // ---- background queue

@@ -2,9 +2,12 @@
 // or the dialog's wiring put others in.
 #include "dialog/orvex_controllers.h"
 
+#include "i18n/orvex_i18n.h"
+#include "platform/orx_platform_clock.h"
 #include "platform/orx_platform_disk.h"
 #include "platform/orx_platform_owned.h"
 #include "scene/orvex_core_scene.h"
+#include "scene/orvex_thumbnail.h"
 
 #include <filesystem>
 
@@ -57,6 +60,64 @@ std::string absolute(const std::string& path) { return orx::platform::norm_path(
 bool is_file(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec));
+}
+
+std::optional<std::string> test_render_key(Handle handle) {
+  try {
+    if (thumbnail_services().test_render_key) return thumbnail_services().test_render_key(handle);
+    return orvex_core::camera_test_render_key(handle);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string local_clock_text() { return orx::platform::local_text(orx::platform::wall_now(), "%H:%M"); }
+
+std::string base_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+Json kept_stamp(const std::string& folder) { return orvex_core::test_kept_stamp(folder); }
+
+std::optional<Json> kept_entry(Handle handle, const std::string& folder, const Json&, bool& settled) {
+  auto [record, done] = orvex_core::kept_test_render(handle, folder);
+  settled = done;
+  if (!record) return std::nullopt;
+  Json entry = Json::object();
+  entry["path"] = orx::get(*record, "path");
+  entry["key"] = orx::get(*record, "key");
+  entry["when"] = orvex_thumbnail::test_render_time(orx::get(*record, "at"));
+  const Json seconds = orx::get(*record, "seconds");
+  entry["seconds"] = orx::truthy(seconds) ? seconds : Json(0);
+  const std::string by = text_form(orx::get(*record, "by"));
+  if (!by.empty()) entry["by"] = by;
+  entry["kept"] = true;
+  orvex_thumbnail::set_test_render_by(text_form(entry["path"]), by);
+  return entry;
+}
+
+void set_test_render_by(const std::string& path, const std::string& by) { orvex_thumbnail::set_test_render_by(path, by); }
+
+void keep_test_render(Handle handle, const std::string& path, const Json& key, const Json& seconds,
+                      const std::string& by) {
+  orvex_core::keep_test_render(handle, path, text_form(key), seconds, std::nullopt, by);
+}
+
+void forget_test_render(Handle handle, const std::string& folder) { orvex_core::forget_test_render(handle, folder); }
+
+namespace {
+std::string filled(std::string text, const std::string& field, const std::string& value) {
+  for (auto at = text.find(field); at != std::string::npos; at = text.find(field, at + value.size())) {
+    text.replace(at, field.size(), value);
+  }
+  return text;
+}
+}  // namespace
+
+std::string render_label(const Json& entry) {
+  if (!text_form(orx::get(entry, "by")).empty()) {
+    return filled(orvex_i18n::t("preview_state_render_max"), "{time}", text_form(orx::get(entry, "when")));
+  }
+  std::string label = filled(orvex_i18n::t("preview_state_render"), "{time}", text_form(orx::get(entry, "when")));
+  return filled(label, "{secs}", _format_seconds(orx::get(entry, "seconds", 0)));
 }
 
 }  // namespace detail

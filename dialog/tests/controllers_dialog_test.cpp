@@ -81,6 +81,9 @@ TEST_F(OnDialog, ScopeQueueAndBatchPauseOnTheDialog) {
   EXPECT_EQ(d.rebuilds, std::vector<bool>{true});
   EXPECT_TRUE(d._thumbnail_queue.empty());
   EXPECT_FALSE(d._thumb_timer->isActive());
+  d._selected_cam_handle = 1;
+  ThumbnailController::mark_hero(d, 1);  // no big preview on this dialog: nothing to badge
+  EXPECT_FALSE(ThumbnailController::show_test_render(d, 1));
   ThumbnailController::shutdown(d);
 }
 

@@ -25,6 +25,16 @@ struct FakeCard : QObject {
 struct FakePreview : QObject {
   int placeholders = 0;
   void set_placeholder() { ++placeholders; }
+  std::vector<std::string> renders;  // "path | label", or "clear"
+  bool set_render(const QString& path, const QString& label) {
+    renders.push_back(path.toStdString() + " | " + label.toStdString());
+    return true;
+  }
+  void clear_render() { renders.push_back("clear"); }
+  bool image = true;
+  bool has_image() const { return image; }
+  std::vector<QString> states;
+  void set_state(const QString& state) { states.push_back(state); }
 };
 
 struct FakeHost : QObject {
@@ -68,6 +78,9 @@ struct FakeHost : QObject {
   int _refresh_gen = 0;
   int THUMB_MAX_ = 30;
   std::map<Handle, QPointer<FakeCard>> _camera_cards;
+  std::optional<Handle> _selected_cam_handle;
+  std::optional<std::map<Handle, Json>> _test_renders;
+  std::optional<std::map<Handle, std::pair<Json, std::optional<ScopeKey>>>> _test_kept_tried;
   QPointer<FakePreview> preview;
   std::vector<Handle> order, visible;  // cards in layout order, cards in view
   std::vector<Handle> ordered_card_handles() const { return order; }
