@@ -1,7 +1,8 @@
 // The camera list and thumbnail controllers of the main dialog: which cameras the list shows
 // and in which order, the shared progress bar's ownership, the normalised outcome of captures
 // and recipe previews, the thumbnail cache folders and the store of thumbnails kept across
-// sessions, and the quiet-viewport test that lets background captures wait for the user.
+// sessions, the background thumbnail queue and the quiet-viewport test that lets it wait for
+// the user, and the test renders shown on the big preview.
 //
 // Controllers keep no state of their own (only `redo_handles`): every operation that needs the
 // dialog takes it as `host` and reads and writes its fields. Operations that reach the dialog
