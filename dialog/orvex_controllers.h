@@ -248,6 +248,11 @@ struct ThumbnailServices {
   // watcher counts as unreachable.
   std::function<void(QObject* dialog)> render_watch_start;
   std::function<void()> render_watch_stop;
+  // Viewport captures (camera view, fitted to the render size, active view) and the diagnostics
+  // of the last one; default: the scene's thumbnail services.
+  std::function<std::string(Handle, const std::string& dir, bool fit_f10)> capture_thumbnail;
+  std::function<std::string(Handle, const std::string& dir)> capture_active;
+  std::function<Json()> capture_last_result;
   // The camera's test-render key; default: the scene's, none when it fails.
   std::function<std::optional<std::string>(Handle)> test_render_key;
 };
@@ -277,6 +282,28 @@ void keep_test_render(Handle handle, const std::string& path, const Json& key, c
                       const std::string& by);
 void forget_test_render(Handle handle, const std::string& folder);
 std::string render_label(const Json& entry);
+std::string capture_thumbnail(Handle handle, const std::string& dir, bool fit_f10);
+std::string capture_active(Handle handle, const std::string& dir);
+Json capture_last_result();
+// Translated text with "{cam}" filled in.
+QString cam_text(const char* key, const std::string& cam);
+// The card of a camera in the dialog's card map, or null.
+template <class Map>
+auto card_of(Map& cards, Handle handle) {
+  auto found = cards.find(handle);
+  if constexpr (std::is_pointer_v<decltype(found)>) {
+    return found ? found->data() : nullptr;
+  } else {
+    return found == cards.end() ? decltype(found->second.data())(nullptr) : found->second.data();
+  }
+}
+// The card's camera name, "Camera" when there is no card or no name.
+template <class Host>
+std::string card_name(Host& host, Handle handle) {
+  auto* card = card_of(host._camera_cards, handle);
+  const std::string name = card ? text_form(orx::get(card->_payload, "name")) : std::string();
+  return name.empty() ? "Camera" : name;
+}
 bool is_file(const std::string& path);
 }  // namespace detail
 
@@ -693,6 +720,85 @@ class ThumbnailController {
     }
     return host.preview->set_render(QString::fromStdString(text_form((*entry)["path"])),
                                     QString::fromStdString(detail::render_label(*entry)));
+  }
+
+  // ---- host thumbnail capture
+  static std::string capture_thumbnail(Handle handle, const std::string& temp_dir, bool fit_f10 = false) {
+    return detail::capture_thumbnail(handle, temp_dir, fit_f10);
+  }
+  static Json capture_thumbnail_result(Handle handle, const std::string& temp_dir, bool fit_f10 = false) {
+    const std::string path = capture_thumbnail(handle, temp_dir, fit_f10);
+    return _OperationResultAdapter::capture(path, detail::capture_last_result());
+  }
+  static std::string capture_active(Handle handle, const std::string& temp_dir) {
+    return detail::capture_active(handle, temp_dir);
+  }
+  static Json _failed_capture(const char* code, bool scene_safe, const std::string& error);
+
+  template <class Host>
+  static Json capture_result_for_host(Host& host, Handle handle, bool manual = true, bool background = false,
+                                      bool fit_f10 = false) {
+    if (detail::flag(host._thumbnail_recovery_locked, false)) {
+      return _failed_capture("ORX-RST-004", false, "Viewport recovery is required before another capture");
+    }
+    const std::string dir = _capture_dir(host, manual);
+    if (dir.empty()) return _failed_capture("ORX-CAP-002", true, "Thumbnail cache scope is unavailable");
+    if (background) host._thumb_attempted = detail::number(host._thumb_attempted, 0) + 1;
+    Json result;
+    try {
+      result = capture_thumbnail_result(handle, dir, fit_f10);
+    } catch (const std::exception& e) {
+      orvex_log::_err(std::string("ORX-CAP-002 Thumbnail capture failed: ") + e.what());
+      result = _failed_capture("ORX-CAP-002", true, e.what());
+    }
+    if (orx::get(result, "scene_safe", true) != false) return result;
+    _unsafe_restore(host, handle, detail::card_name(host, handle), background);
+    return result;
+  }
+
+  template <class Host>
+  static std::string capture_for_host(Host& host, Handle handle, bool manual = true) {
+    const Json result = capture_result_for_host(host, handle, manual);
+    return orx::get(result, "ok") == true ? text_form(orx::get(result, "value")) : std::string();
+  }
+
+  template <class Host>
+  static std::string capture_active_for_host(Host& host, Handle handle, bool manual = true) {
+    if (detail::flag(host._thumbnail_recovery_locked, false)) return {};
+    const std::string dir = _capture_dir(host, manual);
+    const std::string path = dir.empty() ? std::string() : capture_active(handle, dir);
+    Json diagnostics = Json::object();
+    if (!dir.empty()) {
+      try {
+        diagnostics = detail::capture_last_result();
+      } catch (const std::exception&) {
+        diagnostics = Json::object();
+      }
+    }
+    if (orx::get(diagnostics, "viewport_restore_ok") == false) {
+      _unsafe_restore(host, handle, detail::card_name(host, handle));
+      return {};
+    }
+    if (!path.empty() && detail::flag(host._thumbnail_watcher_trusted, false)) {
+      mark_stale(host, handle, false);
+      persist(host, handle, path);
+    }
+    return path;
+  }
+
+  template <class Host>
+  static void _unsafe_restore(Host& host, Handle handle, const std::string& camera_name, bool background = false) {
+    host._thumbnail_recovery_locked = true;
+    _stop_queue(host);
+    host._thumbnail_queue.clear();
+    host.show_status(detail::cam_text(
+        background ? "status_thumb_background_restore_failed" : "status_thumb_restore_failed", camera_name));
+    try {
+      host._sync_active_camera_indicator();
+    } catch (const std::exception&) {
+      // the dialog's widgets are already gone
+    }
+    orvex_log::_err("ORX-RST-004 Thumbnail automation stopped for camera " + std::to_string(handle));
   }
 
   // ---- background queue

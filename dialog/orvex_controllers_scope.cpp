@@ -120,6 +120,43 @@ std::string render_label(const Json& entry) {
   return filled(label, "{secs}", _format_seconds(orx::get(entry, "seconds", 0)));
 }
 
+std::string capture_thumbnail(Handle handle, const std::string& dir, bool fit_f10) {
+  if (thumbnail_services().capture_thumbnail) return thumbnail_services().capture_thumbnail(handle, dir, fit_f10);
+  return fit_f10 ? orvex_core::capture_camera_thumbnail_in_f10(handle, dir)
+                 : orvex_core::capture_camera_thumbnail(handle, dir);
+}
+
+std::string capture_active(Handle handle, const std::string& dir) {
+  if (thumbnail_services().capture_active) return thumbnail_services().capture_active(handle, dir);
+  return orvex_core::capture_active_viewport_thumbnail(handle, dir);
+}
+
+Json capture_last_result() {
+  if (thumbnail_services().capture_last_result) return thumbnail_services().capture_last_result();
+  const auto r = orvex_core::capture_last_result();
+  Json out = Json::object();
+  out["capture_ok"] = r.capture_ok;
+  out["viewport_restore_ok"] = r.viewport_restore_ok;
+  out["errors"] = r.errors;
+  return out;
+}
+
+QString cam_text(const char* key, const std::string& cam) {
+  return QString::fromStdString(filled(orvex_i18n::t(key), "{cam}", cam));
+}
+
 }  // namespace detail
+
+Json ThumbnailController::_failed_capture(const char* code, bool scene_safe, const std::string& error) {
+  Json out = Json::object();
+  out["ok"] = false;
+  out["state"] = "failed";
+  out["code"] = code;
+  out["value"] = "";
+  out["scene_safe"] = scene_safe;
+  out["errors"] = Json::array({error});
+  out["warnings"] = Json::array();
+  return out;
+}
 
 }  // namespace orvex_controllers

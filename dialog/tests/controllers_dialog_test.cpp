@@ -32,6 +32,8 @@ class ControllerDialog : public dialog_test::TestViewDialog, public orvex_contro
   QPointer<QTimer> _idle_timer;
   std::vector<bool> rebuilds;
   void refresh_cameras(bool force_rebuild) { rebuilds.push_back(force_rebuild); }
+  int ticks = 0;
+  void _sync_active_camera_indicator() { ++ticks; }
 };
 
 struct OnDialog : ::testing::Test {
@@ -81,6 +83,9 @@ TEST_F(OnDialog, ScopeQueueAndBatchPauseOnTheDialog) {
   EXPECT_EQ(d.rebuilds, std::vector<bool>{true});
   EXPECT_TRUE(d._thumbnail_queue.empty());
   EXPECT_FALSE(d._thumb_timer->isActive());
+  // Without the host no picture comes back, and the viewport counts as put back.
+  EXPECT_EQ(ThumbnailController::capture_for_host(d, 99), "");
+  EXPECT_NE(d._thumbnail_recovery_locked, true);
   d._selected_cam_handle = 1;
   ThumbnailController::mark_hero(d, 1);  // no big preview on this dialog: nothing to badge
   EXPECT_FALSE(ThumbnailController::show_test_render(d, 1));

@@ -19,6 +19,7 @@ using namespace orvex_controllers;
 
 // A card or big preview that records what it was asked to show.
 struct FakeCard : QObject {
+  Json _payload = Json::object();
   std::vector<QString> previews;
   void set_preview(const QString& path) { previews.push_back(path); }
 };
@@ -91,6 +92,10 @@ struct FakeHost : QObject {
     ++reprioritized;
     ThumbnailController::reprioritize(*this);
   }
+  std::vector<QString> statuses;
+  void show_status(const QString& text) { statuses.push_back(text); }
+  int ticks = 0;
+  void _sync_active_camera_indicator() { ++ticks; }
   std::vector<bool> refreshes;
   void refresh_cameras(bool force_rebuild) { refreshes.push_back(force_rebuild); }
 };

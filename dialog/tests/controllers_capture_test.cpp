@@ -1,0 +1,129 @@
+#include "dialog/tests/controllers_fake_host.h"
+
+#include "i18n/orvex_i18n.h"
+#include "scene/orvex_thumbnail.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace ctl_test;
+using T = orvex_controllers::ThumbnailController;
+
+// A dialog with a first scene scope whose captures write a file and report the diagnostics the
+// test chooses.
+struct Capture : ::testing::Test {
+  QTemporaryDir tmp;
+  FakeHost host;
+  FakeCard card;
+  QTimer thumb;
+  Json diagnostics = Json::object();
+  int captures = 0;
+  bool throws = false;
+
+  void SetUp() override {
+    orvex_i18n::set_lang("en");
+    ThumbnailServices services;
+    services.capture_thumbnail = [this](Handle h, const std::string& dir, bool) {
+      ++captures;
+      if (throws) throw orx::RuntimeError("grab failed");
+      const std::string path = T::cache_path(dir, h);
+      std::ofstream(path) << "png";
+      return path;
+    };
+    services.capture_active = [this](Handle h, const std::string& dir) {
+      ++captures;
+      const std::string path = T::cache_path(dir, h);
+      std::ofstream(path) << "png";
+      return path;
+    };
+    services.capture_last_result = [this] { return diagnostics; };
+    set_thumbnail_services_for_tests(services);
+    host.temp_dir = tmp.path().toStdString() + "/VLM_Orvex";
+    T::initialize(host);
+    card._payload = {{"name", "Kitchen"}};
+    host._camera_cards = {{1, &card}};
+    host._thumb_timer = &thumb;
+  }
+  void TearDown() override { set_thumbnail_services_for_tests({}); }
+};
+
+TEST_F(Capture, BackgroundCaptureCountsAndReturnsTheFile) {
+  const Json r = T::capture_result_for_host(host, 1, false, true);
+  EXPECT_EQ(r["ok"], true);
+  EXPECT_EQ(r["value"], T::cache_path(host.temp_dir, 1));
+  EXPECT_EQ(host._thumb_attempted, 1);
+  throws = true;
+  const Json failed = T::capture_result_for_host(host, 1, false, true);
+  EXPECT_EQ(failed["code"], "ORX-CAP-002");
+  EXPECT_EQ(failed["errors"], Json::array({"grab failed"}));
+  EXPECT_EQ(failed["scene_safe"], true);
+  EXPECT_EQ(host._thumb_attempted, 2);  // a failed attempt counts too
+  EXPECT_NE(host._thumbnail_recovery_locked, true);
+}
+
+TEST_F(Capture, FailedRestoreLocksUntilANewScene) {
+  host._thumbnail_queue = {{1, 1}, {1, 2}};
+  thumb.start(600);
+  diagnostics = {{"viewport_restore_ok", false}};
+  EXPECT_EQ(T::capture_for_host(host, 1), "");  // the file was written, but the view was not put back
+  EXPECT_EQ(host._thumbnail_recovery_locked, true);
+  EXPECT_TRUE(host._thumbnail_queue.empty());
+  EXPECT_FALSE(thumb.isActive());
+  EXPECT_EQ(host.statuses, std::vector<QString>{"Viewport could not be restored after capturing the thumbnail: Kitchen"});
+  EXPECT_EQ(host.ticks, 1);
+
+  // Locked: nothing is captured, counted or shown.
+  diagnostics = Json::object();
+  const int before = captures;
+  const Json locked = T::capture_result_for_host(host, 1, false, true);
+  EXPECT_EQ(locked["code"], "ORX-RST-004");
+  EXPECT_EQ(locked["scene_safe"], false);
+  EXPECT_EQ(locked["errors"], Json::array({"Viewport recovery is required before another capture"}));
+  EXPECT_EQ(captures, before);
+  EXPECT_EQ(host._thumb_attempted, std::optional<long long>(0));
+  EXPECT_EQ(host.statuses.size(), 1u);
+  EXPECT_EQ(T::capture_active_for_host(host, 1), "");
+
+  // A save under another path keeps the lock; opening a scene lifts it.
+  host._thumbnail_identity_override = tmp.path().toStdString() + "/saved.max";
+  T::ensure_scene_scope(host);
+  EXPECT_EQ(host._thumbnail_recovery_locked, true);
+  orvex_thumbnail::_thumbnail_scene_watch_bump();
+  T::ensure_scene_scope(host);
+  EXPECT_EQ(host._thumbnail_recovery_locked, false);
+  EXPECT_EQ(T::capture_for_host(host, 1), T::cache_path(host.temp_dir, 1));
+}
+
+TEST_F(Capture, BackgroundWordingAndCameraWithoutCard) {
+  diagnostics = {{"viewport_restore_ok", false}};
+  T::capture_result_for_host(host, 9, false, true);
+  EXPECT_EQ(host.statuses.back(), "Background thumbnail capture stopped — Viewport was not restored safely: Camera");
+}
+
+TEST_F(Capture, ActiveViewCaptureKeepsItAndClearsTheStaleMark) {
+  T::mark_stale(host, 1);
+  diagnostics = {{"viewport_restore_ok", nullptr}};  // only false counts as not restored
+  const std::string path = T::capture_active_for_host(host, 1);
+  EXPECT_EQ(path, T::cache_path(host.temp_dir, 1));
+  EXPECT_FALSE(T::is_stale(host, 1));
+  EXPECT_NE(host._thumbnail_recovery_locked, true);
+}
+
+TEST_F(Capture, NoFolderForABackgroundCaptureInManualMode) {
+  T::_disable_auto_cache(host);
+  const Json r = T::capture_result_for_host(host, 1, false, true);
+  EXPECT_EQ(r["errors"], Json::array({"Thumbnail cache scope is unavailable"}));
+  EXPECT_EQ(r["scene_safe"], true);
+  EXPECT_EQ(host._thumb_attempted, std::optional<long long>(0));
+  const Json manual = T::capture_result_for_host(host, 1, true);
+  EXPECT_EQ(manual["ok"], true);
+  EXPECT_EQ(std::filesystem::path(text_form(manual["value"])).parent_path().parent_path().filename(), "manual");
+}
+
+}  // namespace
