@@ -786,6 +786,50 @@ class ThumbnailController {
     return path;
   }
 
+  // The user's recapture of one camera; true when its thumbnail was updated.
+  template <class Host>
+  static bool update_thumbnail(Host& host, Handle handle, const Json& camera) {
+    host._hero_capture_gen = detail::number(host._hero_capture_gen, 0) + 1;
+    if constexpr (requires { host.center_show_viewport(handle); }) {
+      host.center_show_viewport(handle);
+    } else {
+      drop_test_render(host, handle);
+    }
+    dequeue(host, handle);
+    const Json result = capture_result_for_host(host, handle, true);
+    std::string name = text_form(orx::get(camera, "name"));
+    if (name.empty()) name = "Camera";
+    if (orx::get(result, "ok") != true) {
+      std::string code = text_form(orx::get(result, "code"));
+      if (code.empty()) code = "ORX-CAP-002";
+      std::string detail;
+      for (const Json& e : orx::get(result, "errors", Json::array())) {
+        detail += (detail.empty() ? "" : "; ") + (e.is_string() ? e.get<std::string>() : orx::text_of(e));
+      }
+      orvex_log::_err(code + " Update Preview failed for camera " + std::to_string(handle) + ": " + detail);
+      const bool safe = orx::get(result, "scene_safe", true) != false;
+      host.show_status(detail::cam_text(safe ? "status_thumb_failed" : "status_thumb_restore_failed", name));
+      return false;
+    }
+    const std::string path = text_form(orx::get(result, "value"));
+    const bool trusted = detail::flag(host._thumbnail_watcher_trusted, false);
+    if (!trusted) {
+      if (!host._thumbnail_manual_paths) host._thumbnail_manual_paths.emplace();
+      (*host._thumbnail_manual_paths)[handle] = {detail::number(host._refresh_gen, 0), path};
+    }
+    if (auto* card = detail::card_of(host._camera_cards, handle)) card->set_preview(QString::fromStdString(path));
+    mark_stale(host, handle, false);
+    if (trusted) persist(host, handle, path);
+    if (host._selected_cam_handle == handle && host.preview) {
+      std::string cls = text_form(orx::get(camera, "class"));
+      if (cls.empty()) cls = "Camera";
+      host.preview->set_item(QString::fromStdString(path), QString::fromStdString(cls));
+      mark_hero(host, handle);
+    }
+    host.show_status(detail::cam_text("status_thumb_updated", name));
+    return true;
+  }
+
   template <class Host>
   static void _unsafe_restore(Host& host, Handle handle, const std::string& camera_name, bool background = false) {
     host._thumbnail_recovery_locked = true;

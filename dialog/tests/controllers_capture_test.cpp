@@ -126,4 +126,40 @@ TEST_F(Capture, NoFolderForABackgroundCaptureInManualMode) {
   EXPECT_EQ(std::filesystem::path(text_form(manual["value"])).parent_path().parent_path().filename(), "manual");
 }
 
+TEST_F(Capture, UserRecaptureUpdatesCardPreviewAndStores) {
+  FakePreview big;
+  host.preview = &big;
+  host._selected_cam_handle = 1;
+  host._thumbnail_queue = {{1, 1}, {1, 2}};
+  T::mark_stale(host, 1);
+  EXPECT_TRUE(T::update_thumbnail(host, 1, {{"name", "Kitchen"}, {"class", "VRayPhysicalCamera"}}));
+  const std::string path = T::cache_path(host.temp_dir, 1);
+  EXPECT_EQ(host._hero_capture_gen, 1);
+  EXPECT_EQ(host._thumbnail_queue, (std::vector<ThumbnailQueueItem>{{1, 2}}));
+  EXPECT_EQ(card.previews.back().toStdString(), path);
+  EXPECT_EQ(big.items, std::vector<std::string>{path + " | VRayPhysicalCamera"});
+  EXPECT_FALSE(T::is_stale(host, 1));
+  EXPECT_EQ(host.statuses.back(), "Thumbnail updated: Kitchen");
+  EXPECT_FALSE(host._thumbnail_manual_paths->contains(1));  // trusted: kept, not noted as manual
+
+  // Manual-only mode notes the capture under this refresh; a camera without a card still reports.
+  T::_disable_auto_cache(host);
+  host._refresh_gen = 3;
+  host._thumbnail_manual_paths.reset();
+  EXPECT_TRUE(T::update_thumbnail(host, 2, {{"name", "Hall"}}));
+  EXPECT_EQ(host._thumbnail_manual_paths->at(2).first, 3);
+  EXPECT_EQ(host.statuses.back(), "Thumbnail updated: Hall");
+}
+
+TEST_F(Capture, UserRecaptureWhileLockedReportsTheRestore) {
+  host._thumbnail_recovery_locked = true;
+  EXPECT_FALSE(T::update_thumbnail(host, 1, Json::object()));
+  EXPECT_EQ(host._hero_capture_gen, 1);
+  EXPECT_EQ(host.statuses.back(), "Viewport could not be restored after capturing the thumbnail: Camera");
+  throws = true;
+  host._thumbnail_recovery_locked = false;
+  EXPECT_FALSE(T::update_thumbnail(host, 1, {{"name", "Kitchen"}}));
+  EXPECT_EQ(host.statuses.back(), "Thumbnail could not be updated: Kitchen");
+}
+
 }  // namespace

@@ -86,6 +86,7 @@ TEST_F(OnDialog, ScopeQueueAndBatchPauseOnTheDialog) {
   // Without the host no picture comes back, and the viewport counts as put back.
   EXPECT_EQ(ThumbnailController::capture_for_host(d, 99), "");
   EXPECT_NE(d._thumbnail_recovery_locked, true);
+  EXPECT_FALSE(ThumbnailController::update_thumbnail(d, 99, orx::Json::object()));
   d._selected_cam_handle = 1;
   ThumbnailController::mark_hero(d, 1);  // no big preview on this dialog: nothing to badge
   EXPECT_FALSE(ThumbnailController::show_test_render(d, 1));

@@ -32,6 +32,10 @@ struct FakePreview : QObject {
     return true;
   }
   void clear_render() { renders.push_back("clear"); }
+  std::vector<std::string> items;  // "path | class"
+  void set_item(const QString& path, const QString& cls) {
+    items.push_back(path.toStdString() + " | " + cls.toStdString());
+  }
   bool image = true;
   bool has_image() const { return image; }
   std::vector<QString> states;
