@@ -282,6 +282,8 @@ void keep_test_render(Handle handle, const std::string& path, const Json& key, c
                       const std::string& by);
 void forget_test_render(Handle handle, const std::string& folder);
 std::string render_label(const Json& entry);
+// The result's errors joined with "; ".
+std::string joined_errors(const Json& result);
 std::string capture_thumbnail(Handle handle, const std::string& dir, bool fit_f10);
 std::string capture_active(Handle handle, const std::string& dir);
 Json capture_last_result();
@@ -312,6 +314,9 @@ class ThumbnailController {
   static constexpr int PERSIST_DAYS = 30;
   static constexpr int PERSIST_MAX = 300;
   static constexpr int SESSION_DAYS = 7;
+  static constexpr int HERO_DELAY_MS = 300;
+  static constexpr int IDLE_RECAPTURE_MS = 2000;
+  static constexpr int IDLE_RECAPTURE_TRIES = 30;
 
   // ---- marks and queue entries
   template <class Host>
@@ -802,11 +807,8 @@ class ThumbnailController {
     if (orx::get(result, "ok") != true) {
       std::string code = text_form(orx::get(result, "code"));
       if (code.empty()) code = "ORX-CAP-002";
-      std::string detail;
-      for (const Json& e : orx::get(result, "errors", Json::array())) {
-        detail += (detail.empty() ? "" : "; ") + (e.is_string() ? e.get<std::string>() : orx::text_of(e));
-      }
-      orvex_log::_err(code + " Update Preview failed for camera " + std::to_string(handle) + ": " + detail);
+      orvex_log::_err(code + " Update Preview failed for camera " + std::to_string(handle) + ": " +
+                      detail::joined_errors(result));
       const bool safe = orx::get(result, "scene_safe", true) != false;
       host.show_status(detail::cam_text(safe ? "status_thumb_failed" : "status_thumb_restore_failed", name));
       return false;
@@ -843,6 +845,93 @@ class ThumbnailController {
       // the dialog's widgets are already gone
     }
     orvex_log::_err("ORX-RST-004 Thumbnail automation stopped for camera " + std::to_string(handle));
+  }
+
+  // ---- fresh thumbnails and the selected camera's preview
+  template <class Host>
+  static void note_fresh(Host& host, Handle handle, const std::string& path) {
+    if (path.empty() || !detail::is_file(path)) return;
+    if (!detail::flag(host._thumbnail_watcher_trusted, true)) {
+      if (!host._thumbnail_manual_paths) host._thumbnail_manual_paths.emplace();
+      (*host._thumbnail_manual_paths)[handle] = {detail::number(host._refresh_gen, 0), path};
+    }
+    mark_stale(host, handle, preview_on());
+    dequeue(host, handle);
+    auto* card = detail::card_of(host._camera_cards, handle);
+    if (card) card->set_preview(QString::fromStdString(path));
+    if (host._selected_cam_handle == handle) {
+      host._hero_capture_gen = detail::number(host._hero_capture_gen, 0) + 1;
+      std::string cls = card ? text_form(orx::get(card->_payload, "class")) : std::string();
+      if (cls.empty()) cls = "Camera";
+      if (host.preview) host.preview->set_item(QString::fromStdString(path), QString::fromStdString(cls));
+      mark_hero(host, handle);
+    }
+    persist(host, handle, path);
+  }
+
+  template <class Host>
+  static bool refresh_selected(Host& host, Handle handle, const std::optional<Json>& camera = std::nullopt) {
+    if (_batch_blocked(host) || detail::flag(host._thumbnail_recovery_locked, false)) {
+      mark_hero(host, handle);
+      return false;
+    }
+    const long long generation = detail::number(host._hero_capture_gen, 0) + 1;
+    host._hero_capture_gen = generation;
+    mark_hero(host, handle, true);
+    defer(context_of(host), HERO_DELAY_MS, [h = &host, handle, generation, camera] {
+      if (detail::number(h->_hero_capture_gen, -1) != generation) return;
+      if (h->_selected_cam_handle != handle) return;
+      _capture_selected(*h, handle, camera);
+    });
+    return true;
+  }
+
+  template <class Host>
+  static bool _capture_selected(Host& host, Handle handle, const std::optional<Json>& = std::nullopt) {
+    if (_batch_blocked(host) || !detail::card_of(host._camera_cards, handle)) {
+      mark_hero(host, handle);
+      return false;
+    }
+    const Json result = capture_result_for_host(host, handle, true);
+    const std::string path = text_form(orx::get(result, "value"));
+    if (orx::get(result, "ok") == true && !path.empty()) {
+      note_fresh(host, handle, path);
+      return true;
+    }
+    std::string code = text_form(orx::get(result, "code"));
+    if (code.empty()) code = "ORX-CAP-002";
+    orvex_log::_err(code + " Preview capture failed for camera " + std::to_string(handle) + ": " +
+                    detail::joined_errors(result));
+    if (host.preview && host.preview->has_image()) mark_stale(host, handle);
+    mark_hero(host, handle);
+    return false;
+  }
+
+  // ---- idle recapture of the selected camera
+  template <class Host>
+  static bool recapture_when_idle(Host& host, std::optional<Handle> handle) {
+    if (!handle || host._selected_cam_handle != handle) return false;
+    mark_stale(host, *handle);
+    mark_hero(host, *handle);
+    const long long generation = detail::number(host._hero_capture_gen, 0) + 1;
+    host._hero_capture_gen = generation;
+    note_max_look(host);
+    _schedule_recapture_check(host, *handle, generation, 0);
+    return true;
+  }
+
+  template <class Host>
+  static void _schedule_recapture_check(Host& host, Handle handle, long long generation, int attempt) {
+    defer(context_of(host), IDLE_RECAPTURE_MS, [h = &host, handle, generation, attempt] {
+      if (detail::number(h->_hero_capture_gen, -1) != generation) return;
+      if (h->_selected_cam_handle != handle) return;
+      if (_batch_blocked(*h) || detail::flag(h->_thumbnail_recovery_locked, false)) return;
+      if (max_quiet(*h)) {
+        _capture_selected(*h, handle);
+      } else if (attempt < IDLE_RECAPTURE_TRIES) {
+        _schedule_recapture_check(*h, handle, generation, attempt + 1);
+      }
+    });
   }
 
   // ---- background queue

@@ -141,6 +141,17 @@ Json capture_last_result() {
   return out;
 }
 
+std::string joined_errors(const Json& result) {
+  std::string out;
+  const Json errors = orx::get(result, "errors");
+  if (!errors.is_array()) return out;
+  for (const Json& e : errors) {
+    if (!out.empty()) out += "; ";
+    out += e.is_string() ? e.get<std::string>() : orx::text_of(e);
+  }
+  return out;
+}
+
 QString cam_text(const char* key, const std::string& cam) {
   return QString::fromStdString(filled(orvex_i18n::t(key), "{cam}", cam));
 }

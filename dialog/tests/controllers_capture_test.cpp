@@ -163,3 +163,73 @@ TEST_F(Capture, UserRecaptureWhileLockedReportsTheRestore) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ctl_test;
+using T = orvex_controllers::ThumbnailController;
+
+// The selected camera 1 with a card and a big preview, on the fake clock.
+struct Selected : Capture {
+  FakeClock clock;
+  FakePreview big;
+  void SetUp() override {
+    Capture::SetUp();
+    host.preview = &big;
+    host._selected_cam_handle = 1;
+    card._payload = {{"name", "Kitchen"}, {"class", "Physical"}};
+  }
+};
+
+TEST_F(Selected, DelayedCaptureRunsOnlyForTheLatestRequest) {
+  EXPECT_TRUE(T::refresh_selected(host, 1));
+  EXPECT_EQ(big.states.back(), "updating");
+  EXPECT_TRUE(T::refresh_selected(host, 1));  // supersedes the first
+  clock.advance(299);
+  EXPECT_EQ(captures, 0);
+  clock.advance(1);
+  EXPECT_EQ(captures, 1);
+  EXPECT_EQ(big.items, std::vector<std::string>{T::cache_path(host.temp_dir, 1) + " | Physical"});
+
+  host._selected_cam_handle = 2;  // another camera selected meanwhile: nothing
+  EXPECT_TRUE(T::refresh_selected(host, 1));
+  clock.advance(300);
+  EXPECT_EQ(captures, 1);
+
+  host._selected_cam_handle = 1;
+  host._batch_ui_locked = true;
+  EXPECT_FALSE(T::refresh_selected(host, 1));
+}
+
+TEST_F(Selected, FailedCaptureLeavesTheOldImageStale) {
+  throws = true;
+  EXPECT_FALSE(T::_capture_selected(host, 1));
+  EXPECT_TRUE(T::is_stale(host, 1));
+  EXPECT_EQ(big.states.back(), "stale");
+}
+
+TEST_F(Selected, IdleRecaptureWaitsForQuietAndGivesUpAfterAttempt30) {
+  EXPECT_FALSE(T::recapture_when_idle(host, 2));  // not the selected camera
+  EXPECT_FALSE(T::is_stale(host, 2));
+
+  // A view that moves at every check: 31 checks 2000 ms apart, then nothing more.
+  int moves = 0;
+  ASSERT_TRUE(T::recapture_when_idle(host, 1));
+  EXPECT_TRUE(T::is_stale(host, 1));
+  for (int check = 0; check <= 30; ++check) {
+    host._thumb_last_look = ViewportLook{false, std::vector<double>(12, double(++moves))};
+    clock.advance(2000);
+    EXPECT_EQ(clock.pending.size(), check < 30 ? 1u : 0u) << "after check " << check;
+  }
+  EXPECT_EQ(captures, 0);
+  EXPECT_TRUE(T::is_stale(host, 1));
+
+  // Two requests: only the second one's check acts, and a quiet view captures.
+  ASSERT_TRUE(T::recapture_when_idle(host, 1));
+  ASSERT_TRUE(T::recapture_when_idle(host, 1));
+  clock.advance(2000);
+  EXPECT_EQ(captures, 1);
+  EXPECT_FALSE(T::is_stale(host, 1));
+}
+
+}  // namespace
