@@ -253,6 +253,10 @@ struct ThumbnailServices {
   std::function<std::string(Handle, const std::string& dir, bool fit_f10)> capture_thumbnail;
   std::function<std::string(Handle, const std::string& dir)> capture_active;
   std::function<Json()> capture_last_result;
+  // Whether Esc is held now, and whether a camera needs the capture framed to its render
+  // size; default: the scene's.
+  std::function<bool()> esc_down;
+  std::function<bool(Handle)> needs_fit;
   // The camera's test-render key; default: the scene's, none when it fails.
   std::function<std::optional<std::string>(Handle)> test_render_key;
 };
@@ -284,6 +288,8 @@ void forget_test_render(Handle handle, const std::string& folder);
 std::string render_label(const Json& entry);
 // The result's errors joined with "; ".
 std::string joined_errors(const Json& result);
+bool esc_down();
+bool needs_fit(Handle handle);  // false when the query fails
 std::string capture_thumbnail(Handle handle, const std::string& dir, bool fit_f10);
 std::string capture_active(Handle handle, const std::string& dir);
 Json capture_last_result();
@@ -951,6 +957,94 @@ class ThumbnailController {
       host._thumbnail_queue.push_back(entry);
     }
     return true;
+  }
+
+  // One step of the background queue, run by the dialog's 600 ms thumbnail timer.
+  template <class Host>
+  static void process_next(Host& host) {
+    if (detail::esc_down()) return;
+    if (host._thumbs_job) {
+      if (host._thumb_timer) host._thumb_timer->stop();
+      return;
+    }
+    if (_batch_blocked(host)) {
+      pause_for_batch(host);
+      return;
+    }
+    if (!ensure_scene_scope(host) || !can_auto_capture(host)) {
+      _stop_queue(host);
+      host._thumbnail_queue.clear();
+      return;
+    }
+    const long long generation = detail::number(host._thumbnail_scope_generation, 0);
+    if (detail::number(host._thumbnail_queue_generation, generation) != generation) {
+      _stop_queue(host);
+      host._thumbnail_queue.clear();
+      host._thumbnail_queue_generation = generation;
+      return;
+    }
+    if (host._thumbnail_queue.empty()) {
+      if (host._thumb_timer) host._thumb_timer->stop();
+      orvex_log::_dbg("Thumbnail queue complete (" + std::to_string(detail::number(host._thumb_succeeded, 0)) +
+                      " captured, " + std::to_string(detail::number(host._thumb_attempted, 0)) + " attempted)");
+      return;
+    }
+    if (detail::number(host._thumb_attempted, 0) >= host.THUMB_MAX_) {
+      if (host._thumb_timer) host._thumb_timer->stop();
+      orvex_log::_dbg("Thumbnail queue stopped: reached max cap (" + std::to_string(host.THUMB_MAX_) + ")");
+      return;
+    }
+    if (!host._user_active && !max_quiet(host)) host._user_active = true;
+    if (host._user_active) {
+      if (host._thumb_timer) host._thumb_timer->stop();
+      orvex_log::_dbg("Thumbnail queue paused: user active (" + std::to_string(host._thumbnail_queue.size()) +
+                      " remaining)");
+      if (host._idle_timer) host._idle_timer->start();
+      note_max_look(host);
+      return;
+    }
+    const auto [item_generation, handle] = _item_parts(host, host._thumbnail_queue.front());
+    host._thumbnail_queue.erase(host._thumbnail_queue.begin());
+    if (item_generation != generation) return;
+    auto* card = detail::card_of(host._camera_cards, handle);
+    if (!card) return;
+    const std::string cached = cache_path_for_host(host, handle);
+    const bool selected = host._selected_cam_handle == handle;
+    const bool selected_stale = selected && is_stale(host, handle);
+    const bool cached_exists = !cached.empty() && detail::is_file(cached);
+    const auto show_on_hero = [&](const std::string& path) {
+      std::string cls = text_form(orx::get(card->_payload, "class"));
+      if (cls.empty()) cls = "Camera";
+      if (host.preview) host.preview->set_item(QString::fromStdString(path), QString::fromStdString(cls));
+      mark_hero(host, handle);
+    };
+    if (cached_exists && !selected_stale) {
+      card->set_preview(QString::fromStdString(cached));
+      if (selected) show_on_hero(cached);
+      return;
+    }
+    const bool fit = detail::needs_fit(handle);
+    const Json result = capture_result_for_host(host, handle, false, true, fit);
+    if (orx::get(result, "ok") != true) {
+      if (orx::get(result, "scene_safe", true) == false) return;
+      if (selected_stale && cached_exists) {
+        mark_hero(host, handle);
+        return;
+      }
+      card->set_preview(QString());
+      if (selected && host.preview) host.preview->set_placeholder();
+      return;
+    }
+    const std::string path = text_form(orx::get(result, "value"));
+    if (path.empty() || !(card = detail::card_of(host._camera_cards, handle))) return;
+    card->set_preview(QString::fromStdString(path));
+    mark_stale(host, handle, fit || preview_on());
+    if (!fit) persist(host, handle, path);
+    host._thumb_succeeded = detail::number(host._thumb_succeeded, 0) + 1;
+    host._thumb_rendered = host._thumb_rendered + 1;
+    if (selected) show_on_hero(path);
+    orvex_log::_dbg("BG captured #" + std::to_string(detail::number(host._thumb_succeeded, 0)) + ": handle=" +
+                    std::to_string(handle) + " (" + std::to_string(host._thumbnail_queue.size()) + " left)");
   }
 
   template <class Host>

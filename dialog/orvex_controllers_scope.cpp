@@ -152,6 +152,20 @@ std::string joined_errors(const Json& result) {
   return out;
 }
 
+bool esc_down() {
+  if (thumbnail_services().esc_down) return thumbnail_services().esc_down();
+  return orvex_core::esc_down();
+}
+
+bool needs_fit(Handle handle) {
+  try {
+    if (thumbnail_services().needs_fit) return thumbnail_services().needs_fit(handle);
+    return orvex_core::camera_needs_temp_f10(handle);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 QString cam_text(const char* key, const std::string& cam) {
   return QString::fromStdString(filled(orvex_i18n::t(key), "{cam}", cam));
 }

@@ -25,6 +25,8 @@ struct Capture : ::testing::Test {
   Json diagnostics = Json::object();
   int captures = 0;
   bool throws = false;
+  bool esc = false;
+  bool fit = false;
 
   void SetUp() override {
     orvex_i18n::set_lang("en");
@@ -43,6 +45,8 @@ struct Capture : ::testing::Test {
       return path;
     };
     services.capture_last_result = [this] { return diagnostics; };
+    services.esc_down = [this] { return esc; };
+    services.needs_fit = [this](Handle) { return fit; };
     set_thumbnail_services_for_tests(services);
     host.temp_dir = tmp.path().toStdString() + "/VLM_Orvex";
     T::initialize(host);
@@ -230,6 +234,69 @@ TEST_F(Selected, IdleRecaptureWaitsForQuietAndGivesUpAfterAttempt30) {
   clock.advance(2000);
   EXPECT_EQ(captures, 1);
   EXPECT_FALSE(T::is_stale(host, 1));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ctl_test;
+using T = orvex_controllers::ThumbnailController;
+
+TEST_F(Capture, QueueStepRefusalsAndStops) {
+  host._thumbnail_queue = {{1, 1}};
+  thumb.start(600);
+  esc = true;
+  T::process_next(host);
+  EXPECT_TRUE(thumb.isActive());
+  EXPECT_EQ(host._thumbnail_queue.size(), 1u);
+  esc = false;
+
+  host._thumb_attempted = 30;  // at the cap: stopped, entries kept
+  T::process_next(host);
+  EXPECT_FALSE(thumb.isActive());
+  EXPECT_EQ(host._thumbnail_queue.size(), 1u);
+  EXPECT_EQ(captures, 0);
+
+  host._thumb_attempted = 0;
+  host._thumbnail_queue = {{0, 1}, {1, 1}};  // the first entry is of an older scope
+  thumb.start(600);
+  T::process_next(host);
+  EXPECT_EQ(captures, 0);
+  EXPECT_EQ(host._thumbnail_queue.size(), 1u);
+  T::process_next(host);  // the next tick captures
+  EXPECT_EQ(captures, 1);
+  EXPECT_EQ(host._thumb_succeeded, 1);
+  EXPECT_EQ(host._thumb_rendered, 1);
+  T::process_next(host);  // empty: the timer stops
+  EXPECT_FALSE(thumb.isActive());
+}
+
+TEST_F(Capture, QueueStepReusesCachedFilesAndMarksFittedCaptures) {
+  std::ofstream(T::cache_path(host.temp_dir, 1)) << "png";
+  host._thumbnail_queue = {{1, 1}};
+  T::process_next(host);
+  EXPECT_EQ(captures, 0);
+  EXPECT_EQ(card.previews.back().toStdString(), T::cache_path(host.temp_dir, 1));
+
+  std::filesystem::remove(T::cache_path(host.temp_dir, 1));
+  fit = true;
+  host._thumbnail_queue = {{1, 1}};
+  T::process_next(host);
+  EXPECT_EQ(captures, 1);
+  EXPECT_TRUE(T::is_stale(host, 1));  // framed to the render size: not the viewport's view
+  EXPECT_EQ(host._thumb_attempted, 1);
+
+  host._thumbnail_queue = {{1, 1}};
+  host._user_active = true;  // the user works: the idle check takes over
+  QTimer idle;
+  idle.setSingleShot(true);
+  host._idle_timer = &idle;
+  thumb.start(600);
+  T::process_next(host);
+  EXPECT_FALSE(thumb.isActive());
+  EXPECT_TRUE(idle.isActive());
+  EXPECT_EQ(host._thumbnail_queue.size(), 1u);
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ TEST_F(OnDialog, ScopeQueueAndBatchPauseOnTheDialog) {
   EXPECT_EQ(ThumbnailController::capture_for_host(d, 99), "");
   EXPECT_NE(d._thumbnail_recovery_locked, true);
   EXPECT_FALSE(ThumbnailController::update_thumbnail(d, 99, orx::Json::object()));
+  d._thumbnail_queue = {99};  // no card for it: the step drops the entry
+  ThumbnailController::process_next(d);
+  EXPECT_TRUE(d._thumbnail_queue.empty());
   d._selected_cam_handle = 1;
   ThumbnailController::mark_hero(d, 1);  // no big preview on this dialog: nothing to badge
   EXPECT_FALSE(ThumbnailController::show_test_render(d, 1));
