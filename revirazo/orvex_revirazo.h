@@ -490,9 +490,23 @@ class BoxIndex {
   }
 
  private:
+  // The same tree with each node's children gathered up to four at a time, their bounds laid
+  // out axis by axis, so that an oblique ray tests four boxes in one branch-free pass.
+  struct Quad {
+    double lo[3][4], hi[3][4];
+    int ref[4];  // leaf: box indices; inner: child quads
+    int n = 0;
+    bool leaf = false;
+  };
+  std::vector<Quad> quads_;
+  std::vector<char> big_finite_;  // per entry of `big`
+
   int _build(std::vector<int> ids);
+  int _quad(int node);
   template <class Test>
   void _collect(std::vector<std::pair<double, int>>& out, Test&& test) const;
+  template <class Slab>
+  void _collect_quads(std::vector<std::pair<double, int>>& out, const Slab& slab) const;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -75,10 +75,59 @@ BoxIndex::BoxIndex(const std::vector<Box>& in, double big_mm) {
     if (extent > big_mm || !finite_box(boxes.back())) big.push_back(static_cast<int>(i));
     else small.push_back(static_cast<int>(i));
   }
+  for (int i : big) big_finite_.push_back(finite_box(boxes[static_cast<std::size_t>(i)]) ? 1 : 0);
   if (!small.empty()) {
     nodes.reserve(small.size() / 2 + 1);
     _build(std::move(small));
+    quads_.reserve(nodes.size() / 2 + 1);
+    _quad(0);
   }
+}
+
+int BoxIndex::_quad(int node) {
+  const int q = static_cast<int>(quads_.size());
+  quads_.emplace_back();
+  const Node& n = nodes[static_cast<std::size_t>(node)];
+  std::array<const Flat*, 4> lane{};
+  std::array<int, 4> ref{};
+  int count = 0;
+  if (n.leaf()) {
+    for (int k = n.first; k < n.first + n.count; ++k) {
+      const int id = leaf_ids[static_cast<std::size_t>(k)];
+      ref[static_cast<std::size_t>(count)] = id;
+      lane[static_cast<std::size_t>(count++)] = &boxes[static_cast<std::size_t>(id)];
+    }
+  } else {
+    // The grandchildren take the place of an inner child, so one quad spans two levels.
+    std::array<int, 4> kids{};
+    for (int c : {n.left, n.right}) {
+      const Node& child = nodes[static_cast<std::size_t>(c)];
+      if (child.leaf()) {
+        kids[static_cast<std::size_t>(count++)] = c;
+      } else {
+        kids[static_cast<std::size_t>(count++)] = child.left;
+        kids[static_cast<std::size_t>(count++)] = child.right;
+      }
+    }
+    for (int j = 0; j < count; ++j) {
+      const int kid = kids[static_cast<std::size_t>(j)];
+      lane[static_cast<std::size_t>(j)] = &nodes[static_cast<std::size_t>(kid)].bounds;
+      ref[static_cast<std::size_t>(j)] = _quad(kid);  // may move quads_, never nodes
+    }
+  }
+  Quad& out = quads_[static_cast<std::size_t>(q)];
+  out.n = count;
+  out.leaf = n.leaf();
+  for (int j = 0; j < 4; ++j) {
+    // Unused lanes repeat the first one; the walk reads only the first n.
+    const Flat& b = *lane[static_cast<std::size_t>(j < count ? j : 0)];
+    for (int k = 0; k < 3; ++k) {
+      out.lo[k][j] = b[static_cast<std::size_t>(k)];
+      out.hi[k][j] = b[static_cast<std::size_t>(k + 3)];
+    }
+    out.ref[j] = ref[static_cast<std::size_t>(j)];
+  }
+  return q;
 }
 
 int BoxIndex::_build(std::vector<int> ids) {
@@ -139,16 +188,49 @@ std::vector<std::pair<double, int>> BoxIndex::reached(const Vector& o, const Vec
 void BoxIndex::reached(const Vector& o, const Vector& d, double lim, std::vector<std::pair<double, int>>& out) const {
   const Slab slab(o, d, lim);
   out.clear();
-  for (int i : big) {
-    const double t = slab.test(boxes[static_cast<std::size_t>(i)]);
+  const bool oblique = slab.oblique();
+  for (std::size_t n = 0; n < big.size(); ++n) {
+    const int i = big[n];
+    const Flat& b = boxes[static_cast<std::size_t>(i)];
+    const double t = oblique && big_finite_[n] ? slab.test_finite(b) : slab.test(b);
     if (t >= 0) out.push_back({t, i});
   }
   if (!nodes.empty()) {
-    // The tree holds finite boxes only, so an oblique ray takes the branch-free test.
-    if (slab.oblique()) _collect(out, [&](const Flat& b) { return slab.test_finite(b); });
+    // The tree holds finite boxes only, so an oblique ray takes the branch-free test, four
+    // boxes at a time.
+    if (oblique) _collect_quads(out, slab);
     else _collect(out, [&](const Flat& b) { return slab.test(b); });
   }
+  // Every box appears once, so (t, i) orders them completely, whatever order they were found in.
   std::sort(out.begin(), out.end());
+}
+
+template <class SlabT>
+void BoxIndex::_collect_quads(std::vector<std::pair<double, int>>& out, const SlabT& slab) const {
+  // Each quad spans two levels of the tree (about log4 of the box count deep) and adds at most
+  // three entries net: 128 covers any int-indexed list.
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Quad& q = quads_[static_cast<std::size_t>(stack[--top])];
+    // Lane by lane the very arithmetic of Slab::test_finite, so every entry distance is the same.
+    double t0[4] = {0.0, 0.0, 0.0, 0.0}, t1[4] = {slab.lim, slab.lim, slab.lim, slab.lim};
+    for (int k = 0; k < 3; ++k) {
+      const double o = slab.o[k], inv = slab.inv[k];
+      for (int j = 0; j < 4; ++j) {
+        const double a = (q.lo[k][j] - o) * inv, c = (q.hi[k][j] - o) * inv;
+        const double lo = c < a ? c : a, hi = a < c ? c : a;
+        t0[j] = lo > t0[j] ? lo : t0[j];
+        t1[j] = hi < t1[j] ? hi : t1[j];
+      }
+    }
+    for (int j = q.n - 1; j >= 0; --j) {
+      if (t0[j] > t1[j]) continue;
+      if (q.leaf) out.push_back({t0[j], q.ref[j]});
+      else stack[top++] = q.ref[j];
+    }
+  }
 }
 
 template <class Test>

@@ -173,5 +173,39 @@ TEST(BoxIndex, AgreesWithBruteForceOnRandomRaysAndBoxes) {
   EXPECT_GT(total, 10000u);
 }
 
+// Oblique rays along lattice diagonals pass exactly through box edges and corners, where a
+// four-at-a-time walk could round differently from the one-box test.
+TEST(BoxIndex, AgreesWithBruteForceWhereDiagonalRaysGrazeEdgesAndCorners) {
+  std::vector<Box> boxes;
+  for (int x = 0; x < 6; ++x)
+    for (int y = 0; y < 6; ++y)
+      for (int z = 0; z < 3; ++z) {
+        const Vector lo{x * 100.0, y * 100.0, z * 100.0};
+        boxes.push_back({lo, {lo.x + 50.0 + x * 10.0, lo.y + 100.0, lo.z + 50.0}});
+      }
+  boxes.push_back({{-100, -100, -100}, {4000, 700, 400}});  // a big one, outside the tree
+  const BoxIndex index(boxes);
+  ASSERT_EQ(index.big.size(), 1u);
+  const std::vector<Vector> dirs = {{1, 1, 1}, {1, 1, 0.5}, {-1, 1, 2}, {3, -2, 1}, {1, 1e-9, 1}, {-1, -1, -1}};
+  int rays = 0;
+  std::size_t total = 0;
+  for (int ox = -1; ox <= 6; ++ox)
+    for (int oy = -1; oy <= 6; ++oy)
+      for (const Vector& d : dirs)
+        for (const double lim : {150.0, 1e6}) {
+          const Vector o{ox * 50.0, oy * 100.0, 50.0};
+          Reached want;
+          for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+            const double t = slab_entry(boxes[static_cast<std::size_t>(i)], o, d, lim);
+            if (t >= 0) want.push_back({t, i});
+          }
+          std::sort(want.begin(), want.end());
+          ASSERT_EQ(index.reached(o, d, lim), want) << "ray " << rays;
+          ++rays;
+          total += want.size();
+        }
+  EXPECT_GT(total, 2000u);
+}
+
 }  // namespace
 }  // namespace orvex_revirazo
