@@ -207,5 +207,27 @@ TEST(BoxIndex, AgreesWithBruteForceWhereDiagonalRaysGrazeEdgesAndCorners) {
   EXPECT_GT(total, 2000u);
 }
 
+// Boxes nested one in the next, and many identical boxes, make the surface-area split lopsided
+// or useless: the tree must still stay shallow enough to walk and find every box.
+TEST(BoxIndex, AgreesWithBruteForceOnNestedAndIdenticalBoxes) {
+  std::vector<Box> boxes;
+  for (int i = 0; i < 600; ++i) boxes.push_back({{-1.0 * i, -0.5 * i, -2.0 * i}, {1.0 * i + 1, 0.5 * i + 1, 1.0 * i + 1}});
+  for (int i = 0; i < 200; ++i) boxes.push_back({{700, 700, 700}, {710, 710, 710}});
+  const BoxIndex index(boxes, 1e9);
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> pos(-800, 800), unit_d(-1, 1);
+  for (int r = 0; r < 300; ++r) {
+    const Vector o{pos(rng), pos(rng), pos(rng)};
+    const Vector d = r % 2 ? Vector{unit_d(rng), unit_d(rng), unit_d(rng)} : sub({705, 705, 705}, o);
+    Reached want;
+    for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+      const double t = slab_entry(boxes[static_cast<std::size_t>(i)], o, d, 5000);
+      if (t >= 0) want.push_back({t, i});
+    }
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(index.reached(o, d, 5000), want) << "ray " << r;
+  }
+}
+
 }  // namespace
 }  // namespace orvex_revirazo
