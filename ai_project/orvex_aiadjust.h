@@ -6,10 +6,10 @@
 // Operations never change the record or image they are given and return new ones.
 #pragma once
 
+#include "ai_project/orvex_aimatch.h"
 #include "core/orx_error.h"
 #include "core/orx_json.h"
 
-#include <QByteArray>
 #include <QImage>
 
 #include <array>
@@ -51,6 +51,10 @@ inline constexpr const char* SUFFIX = "_orxadj";
 inline constexpr int JPG_QUALITY = 95;
 inline constexpr int PROXY_EDGE = 1280;
 inline constexpr int PREVIEW_BITS = 7;
+
+// Pixel data: the bytes of a Format_RGB32 image in memory order.
+using Bytes = orvex_aimatch::Bytes;
+using ByteView = orvex_aimatch::ByteView;
 
 // A byte table: entry i is the output for input byte i.
 using ByteTable = std::array<std::uint8_t, 256>;
@@ -124,7 +128,7 @@ std::uint32_t lut_colour(const CubeTable& table, std::uint32_t px);
 ByteTable _rounding(int bits);
 // Pixel data (little-endian 32-bit words, as Format_RGB32 lays them out) through the table;
 // `bits` below 8 first reduces every byte. One output word per whole input word.
-QByteArray lut_bgra(const QByteArray& data, const CubeTable& table, int bits = 8);
+Bytes lut_bgra(ByteView data, const CubeTable& table, int bits = 8);
 
 // Built-in LUT roots below the programs folders (none under the posix profile).
 std::vector<std::string> lut_roots();
@@ -145,8 +149,8 @@ QImage::Format _rgb32();
 // The image of `path` in the working format; a null image when it cannot be read.
 QImage load(const QString& path);
 QImage proxy(const QImage& image, int edge = PROXY_EDGE);
-QByteArray _bytes_of(const QImage& image);
-QImage _image_of(const QByteArray& data, int width, int height);
+Bytes _bytes_of(const QImage& image);
+QImage _image_of(ByteView data, int width, int height);
 QImage apply_tables(const QImage& image, const Tables& tabs);
 void _paint(QImage& dest, const QImage& source, double amount = 1.0, bool plus = false);
 QImage _part(const QImage& image, double amount);

@@ -50,15 +50,27 @@ std::string_view strip_view(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+bool ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0d) || (c >= 0x1c && c <= 0x1f); }
+
+// Whether the character at `i` is white space; `len` gets its bytes. ASCII without decoding.
+bool space_here(std::string_view s, std::size_t i, std::size_t& len) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    len = 1;
+    return ascii_space(c);
+  }
+  return space_at(s, i, len);
+}
+
 // Calls fn(word) for every white-space-separated word; stops when fn answers false.
 template <class Fn>
 bool for_words(std::string_view s, Fn&& fn) {
   std::size_t i = 0, len = 0;
   while (i < s.size()) {
-    while (i < s.size() && space_at(s, i, len)) i += len;
+    while (i < s.size() && space_here(s, i, len)) i += len;
     if (i >= s.size()) break;
     const std::size_t start = i;
-    while (i < s.size() && !space_at(s, i, len)) i += len;
+    while (i < s.size() && !space_here(s, i, len)) i += len;
     if (!fn(s.substr(start, i - start))) return false;
   }
   return true;
@@ -81,10 +93,12 @@ std::optional<double> real_of(std::string_view w) {
   return v;
 }
 
-std::string normalised(std::string_view text) {
-  std::string t(text);
-  std::replace(t.begin(), t.end(), '\r', '\n');
-  return t;
+// The text with every CR made a line feed; `store` holds the copy when one is needed.
+std::string_view normalised(std::string_view text, std::string& store) {
+  if (text.find('\r') == std::string_view::npos) return text;
+  store.assign(text);
+  std::replace(store.begin(), store.end(), '\r', '\n');
+  return store;
 }
 
 // The line without its comment, trimmed.
@@ -180,7 +194,8 @@ int _keyword(std::string_view line, int size) {
 }
 
 CubeTable _parse_lines(std::string_view text) {
-  const std::string t = normalised(text);
+  std::string store;
+  const std::string_view t = normalised(text, store);
   int size = 0;
   long long rows = 0;
   std::vector<double> r, g, b;
@@ -188,7 +203,7 @@ CubeTable _parse_lines(std::string_view text) {
   while (p <= t.size()) {
     std::size_t e = t.find('\n', p);
     if (e == std::string::npos) e = t.size();
-    const std::string_view line = content_of(std::string_view(t).substr(p, e - p));
+    const std::string_view line = content_of(t.substr(p, e - p));
     p = e + 1;
     if (line.empty()) continue;
     if (keyword_line(line)) {
@@ -221,19 +236,21 @@ CubeTable _parse_lines(std::string_view text) {
 }
 
 CubeTable parse_cube(std::string_view text) {
-  const std::string t = normalised(text);
+  std::string store;
+  const std::string_view t = normalised(text, store);
   int size = 0;
   std::size_t p = 0;
   while (p < t.size()) {
     std::size_t e = t.find('\n', p);
     if (e == std::string::npos) e = t.size();
-    const std::string_view line = content_of(std::string_view(t).substr(p, e - p));
+    const std::string_view line = content_of(t.substr(p, e - p));
     if (!line.empty() && !keyword_line(line)) break;  // the first data line
     if (!line.empty()) size = _keyword(line, size);
     p = e + 1;
   }
-  const std::string_view rest = p < t.size() ? std::string_view(t).substr(p) : std::string_view();
-  if (size >= LUT_SIZES[0] && size <= LUT_SIZES[1] && rest.find_first_of("#nN") == std::string_view::npos) {
+  const std::string_view rest = p < t.size() ? t.substr(p) : std::string_view();
+  const bool plain = std::none_of(rest.begin(), rest.end(), [](char c) { return c == '#' || c == 'n' || c == 'N'; });
+  if (size >= LUT_SIZES[0] && size <= LUT_SIZES[1] && plain) {
     const long long want = nodes(size);
     std::vector<double> ch[3];
     for (auto& v : ch) v.reserve(static_cast<std::size_t>(want));
@@ -286,7 +303,10 @@ CubePtr load_cube(const std::string& path) {
   ++g_reads;
   std::string_view view(bytes);
   if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-  auto table = std::make_shared<const CubeTable>(parse_cube(orx::valid_utf8(view)));
+  std::string repaired;  // only for text that is not valid UTF-8
+  const bool ascii = std::none_of(view.begin(), view.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (!ascii && !orx::is_valid_utf8(view)) view = repaired = orx::valid_utf8(view);
+  auto table = std::make_shared<const CubeTable>(parse_cube(view));
   std::lock_guard lock(c.mu);
   c.path = path;
   c.stamp = stamp;

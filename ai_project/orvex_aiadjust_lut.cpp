@@ -54,14 +54,19 @@ ByteTable _rounding(int bits) {
   return t;
 }
 
-QByteArray lut_bgra(const QByteArray& data, const CubeTable& table, int bits) {
+Bytes lut_bgra(ByteView data, const CubeTable& table, int bits) {
   static_assert(sizeof(std::uint32_t) == 4, "pixel words are four bytes");
-  const long long words = data.size() / 4;
-  if (words == 0) return QByteArray();
+  const long long words = static_cast<long long>(data.size() / 4);
+  if (words == 0) return Bytes();
   const bool reduce = bits < 8;
   const ByteTable round = reduce ? _rounding(bits) : IDENTITY;
 
   const int n = table.size;
+  const std::size_t count = table.r.size();
+  // A table made by hand rather than read would otherwise index outside its nodes.
+  if (n < LUT_SIZES[0] || n > LUT_SIZES[1] || count != static_cast<std::size_t>(n) * n * n ||
+      table.g.size() != count || table.b.size() != count)
+    throw LutError("table", "not a " + std::to_string(n) + "-node table");
   std::array<int, 256> lo{};
   std::array<double, 256> fr{};
   for (int v = 0; v < 256; ++v) {
@@ -70,7 +75,6 @@ QByteArray lut_bgra(const QByteArray& data, const CubeTable& table, int bits) {
     fr[static_cast<std::size_t>(v)] = x - lo[static_cast<std::size_t>(v)];
   }
   // The three outputs of a node side by side, so one node costs one cache line, not three.
-  const std::size_t count = table.r.size();
   std::vector<double> nodes(count * 3);
   for (std::size_t p = 0; p < count; ++p) {
     nodes[p * 3] = table.r[p];
@@ -79,9 +83,9 @@ QByteArray lut_bgra(const QByteArray& data, const CubeTable& table, int bits) {
   }
   const std::size_t sg = static_cast<std::size_t>(n), sb = sg * sg;
 
-  QByteArray out(static_cast<qsizetype>(words * 4), Qt::Uninitialized);
-  const unsigned char* src = reinterpret_cast<const unsigned char*>(data.constData());
-  unsigned char* dst = reinterpret_cast<unsigned char*>(out.data());
+  Bytes out(static_cast<std::size_t>(words) * 4);
+  const unsigned char* src = data.data();
+  unsigned char* dst = out.data();
   const double* T = nodes.data();
   detail::parallel_for(words, 1 << 14, [&](long long begin, long long end) {
     for (long long i = begin; i < end; ++i) {
@@ -91,17 +95,20 @@ QByteArray lut_bgra(const QByteArray& data, const CubeTable& table, int bits) {
       const std::size_t p00 = static_cast<std::size_t>(lo[R]) + sg * static_cast<std::size_t>(lo[G]) +
                               sb * static_cast<std::size_t>(lo[B]);
       const std::size_t p01 = p00 + sg, p10 = p00 + sb, p11 = p10 + sg;
+      // Along red at the four base positions, all three outputs at once (each node's three
+      // outputs sit side by side); the order of operations is the reference's.
+      double c[4][3];
+      const std::size_t base[4] = {p00, p01, p10, p11};
+      for (int q = 0; q < 4; ++q) {
+        const double* a = T + base[q] * 3;
+        for (int k = 0; k < 3; ++k) c[q][k] = a[k] + (a[k + 3] - a[k]) * fR;
+      }
       unsigned char* d = dst + i * 4;
       for (int k = 0; k < 3; ++k) {
-        auto along_red = [&](std::size_t p) {
-          const double a = T[p * 3 + static_cast<std::size_t>(k)], b = T[(p + 1) * 3 + static_cast<std::size_t>(k)];
-          return a + (b - a) * fR;
-        };
-        const double c00 = along_red(p00), c01 = along_red(p01), c10 = along_red(p10), c11 = along_red(p11);
-        const double c0 = c00 + (c01 - c00) * fG;
-        const double c1 = c10 + (c11 - c10) * fG;
-        const double c = c0 + (c1 - c0) * fB;
-        d[2 - k] = static_cast<unsigned char>(static_cast<int>(c * 255.0 + 0.5));  // red at offset 2
+        const double c0 = c[0][k] + (c[1][k] - c[0][k]) * fG;
+        const double c1 = c[2][k] + (c[3][k] - c[2][k]) * fG;
+        const double v = c0 + (c1 - c0) * fB;
+        d[2 - k] = static_cast<unsigned char>(static_cast<int>(v * 255.0 + 0.5));  // red at offset 2
       }
       d[3] = A;
     }

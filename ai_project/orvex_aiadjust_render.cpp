@@ -51,32 +51,34 @@ QImage proxy(const QImage& image, int edge) {
   return working(image.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-QByteArray _bytes_of(const QImage& image) {
-  return QByteArray(reinterpret_cast<const char*>(image.constBits()),
-                    static_cast<qsizetype>(image.bytesPerLine()) * image.height());
-}
+Bytes _bytes_of(const QImage& image) { return orvex_aimatch::_bytes_of(image); }
 
-QImage _image_of(const QByteArray& data, int width, int height) {
-  const qsizetype row = static_cast<qsizetype>(width) * 4;
-  if (width < 0 || height < 0 || data.size() < row * height)
+QImage _image_of(ByteView data, int width, int height) {
+  const std::size_t row = static_cast<std::size_t>(std::max(width, 0)) * 4;
+  if (width < 0 || height < 0 || data.size() < row * static_cast<std::size_t>(height))
     throw orx::ValueError("pixel data too short for a " + std::to_string(width) + "x" + std::to_string(height) + " image");
   QImage out(width, height, _rgb32());
   if (out.isNull() && width > 0 && height > 0) throw orx::MemoryError("no memory for the adjusted image");
-  for (int y = 0; y < height; ++y) std::memcpy(out.scanLine(y), data.constData() + row * y, static_cast<std::size_t>(row));
+  for (int y = 0; y < height; ++y) std::memcpy(out.scanLine(y), data.data() + row * static_cast<std::size_t>(y), row);
   return out;
 }
 
 QImage apply_tables(const QImage& image, const Tables& tabs) {
-  QImage out = working(image).copy();
-  if (is_identity_tables(tabs)) return out;
-  const long long pixels = static_cast<long long>(out.width()) * out.height();
-  unsigned char* bytes = out.bits();  // rows are exactly 4 x width bytes in this format
+  const QImage src = working(image);
+  if (is_identity_tables(tabs)) return src.copy();
+  QImage out(src.size(), _rgb32());
+  if (out.isNull() && !src.isNull()) throw orx::MemoryError("no memory for the adjusted image");
+  const long long pixels = static_cast<long long>(src.width()) * src.height();
+  const unsigned char* in = src.constBits();  // rows are exactly 4 x width bytes in this format
+  unsigned char* dst = out.bits();
   detail::parallel_for(pixels, 1 << 15, [&](long long b, long long e) {
     for (long long i = b; i < e; ++i) {
-      unsigned char* p = bytes + i * 4;
-      p[2] = tabs[0][p[2]];
-      p[1] = tabs[1][p[1]];
-      p[0] = tabs[2][p[0]];
+      const unsigned char* p = in + i * 4;
+      unsigned char* q = dst + i * 4;
+      q[0] = tabs[2][p[0]];
+      q[1] = tabs[1][p[1]];
+      q[2] = tabs[0][p[2]];
+      q[3] = p[3];
     }
   });
   return out;
@@ -97,25 +99,23 @@ QImage _part(const QImage& image, double amount) {
   return out;
 }
 
+// The three grey shares of a pixel never add up to more than 255, so the saturating adds of
+// drawing each share plane onto black never clamp: the grey level is their plain sum, formed
+// here in one pass with the bytes the three draws would give.
 QImage _grey(const QImage& image) {
   const QImage src = working(image);
-  const QByteArray bytes = _bytes_of(src);
-  QImage out = src.copy();
-  out.fill(0xFF000000u);
-  const int w = src.width(), h = src.height();
-  const long long pixels = static_cast<long long>(w) * h;
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.constData());
-  const int offsets[3] = {2, 1, 0};  // red, green, blue planes with their grey shares
-  QByteArray plane(static_cast<qsizetype>(pixels), Qt::Uninitialized);
-  for (int c = 0; c < 3; ++c) {
-    const ByteTable& share = GREY_SHARES[static_cast<std::size_t>(c)];
-    unsigned char* dst = reinterpret_cast<unsigned char*>(plane.data());
-    detail::parallel_for(pixels, 1 << 15, [&](long long b, long long e) {
-      for (long long i = b; i < e; ++i) dst[i] = share[in[i * 4 + offsets[c]]];
-    });
-    const QImage level(reinterpret_cast<const uchar*>(plane.constData()), w, h, w, QImage::Format_Grayscale8);
-    _paint(out, level, 1.0, true);
-  }
+  QImage out(src.size(), _rgb32());
+  if (out.isNull() && !src.isNull()) throw orx::MemoryError("no memory for the grey image");
+  const long long pixels = static_cast<long long>(src.width()) * src.height();
+  const unsigned char* in = src.constBits();
+  auto* dst = reinterpret_cast<std::uint32_t*>(out.bits());
+  detail::parallel_for(pixels, 1 << 15, [&](long long b, long long e) {
+    for (long long i = b; i < e; ++i) {
+      const unsigned char* p = in + i * 4;
+      const std::uint32_t g = GREY_SHARES[0][p[2]] + GREY_SHARES[1][p[1]] + GREY_SHARES[2][p[0]];
+      dst[i] = 0xFF000000u | (g << 16) | (g << 8) | g;
+    }
+  });
   return out;
 }
 

@@ -38,6 +38,9 @@ inline constexpr int BLUR_STEP = 16;
 inline constexpr const char* FRAMED_SUFFIX = "_orxframe";
 inline constexpr double SHAPE_TOL = 0.03;
 
+// The four numbers of a frame's box (canvas fractions x0, y0, x1, y1). orx::TypeError for a
+// missing box or a value that is no number, orx::ValueError for another count.
+std::array<double, 4> _frame_box(const Json& frame);
 // The padded canvas of `src` for `frame`, written as PNG to `out`: `out`, or "" when nothing
 // was written. orx::ValueError / TypeError for a framed frame whose pad or box is malformed.
 std::string pad_image(const std::string& src, const Json& frame, const std::string& out);

@@ -22,20 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The job's frame record (owned by the flow exchange): its box in canvas fractions, its
-// canvas size and fill. Read here by the same rules the flow exchange applies.
-std::array<double, 4> box_of(const Json& frame) {
-  const Json box = orx::get(frame, "box");
-  if (!box.is_array()) throw orx::TypeError("frame has no box");
-  if (box.size() != 4) throw orx::ValueError("frame box must hold 4 numbers, not " + std::to_string(box.size()));
-  std::array<double, 4> out{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (!box[i].is_number() || box[i].is_boolean()) throw orx::TypeError("frame box holds a value that is no number");
-    out[i] = box[i].get<double>();
-  }
-  return out;
-}
-
 bool is_framed(const Json& frame) {
   if (!orx::truthy(frame)) return false;
   Json box = orx::get(frame, "box");
@@ -50,14 +36,14 @@ std::optional<int> px(double v) {
 }
 
 QRect box_in(const Json& frame, int width, int height) {
-  const auto [x0, y0, x1, y1] = box_of(frame);
+  const auto [x0, y0, x1, y1] = _frame_box(frame);
   const auto x = px(x0 * width), y = px(y0 * height), r = px(x1 * width), b = px(y1 * height);
   if (!x || !y || !r || !b) throw orx::ValueError("frame box is no finite number");
   return QRect(*x, *y, std::max(1, *r - *x), std::max(1, *b - *y));
 }
 
 double ratio_of(const Json& frame) {
-  const auto [x0, y0, x1, y1] = box_of(frame);
+  const auto [x0, y0, x1, y1] = _frame_box(frame);
   double pw = 1.0, ph = 1.0;
   const Json pad = orx::get(frame, "pad");
   if (orx::truthy(pad) && pad.is_array() && pad.size() >= 2 && pad[0].is_number() && pad[1].is_number()) {
@@ -114,6 +100,20 @@ std::optional<int> height_for(int w, double ratio) {
 std::string text_form(const Json& v) { return v.is_string() ? v.get<std::string>() : orx::text_of(v); }
 
 }  // namespace
+
+// The job's frame record is owned by the flow exchange; its box is read here, by the rules the
+// exchange applies, for both.
+std::array<double, 4> _frame_box(const Json& frame) {
+  const Json box = orx::get(frame, "box");
+  if (!box.is_array()) throw orx::TypeError("frame has no box");
+  if (box.size() != 4) throw orx::ValueError("frame box must hold 4 numbers, not " + std::to_string(box.size()));
+  std::array<double, 4> out{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!box[i].is_number() || box[i].is_boolean()) throw orx::TypeError("frame box holds a value that is no number");
+    out[i] = box[i].get<double>();
+  }
+  return out;
+}
 
 QImage _blurred(const QImage& image, int w, int h) {
   const QImage small = image.scaled(std::max(1, w / BLUR_STEP), std::max(1, h / BLUR_STEP), Qt::IgnoreAspectRatio,

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,8 @@ inline constexpr const char* SUGGEST_RULES = "rules-37";
 
 // The member `key` of a record, or a null value (also for a non-record); never copies.
 const Json& field(const Json& record, std::string_view key);
+// The member `key` of a record, to change or take over; null when absent (nothing is added).
+Json* member_of(Json& record, std::string_view key);
 // An empty record with room for `n` members, for the large records the cleaners build.
 Json record_with_room(std::size_t n);
 
@@ -187,6 +190,9 @@ inline constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
 
 // White-space runs turned into single blanks, none at the ends.
 std::string collapse_ws(std::string_view s);
+// A text as its code points, and back; for cuts and searches at character positions.
+std::u32string code_points(std::string_view s);
+std::string utf8_of(std::u32string_view s);
 // The value as text, as Python's str() gives it: a text as it is, True/False, 12, 1.5,
 // None, lists and records in their repr.
 std::string text_form(const Json& value);
@@ -202,6 +208,11 @@ std::string _line(const Json& value, std::size_t limit = NAME_MAX_);
 std::string collapse_cut(std::string_view s, std::size_t n);
 // `_text(value, 2n)`, white space collapsed, then cut to `n`.
 std::string _flat(const Json& value, std::size_t n);
+// For values handed over: `_text(value, limit)`, taking the stored text itself when it already
+// has that form; and `clean(value)` for a cleaning that keeps a collapsed text of at most `n`
+// characters as it is.
+std::string take_text(Json&& value, std::size_t limit);
+std::string take_collapsed(Json&& value, std::size_t n, const std::function<std::string(const Json&)>& clean);
 // The value as a lower-case hex id of exactly `length` digits, or "".
 std::string _hex_id(const Json& value, std::size_t length);
 std::string hex_id_of(std::string_view text, std::size_t length);  // of a text, "" included
@@ -264,6 +275,7 @@ Json _add_new_seeds(const Json& variants);
 Json _clean_aspects(const Json& raw);
 Json _clean_desc(const Json& raw, std::size_t limit_materials = DESC_MATERIALS_MAX);
 Json _clean_version_desc(const Json& raw);
+Json _clean_version_desc(Json&& raw);  // the same result; takes over what needs no change
 
 // View rays
 Json _empty_rays();
@@ -272,6 +284,7 @@ Json _clean_rays(Json&& raw);  // the same result; takes over what needs no chan
 
 // Version records
 std::optional<Json> _clean_version(const Json& raw);
+std::optional<Json> _clean_version(Json&& raw);  // the same result; takes over what needs no change
 Json _clean_match(const Json& raw);
 Json _clean_big(const Json& raw);
 // The file name built from a stored value: the last path component of its text, cut to
@@ -285,6 +298,7 @@ bool is_image_name(std::string_view name);
 
 // Camera records
 std::optional<Json> _clean_camera(const Json& raw);
+std::optional<Json> _clean_camera(Json&& raw);  // the same result; takes over what needs no change
 Json _clean_camera_fields(const Json& raw, Json versions, long long anchor, long long used, long long looked,
                           const std::vector<std::string>& pending);
 std::optional<Json> _clean_geo(const Json& raw);
@@ -351,6 +365,9 @@ std::string rel_for(const std::string& max_file, const std::string& folder);
 // "\n" line ends, no final newline (Python's json.dumps(sort_keys=True, indent=1,
 // ensure_ascii=False)).
 std::string json_file_text(const Json& data);
+// json_file_text(for_disk(record)) without copying the record: each set holds its `pos` only
+// while the text is made, so the record comes back as it was.
+std::string disk_text(Json& record);
 // Writes the text to `path` + "." + 8 random hex digits + ".tmp", forces it to disk, renames
 // it over `path` (retrying a refused rename 6 times, 0.02 s doubling) and forces the folder.
 // `replace` false: the rename refuses an existing target (orx::OSError EEXIST). Throws
@@ -377,6 +394,7 @@ class _Lock {
 // local application-data folder (folders made 0700, the file 0600). Writers hold an flock on
 // `ai_projects.json.lock`. A file that exists but cannot be read, is corrupt or is too large
 // is never overwritten: the next write moves it aside as `ai_projects.json.bad-<stamp>`.
+inline constexpr double REGISTRY_POLL_S = 0.005;
 struct RegistrySetting {
   std::string path;  // when not empty, the registry's path as it stands
 };
@@ -481,6 +499,113 @@ bool names_material(const std::string& text);
 std::pair<std::string, std::vector<MaterialClause>> filter_materials(const Json& text, const KeySet& cover);
 KeySet camera_room_kinds(const Json& data, const std::string& ai_id);
 KeySet foreign_elements(const Json& data, const std::string& ai_id);
+
+// ---------------------------------------------------------------------------------------
+// View kinds and brief values.
+// The sentence of the light choice "keep the render's own light", by language code.
+extern const std::array<std::pair<std::string_view, std::string_view>, 2> LIGHT_RENDER_TEXT;
+// Brief field key -> the label words (lower case, tried in order) that a value may echo.
+extern const std::array<std::pair<std::string_view, std::vector<std::string_view>>, 4> LABEL_ECHO;
+Json view_geo(const Json& data, std::string_view ai_id);
+// (kind, source): source is "chosen", "label", "geo", "ai", "name", "lean" or "default".
+std::pair<std::string, std::string> view_kind_source(const Json& data, std::string_view ai_id, bool chosen = true);
+std::string view_kind_guess(const Json& data, std::string_view ai_id);
+std::string view_kind(const Json& data, std::string_view ai_id);
+bool _is_exterior(const Json& data, std::string_view ai_id);
+std::string variant_text(const Json& data, const Json& variant, std::string_view lang = "en",
+                         std::string_view ai_id = "");
+std::string _brief_value(const Json& data, std::string_view key, std::string_view lang);
+// The value as collapsed text without the field's own label echoed at its start.
+std::string strip_label_echo(const Json& value, std::string_view key);
+std::string _ref_fill(const Json& data, std::string_view group, std::string_view lang);
+
+// Image sets as the description language reads them.
+// True when the brief's summary has an "en" or "vi" text and is not older than the inputs.
+bool summary_fresh(const Json& data);
+// The displayed image sets: records {key, name, cams, lead, anchor ([camera id, v] or null)}.
+Json spaces(const Json& data, const Json& names = nullptr);
+
+// ---------------------------------------------------------------------------------------
+// Camera relations.
+inline constexpr std::size_t ANCHOR_BORROW_MAX = 1;
+struct RelatedCamera {
+  std::string id;
+  std::string level;  // "same" (same image set) or "near"
+  double score = 0;
+  bool operator==(const RelatedCamera&) const = default;
+};
+struct StaleRef {
+  std::string cam;
+  long long v = 0;    // the version recorded as the reference
+  long long now = 0;  // that camera's anchor now; 0 when the camera is gone
+  bool operator==(const StaleRef&) const = default;
+};
+double relation(const Json& data, std::string_view a, std::string_view b);
+std::string relation_level(const Json& data, double score, bool same_group = false);
+std::vector<RelatedCamera> related(const Json& data, std::string_view ai_id);
+// Anchor pairs [camera id, v] that the camera may borrow as references.
+std::vector<Json> anchors_for(const Json& data, std::string_view ai_id, std::size_t limit = ANCHOR_BORROW_MAX,
+                              const Json& names = nullptr);
+std::vector<StaleRef> out_of_sync(const Json& data, std::string_view ai_id);
+
+// ---------------------------------------------------------------------------------------
+// Description change tracking, anchors and outdated aspects.
+inline constexpr Names<2> ANCHOR_ASPECTS{"materials", "style"};
+inline constexpr Names<3> OLD_ASPECTS{"light", "materials", "style"};
+// The comparison key of a materials text: its folded clauses, without those that speak only of
+// elements in `cover` (unless their folded text is in `keep`).
+std::vector<std::string> _clause_key(const Json& text, const KeySet& cover, const KeySet& keep = {});
+bool _same_words(const Json& a, const Json& b);
+long long _desc_changed_at(const Json& data, std::string_view ai_id, const std::vector<std::string>& aspects);
+// Keys of "light", "materials", "style" whose current words differ from the snapshot.
+std::vector<std::string> _words_changed(const Json& data, std::string_view ai_id, const Json& desc);
+std::vector<std::string> _project_alts(const Json& data, std::string_view key, const KeySet& cover = {});
+std::vector<std::string> _same_meaning(const Json& data, std::string_view ai_id, std::string_view key);
+KeySet _materials_cover_of(const Json& data, std::string_view ai_id);
+KeySet _materials_keep_of(const Json& data, std::string_view ai_id);
+// The part of a project-wide text that applies to the camera's own room.
+std::string own_room_text(const Json& data, std::string_view ai_id, const Json& text);
+
+// `v` 0 clears the camera's anchor; otherwise the version becomes its anchor and the other
+// cameras of its set lose theirs.
+ProjectResult set_anchor(const std::string& folder, const std::string& ai_id, long long v);
+// A copy of the record whose camera picks the light variant `vid`; the record itself when the
+// camera is unknown.
+Json with_light(const Json& data, std::string_view ai_id, const Json& vid);
+// The version of the camera whose image file has the bytes of `src`; 0 when none or on any
+// file error.
+long long same_image(const std::string& folder, const Json& data, const std::string& ai_id, const std::string& src);
+std::vector<std::string> _anchor_aspects(const Json& data, std::string_view ai_id, long long at);
+std::vector<std::string> anchor_look_aspects(const Json& data, std::string_view ai_id);
+std::vector<std::string> anchor_differs_aspects(const Json& data, std::string_view ai_id);
+bool anchor_look_changed(const Json& data, std::string_view ai_id);
+bool anchor_brief_differs(const Json& data, std::string_view ai_id);
+std::vector<std::string> version_old_aspects(const Json& data, std::string_view ai_id, const Json& version);
+std::vector<std::string> current_old_aspects(const Json& data, std::string_view ai_id);
+bool _old_by_look(const Json& data, std::string_view ai_id, const Json& version);
+
+// ---------------------------------------------------------------------------------------
+// Material joining. Outcomes: "already", "added", "full", "replaced".
+struct CardAnchors {
+  std::vector<std::pair<std::size_t, std::vector<std::string>>> after;  // clause index -> clauses, first met first
+  std::vector<std::string> tail;
+};
+std::pair<std::string, std::string> join_materials(const Json& current, const Json& words, std::string_view how = "add",
+                                                   long long limit = DESC_MATERIALS_MAX);
+std::vector<std::string> same_element_clauses(const Json& current, const Json& words);
+std::vector<std::string> dropped_clauses(const Json& before, const Json& after);
+std::string _fit_words(const Json& words, long long room);
+std::string _join_with_card(const std::vector<std::string>& out, std::size_t at, const Json& words);
+bool _own_material(const Json& clause);
+bool _many_sentences(const Json& text);
+CardAnchors _anchor_card_clauses(const std::vector<MaterialClause>& field_clauses,
+                                 const std::vector<std::set<std::string>>& have, const std::vector<std::string>& card);
+std::pair<std::string, std::string> _insert_after(const std::string& current,
+                                                  const std::vector<MaterialClause>& field_clauses,
+                                                  const CardAnchors& anchors, long long limit);
+// (text, outcome, replaced clauses).
+std::tuple<std::string, std::string, Json> replace_materials(const Json& current, const Json& words,
+                                                            long long limit = DESC_MATERIALS_MAX);
 
 // ---------------------------------------------------------------------------------------
 // Description resolution. Until the description cards land, a small resolver: the light is

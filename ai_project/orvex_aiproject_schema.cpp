@@ -79,6 +79,13 @@ const Json& field(const Json& record, std::string_view key) {
   return it == members.end() ? *null_value : it->second;
 }
 
+Json* member_of(Json& record, std::string_view key) {
+  if (!record.is_object()) return nullptr;
+  auto& members = *record.get_ptr<Json::object_t*>();
+  const auto it = members.find(key);
+  return it == members.end() ? nullptr : &it->second;
+}
+
 Json record_with_room(std::size_t n) {
   Json r = Json::object();
   r.get_ptr<Json::object_t*>()->reserve(n);

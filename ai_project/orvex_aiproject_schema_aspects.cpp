@@ -121,15 +121,29 @@ Json _clean_desc(const Json& raw, std::size_t limit_materials) {
   return d;
 }
 
-Json _clean_version_desc(const Json& raw) {
+namespace {
+
+// `movable`, when given, is `raw` itself, whose texts are taken over when already clean.
+Json clean_version_desc(const Json& raw, Json* movable) {
   if (!raw.is_object() || raw.empty()) return Json::object();
+  constexpr std::size_t kMaterials = INPUT_MAX + 2 * DESC_MATERIALS_MAX;
+  auto text = [&](const char* key, std::size_t n, const std::function<std::string(const Json&)>& clean) {
+    Json* own = movable ? member_of(*movable, key) : nullptr;
+    return own ? take_collapsed(std::move(*own), n, clean) : clean(field(raw, key));
+  };
   Json d = Json::object();
   d["light"] = light_id_of(field(raw, "light"));
-  d["light_text"] = _flat(field(raw, "light_text"), LIGHT_TEXT_MAX);
-  d["style"] = _flat(field(raw, "style"), INPUT_MAX);
+  d["light_text"] = text("light_text", LIGHT_TEXT_MAX, [](const Json& v) { return _flat(v, LIGHT_TEXT_MAX); });
+  d["style"] = text("style", INPUT_MAX, [](const Json& v) { return _flat(v, INPUT_MAX); });
   // Its own limit (the style's plus two description texts) over a window of three inputs.
-  d["materials"] = collapse_cut(_text(field(raw, "materials"), 3 * INPUT_MAX), INPUT_MAX + 2 * DESC_MATERIALS_MAX);
+  d["materials"] =
+      text("materials", kMaterials, [](const Json& v) { return collapse_cut(_text(v, 3 * INPUT_MAX), kMaterials); });
   return d;
 }
+
+}  // namespace
+
+Json _clean_version_desc(const Json& raw) { return clean_version_desc(raw, nullptr); }
+Json _clean_version_desc(Json&& raw) { return clean_version_desc(raw, &raw); }
 
 }  // namespace orvex_aiproject

@@ -61,13 +61,18 @@ Json _clean_camera_fields(const Json& raw, Json versions, long long anchor, long
   return c;
 }
 
-std::optional<Json> _clean_camera(const Json& raw) {
+namespace {
+
+// `movable`, when given, is `raw` itself, whose versions are taken over where they need no change.
+std::optional<Json> clean_camera(const Json& raw, Json* movable) {
   if (!raw.is_object()) return std::nullopt;
   Json versions = Json::array();
   std::bitset<VERSION_MAX + 1> noted;
+  Json* own = movable ? member_of(*movable, "versions") : nullptr;
   if (const Json& stored = field(raw, "versions"); stored.is_array()) {
-    for (const Json& entry : stored) {
-      std::optional<Json> v = _clean_version(entry);
+    versions.get_ptr<Json::array_t*>()->reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      std::optional<Json> v = own ? _clean_version(std::move((*own)[i])) : _clean_version(stored[i]);
       if (!v) continue;
       const auto n = static_cast<std::size_t>((*v)["v"].get<long long>());
       if (noted[n]) continue;
@@ -107,6 +112,11 @@ std::optional<Json> _clean_camera(const Json& raw) {
   if (std::optional<Json> geo = _clean_geo(field(raw, "geo"))) c["geo"] = std::move(*geo);
   return c;
 }
+
+}  // namespace
+
+std::optional<Json> _clean_camera(const Json& raw) { return clean_camera(raw, nullptr); }
+std::optional<Json> _clean_camera(Json&& raw) { return clean_camera(raw, &raw); }
 
 std::optional<Json> _clean_ref(const Json& raw) {
   if (!raw.is_object()) return std::nullopt;

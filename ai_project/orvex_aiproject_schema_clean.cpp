@@ -293,12 +293,16 @@ std::optional<Json> clean(const Json& raw, Json* movable) {
   rec["refs"] = std::move(refs);
 
   Json& cameras = rec["cameras"];
-  if (const Json& stored = field(raw, "cameras"); stored.is_object()) {
-    for (const auto& [key, value] : members(stored)) {
-      std::string cam_id = hex_id_of(key, CAMERA_ID_LEN);
-      if (cam_id.empty()) continue;
-      if (std::optional<Json> cam = _clean_camera(value)) cameras[std::move(cam_id)] = std::move(*cam);
-    }
+  auto add_camera = [&](const std::string& key, auto&& value) {
+    std::string cam_id = hex_id_of(key, CAMERA_ID_LEN);
+    if (cam_id.empty()) return;
+    if (std::optional<Json> cam = _clean_camera(std::forward<decltype(value)>(value)))
+      cameras[std::move(cam_id)] = std::move(*cam);
+  };
+  if (Json* own = movable ? member_of(*movable, "cameras") : nullptr; own && own->is_object()) {
+    for (auto& [key, value] : *own->get_ptr<Members*>()) add_camera(key, std::move(value));
+  } else if (const Json& stored = field(raw, "cameras"); stored.is_object()) {
+    for (const auto& [key, value] : members(stored)) add_camera(key, value);
   }
 
   Json& spaces = rec["spaces"] = clean_spaces(field(raw, "spaces"), cameras);

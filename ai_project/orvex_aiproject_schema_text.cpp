@@ -221,6 +221,34 @@ std::string _flat(const Json& value, std::size_t n) {
   return collapse_cut(_text(value, window), n);
 }
 
+std::u32string code_points(std::string_view s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) out += orx::next_cp(s, i);
+  return out;
+}
+
+std::string utf8_of(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) orx::append_utf8(out, c);
+  return out;
+}
+
+std::string take_text(Json&& value, std::size_t limit) {
+  if (value.is_string()) {
+    std::string& s = *value.get_ptr<std::string*>();
+    if (s.find('\r') == std::string::npos && text_window(s, limit).size() == s.size()) return std::move(s);
+  }
+  return _text(value, limit);
+}
+
+std::string take_collapsed(Json&& value, std::size_t n, const std::function<std::string(const Json&)>& clean) {
+  if (value.is_string()) {
+    std::string& s = *value.get_ptr<std::string*>();
+    if (collapsed_already(s) && cut_view(s, n).size() == s.size()) return std::move(s);
+  }
+  return clean(value);
+}
+
 std::string _hex_id(const Json& value, std::size_t length) {
   if (!orx::truthy(value)) return "";
   return value.is_string() ? hex_id_of(str(value), length) : hex_id_of(orx::text_of(value), length);

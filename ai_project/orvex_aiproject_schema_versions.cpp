@@ -98,7 +98,10 @@ Json _clean_big(const Json& raw) {
   return out;
 }
 
-std::optional<Json> _clean_version(const Json& raw) {
+namespace {
+
+// `movable`, when given, is `raw` itself, whose long texts are taken over when already clean.
+std::optional<Json> clean_version(const Json& raw, Json* movable) {
   if (!raw.is_object()) return std::nullopt;
   const long long v = _int(field(raw, "v"), 0, 1, VERSION_MAX);
   const std::string file = image_file(field(raw, "file"));
@@ -117,34 +120,67 @@ std::optional<Json> _clean_version(const Json& raw) {
       refs.push_back(std::move(r));
     }
   }
-  const Json& maker = field(raw, "maker");
-  const Json& source = field(raw, "source");
-  Json out = record_with_room(19);
+  auto text = [&](const char* key, std::size_t limit) {
+    Json* own = movable ? member_of(*movable, key) : nullptr;
+    return own ? take_text(std::move(*own), limit) : _text(field(raw, key), limit);
+  };
+  // Everything is read before the record is built: a handed-over record gives its own storage
+  // to the result.
+  const Json& stored_maker = field(raw, "maker");
+  const Json& stored_source = field(raw, "source");
+  Json maker = text_one_of(stored_maker, MAKERS) ? stored_maker : Json("manual");
+  Json source = text_one_of(stored_source, SOURCES) ? stored_source : Json("");
+  std::string src = image_name_of(field(raw, "src"));
+  std::string prompt = text("prompt", PROMPT_MAX);
+  std::string note = text("note", NOTE_MAX);
+  std::string likes = text("likes", NOTE_MAX);
+  const long long at = _int(field(raw, "at"), 0);
+  const long long sent_at = _int(field(raw, "sent_at"), 0);
+  const bool client = orx::truthy(field(raw, "client"));
+  const bool render = field(raw, "render") == true;
+  const bool doubt = field(raw, "doubt") == true;
+  Json* stored_desc = movable ? member_of(*movable, "desc") : nullptr;
+  Json desc = stored_desc ? _clean_version_desc(std::move(*stored_desc)) : _clean_version_desc(field(raw, "desc"));
+  // Each of these cleaners gives the empty record for a value that is not a record.
+  std::vector<std::pair<const char*, Json>> extra;
+  if (const Json& flow = field(raw, "flow"); flow.is_object())
+    if (Json c = clean_timeline(flow); !c.empty()) extra.emplace_back("flow", std::move(c));
+  if (const Json& big = field(raw, "big"); big.is_object())
+    if (Json c = _clean_big(big); !c.empty()) extra.emplace_back("big", std::move(c));
+  if (const Json& match = field(raw, "match"); match.is_object())
+    if (Json c = _clean_match(match); !c.empty()) extra.emplace_back("match", std::move(c));
+  if (const Json& edit = field(raw, "edit"); edit.is_object())
+    if (Json c = clean_edit(edit); !c.empty()) extra.emplace_back("edit", std::move(c));
+
+  Json out;
+  if (movable) {
+    out = std::move(*movable);
+    out.get_ptr<Json::object_t*>()->clear();  // keeps its storage
+  } else {
+    out = record_with_room(19);
+  }
   out["v"] = v;
   out["file"] = file;
-  out["src"] = image_name_of(field(raw, "src"));
-  out["prompt"] = _text(field(raw, "prompt"), PROMPT_MAX);
-  out["source"] = text_one_of(source, SOURCES) ? source : Json("");
-  out["maker"] = text_one_of(maker, MAKERS) ? maker : Json("manual");
-  out["at"] = _int(field(raw, "at"), 0);
-  out["note"] = _text(field(raw, "note"), NOTE_MAX);
-  out["likes"] = _text(field(raw, "likes"), NOTE_MAX);
-  out["sent_at"] = _int(field(raw, "sent_at"), 0);
-  out["client"] = orx::truthy(field(raw, "client"));
+  out["src"] = std::move(src);
+  out["prompt"] = std::move(prompt);
+  out["source"] = std::move(source);
+  out["maker"] = std::move(maker);
+  out["at"] = at;
+  out["note"] = std::move(note);
+  out["likes"] = std::move(likes);
+  out["sent_at"] = sent_at;
+  out["client"] = client;
   out["refs"] = std::move(refs);
-  out["render"] = field(raw, "render") == true;
-  out["desc"] = _clean_version_desc(field(raw, "desc"));
-  if (field(raw, "doubt") == true) out["doubt"] = true;
-  // Each of these cleaners gives the empty record for a value that is not a record.
-  if (const Json& flow = field(raw, "flow"); flow.is_object())
-    if (Json c = clean_timeline(flow); !c.empty()) out["flow"] = std::move(c);
-  if (const Json& big = field(raw, "big"); big.is_object())
-    if (Json c = _clean_big(big); !c.empty()) out["big"] = std::move(c);
-  if (const Json& match = field(raw, "match"); match.is_object())
-    if (Json c = _clean_match(match); !c.empty()) out["match"] = std::move(c);
-  if (const Json& edit = field(raw, "edit"); edit.is_object())
-    if (Json c = clean_edit(edit); !c.empty()) out["edit"] = std::move(c);
+  out["render"] = render;
+  out["desc"] = std::move(desc);
+  if (doubt) out["doubt"] = true;
+  for (auto& [key, value] : extra) out[key] = std::move(value);
   return out;
 }
+
+}  // namespace
+
+std::optional<Json> _clean_version(const Json& raw) { return clean_version(raw, nullptr); }
+std::optional<Json> _clean_version(Json&& raw) { return clean_version(raw, &raw); }
 
 }  // namespace orvex_aiproject

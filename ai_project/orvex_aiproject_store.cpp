@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -51,10 +52,16 @@ RawRead read_raw(const std::string& folder) {
   try {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) raise_errno(errno, path);
-    // Read at most one byte past the cap: a file that grew since stat is still refused.
-    std::string text(static_cast<std::size_t>(JSON_MAX_BYTES) + 1, '\0');
+    // Read at most one byte past the cap: a file that grew since stat is still refused. The
+    // buffer starts at the size stat gave, plus one byte to see growth.
+    constexpr std::size_t kMost = static_cast<std::size_t>(JSON_MAX_BYTES) + 1;
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t got = 0;
-    while (got < text.size()) {
+    for (;;) {
+      if (got == text.size()) {
+        if (text.size() >= kMost) break;
+        text.resize(std::min(2 * text.size(), kMost));
+      }
       const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
@@ -78,8 +85,8 @@ RawRead read_raw(const std::string& folder) {
 }
 
 // The text to write, or no value (with one log line) when it would not be read back.
-std::optional<std::string> sized_text(const Json& record, const char* what) {
-  std::string text = json_file_text(for_disk(record));
+std::optional<std::string> sized_text(Json& record, const char* what) {
+  std::string text = disk_text(record);
   if (static_cast<long long>(text.size()) > JSON_MAX_BYTES) {
     orvex_log::_err(std::string(what) + ": the record would take " + std::to_string(text.size()) +
                     " bytes, more than " + std::to_string(JSON_MAX_BYTES));
@@ -100,6 +107,36 @@ std::string json_file_text(const Json& data) {
   o.sort_keys = true;
   o.ensure_ascii = false;
   return orx::dumps(data, o);
+}
+
+std::string disk_text(Json& record) {
+  if (!record.is_object() || !record.contains("spaces") || !record["spaces"].is_object()) return json_file_text(record);
+  // Each set's own `pos`, if it had one, to put back afterwards.
+  struct Placed {
+    Json* set;
+    std::optional<Json> had;
+  };
+  std::vector<Placed> placed;
+  long long pos = 0;
+  for (auto& [id, set] : *record["spaces"].get_ptr<Json::object_t*>()) {
+    if (set.is_object()) {
+      const auto it = set.find("pos");
+      placed.push_back({&set, it == set.end() ? std::nullopt : std::optional<Json>(*it)});
+      set["pos"] = pos;
+    }
+    ++pos;
+  }
+  struct Restore {
+    std::vector<Placed>& placed;
+    ~Restore() {
+      for (Placed& p : placed)
+        if (p.had)
+          (*p.set)["pos"] = std::move(*p.had);
+        else
+          p.set->erase("pos");
+    }
+  } restore{placed};
+  return json_file_text(record);
 }
 
 void write_text_atomic(const std::string& path, std::string_view text, bool replace, int mode) {

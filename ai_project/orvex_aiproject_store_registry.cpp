@@ -9,6 +9,7 @@
 #include "platform/orx_platform_folders.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,39 @@ namespace {
 namespace pf = orx::platform;
 
 constexpr std::size_t PATH_KEEP = 400;
+
+// Writers waiting for the registry lock hold a shared flock on `<registry>.wait`. flock hands
+// a freed lock to whoever asks first, which is nearly always the writer that just freed it;
+// so a writer that finds others waiting lets them go first for one poll.
+class WaitMark {
+ public:
+  explicit WaitMark(std::string path) : path_(std::move(path)) {}
+  ~WaitMark() { leave(); }
+  WaitMark(const WaitMark&) = delete;
+  WaitMark& operator=(const WaitMark&) = delete;
+
+  bool others_waiting() const {
+    if (fd_ >= 0) return false;
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
+  }
+  void join() {
+    if (fd_ >= 0) return;
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) != 0) leave();
+  }
+  void leave() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 // What the registry file holds: its object, or why it holds none. `bad` is a file that
 // exists but is unreadable, too large, not JSON or not an object: it is kept, never replaced.
@@ -94,14 +128,18 @@ bool change_registry(const std::function<void(Json& raw)>& change) {
   try {
     make_private_folders(folder);
     pf::FileLock lock;
+    WaitMark waiting(path + ".wait");
     const pf::Deadline deadline(LOCK_WAIT_S);
-    for (;;) {
-      const int e = lock.try_lock(path + ".lock", 0600);
+    for (bool first = true;; first = false) {
+      const int e = first && waiting.others_waiting() ? EWOULDBLOCK : lock.try_lock(path + ".lock", 0600);
       if (e == 0) break;
+      waiting.join();
       if (e != EWOULDBLOCK) throw orx::OSError(e, "[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + path + ".lock'");
       if (deadline.passed()) throw orx::OSError(EWOULDBLOCK, "the registry is locked by another writer: '" + path + ".lock'");
-      pf::sleep_seconds(LOCK_POLL_S);
+      // A registry write holds the lock for a few milliseconds: poll at that pace.
+      pf::sleep_seconds(REGISTRY_POLL_S);
     }
+    waiting.leave();
     RegistryRead r = read_registry();
     if (r.bad) {
       // Every project entry and preference would be lost with it: keep it beside the new one.

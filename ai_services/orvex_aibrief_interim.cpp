@@ -6,8 +6,6 @@
 
 #include "core/orx_text.h"
 
-#include <QRegularExpression>
-#include <QString>
 
 #include <algorithm>
 #include <map>
@@ -71,90 +69,6 @@ std::string context_style(const Json& data, std::string_view ai_id) {
 std::string massing_mode(const Json& data, std::string_view ai_id) {
   const std::string m = text_at(_space_of(data, ai_id), "massing");
   return one_of(m, MASSING_MODES) ? m : std::string(MASSING_DEFAULT);
-}
-
-bool summary_fresh(const Json& data) {
-  const Json brief = orx::get(data, "brief");
-  const Json summary = orx::get(brief, "summary");
-  if (text_at(summary, "en").empty() && text_at(summary, "vi").empty()) return false;
-  auto stamp = [&](const char* key) {
-    const Json v = orx::get(brief, key);
-    return orx::truthy(v) ? orx::py_int(v).value_or(0) : 0;
-  };
-  return stamp("summary_at") >= stamp("inputs_at");
-}
-
-namespace {
-
-std::u32string u32(std::string_view s) { return orvex_aibrief::to_u32(s); }
-std::string utf8(std::u32string_view s) { return orvex_aibrief::from_u32(s); }
-
-const std::vector<std::string>* label_words(std::string_view key) {
-  static const std::map<std::string, std::vector<std::string>, std::less<>> kLabels{
-      {"style", {"phong cách", "style"}},
-      {"avoid", {"cần tránh", "tránh", "avoid"}},
-      {"building", {"công trình"}},
-      {"materials", {"vật liệu chủ đạo", "vật liệu chính", "main materials"}},
-  };
-  auto it = kLabels.find(key);
-  return it == kLabels.end() ? nullptr : &it->second;
-}
-
-std::string cut_label(const std::string& piece, const std::vector<std::string>& words) {
-  const std::string folded = orx::py_casefold(piece);
-  const std::u32string p = u32(piece);
-  for (const auto& w : words) {
-    const std::size_t n = u32(w).size();
-    if (folded.rfind(w, 0) != 0 || p.size() <= n) continue;
-    const QChar after = QChar(static_cast<char16_t>(p[n] <= 0xFFFF ? p[n] : 0xFFFD));
-    if (after.isLetterOrNumber()) continue;
-    std::size_t k = n;
-    while (k < p.size() && (p[k] == U' ' || p[k] == U':' || p[k] == U'\u2013' || p[k] == U'\u2014' || p[k] == U'-')) ++k;
-    if (k < p.size()) return utf8(p.substr(k));
-  }
-  return piece;
-}
-
-}  // namespace
-
-std::string strip_label_echo(const Json& value, std::string_view key) {
-  const std::string t = one_line(value);
-  const auto* words = label_words(key);
-  if (t.empty() || !words) return t;
-  const std::string cut = cut_label(t, *words);
-  if (key != "avoid") return cut;
-  static const QRegularExpression kSep(QStringLiteral("(\\s*[,;]\\s*)"), QRegularExpression::UseUnicodePropertiesOption);
-  const QString q = QString::fromStdString(cut);
-  std::string out;
-  qsizetype pos = 0;
-  bool first = true;
-  auto it = kSep.globalMatch(q);
-  auto item = [&](const QString& s) {
-    out += first ? s.toStdString() : cut_label(s.toStdString(), *words);
-    first = false;
-  };
-  while (it.hasNext()) {
-    auto m = it.next();
-    item(q.mid(pos, m.capturedStart() - pos));
-    out += m.captured(0).toStdString();
-    pos = m.capturedEnd();
-  }
-  item(q.mid(pos));
-  return out;
-}
-
-bool _is_exterior(const Json& data, std::string_view ai_id) { return view_kind(data, ai_id) != "interior"; }
-
-std::string room_kind(const Json&) {
-  throw orx::RuntimeError("room kinds are not available on this branch");
-}
-
-Json spaces(const Json&, const Json&) {
-  throw orx::RuntimeError("the displayed image sets are not available on this branch");
-}
-
-std::string view_kind(const Json&, std::string_view) {
-  throw orx::RuntimeError("the view kind of a camera is not available on this branch");
 }
 
 Json resolve_desc(const Json&, std::string_view, std::string_view, std::string_view, std::string_view, bool) {

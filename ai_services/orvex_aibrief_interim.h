@@ -33,18 +33,9 @@ bool context_is_old(const Json& space);
 std::string space_context_kind(const Json& data, std::string_view ai_id);
 std::string context_style(const Json& data, std::string_view ai_id = "");
 std::string massing_mode(const Json& data, std::string_view ai_id = "");
-bool summary_fresh(const Json& data);
 
-// The value as collapsed text without the field's own label echoed at its start.
-std::string strip_label_echo(const Json& value, std::string_view key);
-
-
-// Not on this branch: the view kind of a camera and the resolved description are made by the
-// description resolver of the AI project, which has not landed. Both raise orx::RuntimeError.
-std::string view_kind(const Json& data, std::string_view ai_id);
-bool _is_exterior(const Json& data, std::string_view ai_id);
-std::string room_kind(const Json& name);
-Json spaces(const Json& data, const Json& names = nullptr);
+// Not on this branch: the resolved description is made by the description resolver of the
+// AI project, which has not landed. It raises orx::RuntimeError.
 Json resolve_desc(const Json& data, std::string_view ai_id, std::string_view source = "", std::string_view option = "",
                   std::string_view lang = "en", bool own = false);
 

@@ -2,6 +2,7 @@
 // the source is not within 1 % of it, and the measures the padding and cropping steps use.
 #include "ai_services/orvex_flow.h"
 
+#include "ai_project/orvex_aiframe.h"
 #include "core/orx_error.h"
 
 #include <algorithm>
@@ -9,19 +10,6 @@
 
 namespace orvex_flow {
 namespace {
-
-// The four numbers of a frame's box; a missing or malformed box is the caller's error.
-std::array<double, 4> box_of(const Json& frame) {
-  const Json box = orx::get(frame, "box");
-  if (!box.is_array()) throw orx::TypeError("frame has no box");
-  if (box.size() != 4) throw orx::ValueError("frame box must hold 4 numbers, not " + std::to_string(box.size()));
-  std::array<double, 4> out{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (!box[i].is_number() || box[i].is_boolean()) throw orx::TypeError("frame box holds a value that is no number");
-    out[i] = box[i].get<double>();
-  }
-  return out;
-}
 
 long long round_half_even(double v) { return static_cast<long long>(std::nearbyint(v)); }
 
@@ -75,7 +63,7 @@ bool framed(const Json& frame) {
 }
 
 std::array<long long, 4> crop_box(const Json& frame, long long width, long long height) {
-  const auto [x0, y0, x1, y1] = box_of(frame);
+  const auto [x0, y0, x1, y1] = orvex_aiframe::_frame_box(frame);
   const long long x = round_half_even(x0 * static_cast<double>(width));
   const long long y = round_half_even(y0 * static_cast<double>(height));
   const long long w = std::max(1LL, round_half_even(x1 * static_cast<double>(width)) - x);
@@ -84,7 +72,7 @@ std::array<long long, 4> crop_box(const Json& frame, long long width, long long 
 }
 
 double frame_ratio(const Json& frame) {
-  const auto [x0, y0, x1, y1] = box_of(frame);
+  const auto [x0, y0, x1, y1] = orvex_aiframe::_frame_box(frame);
   double pw = 1.0, ph = 1.0;
   const Json pad = orx::get(frame, "pad");
   if (orx::truthy(pad) && pad.is_array() && pad.size() >= 2) {
@@ -97,7 +85,7 @@ double frame_ratio(const Json& frame) {
 double frame_share(const Json& frame) {
   const Json box = orx::get(frame, "box");
   if (!orx::truthy(frame) || !orx::truthy(box)) return 1.0;
-  const auto [x0, y0, x1, y1] = box_of(frame);
+  const auto [x0, y0, x1, y1] = orvex_aiframe::_frame_box(frame);
   return std::max((x1 - x0) * (y1 - y0), 0.0);
 }
 

@@ -2,15 +2,17 @@
 // viewport of the open scene (drawn by the stand-in's rasteriser), the host's File operations,
 // and a Plug-ins menu that opens the camera manager.
 //
-//   orvex_app [scene.json] [--card-gallery] [--screenshot FILE] [--batch DIR]
+//   orvex_app [scene.json] [--card-gallery] [--ai-progress] [--screenshot FILE] [--batch DIR]
 //
 // Without a scene argument it opens the demo scene (scenes/demo_room.json beside the executable,
 // else in the source tree). The stand-in registers itself as the host before any plug-in module
 // loads. `--card-gallery` opens the camera card gallery beside the main window (also in the
-// Plug-ins menu). `--screenshot FILE` writes a PNG of the visible windows and exits.
+// Plug-ins menu); `--ai-progress` opens the AI progress preview the same way. `--screenshot
+// FILE` writes a PNG of the visible windows and exits.
 // `--batch DIR` renders the scene's marked cameras into DIR with the camera manager's batch
 // render, without a window, and exits (1 when a camera failed or the scene changed).
 #include "app/batch_cli.h"
+#include "app/ai_progress_preview.h"
 #include "app/card_gallery.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
@@ -50,6 +52,7 @@ struct Options {
   std::optional<QString> screenshot;
   std::optional<QString> scene;
   bool card_gallery = false;
+  bool ai_progress = false;
   std::optional<QString> batch;
 };
 
@@ -65,6 +68,8 @@ Options parse(const QStringList& args) {
       o.batch = args[++i];
     } else if (a == "--card-gallery") {
       o.card_gallery = true;
+    } else if (a == "--ai-progress") {
+      o.ai_progress = true;
     } else if (!a.startsWith("--")) {
       o.scene = a;
     }
@@ -256,6 +261,13 @@ class MainWindow : public QMainWindow {
       gallery->setEnabled(false);
       gallery->setToolTip("The scene-camera services are not built yet");
     }
+    QAction* progress = plugins->addAction("AI progress (preview)");
+    if (orx_app::ai_progress_preview_available()) {
+      connect(progress, &QAction::triggered, this, [this]() noexcept { open_ai_progress_preview(); });
+    } else {
+      progress->setEnabled(false);
+      progress->setToolTip("The AI progress block is not built yet");
+    }
   }
 
  public:
@@ -268,6 +280,16 @@ class MainWindow : public QMainWindow {
       gallery->show();
     } catch (const std::exception& e) {
       report(QString("The card gallery failed to open: %1").arg(QString::fromUtf8(e.what())), true);
+    }
+  }
+
+  // Opens the AI progress preview (progress strips, an adjusted render) beside this window.
+  void open_ai_progress_preview() noexcept {
+    try {
+      QWidget* preview = orx_app::make_ai_progress_preview(host_->scene());
+      if (preview != nullptr) preview->show();
+    } catch (const std::exception& e) {
+      report(QString("The AI progress preview failed to open: %1").arg(QString::fromUtf8(e.what())), true);
     }
   }
 
@@ -368,6 +390,7 @@ int main(int argc, char** argv) {
   if (opts.batch) return opened ? orvex_app::run_batch(*host, opts.batch->toStdString()) : 1;
   win.show();
   if (opts.card_gallery) win.open_card_gallery();
+  if (opts.ai_progress) win.open_ai_progress_preview();
 
   if (opts.screenshot) {
     // The picture is written either way; a scene that could not be opened still fails the run,

@@ -73,7 +73,7 @@ void run(const std::string& root, const char* label, std::size_t bytes) {
   std::printf("  step parse              %8.2f ms\n", ms_of([&] { parsed = orx::loads(raw); }));
   std::printf("  step clean              %8.2f ms\n", ms_of([&] { cleaned = *ap::clean_project(parsed); }));
   std::string out;
-  std::printf("  step serialise          %8.2f ms\n", ms_of([&] { out = ap::json_file_text(ap::for_disk(cleaned)); }));
+  std::printf("  step serialise          %8.2f ms\n", ms_of([&] { out = ap::disk_text(cleaned); }));
   std::printf("  step fsync+rename       %8.2f ms\n", ms_of([&] { ap::write_text_atomic(folder + "/copy.json", out); }));
   const double update = ms_of([&] { ap::update_project(folder, [](Json&) { return true; }); }, 3);
   std::printf("  update_project          %8.2f ms\n", update);

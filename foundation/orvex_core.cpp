@@ -5,15 +5,8 @@
 namespace orvex_core {
 namespace {
 
-// The last restore result before any preview was restored.
-void make_idle(orx::Json& r) {
-  r = orx::Json::object();
-  r["status"] = "idle";
-  r["restored"] = false;
-  r["layers_ok"] = true;
-  r["environment_ok"] = true;
-  r["errors"] = orx::Json::array();
-}
+// Constant-initialised, so a hook set while static objects are made is never overwritten.
+void (*preview_reset_hook)() = nullptr;
 
 struct State {
   bool HAS_MAX_ = false;  // HAS_MAX as the runtime proxy held it at the facade's load
@@ -29,7 +22,7 @@ State* load_state() {
   // 4.-10. the scene services load here, in order, as they join the facade.
   // Then, whatever a preview left behind, the facade starts clean (the batch service clears
   // its own state as it loads, right after the facade).
-  reset_preview_state();
+  if (preview_reset_hook) preview_reset_hook();
   return s;
 }
 
@@ -41,35 +34,6 @@ bool HAS_MAX() { return st().HAS_MAX_; }
 
 void load() { (void)st(); }
 
-PreviewState& PREVIEW_STATE_() {
-  static PreviewState* table = new PreviewState;
-  return *table;
-}
-
-orx::Json& PREVIEW_LAST_RESTORE_() {
-  static orx::Json* table = [] {
-    auto* t = new orx::Json;
-    make_idle(*t);
-    return t;
-  }();
-  return *table;
-}
-
-void reset_preview_state() {
-  PreviewState& s = PREVIEW_STATE_();
-  s.active = false;
-  s.handle = {};
-  s.layers = nullptr;
-  s.env = nullptr;
-  s.lm = nullptr;
-  s.scene = nullptr;
-  s.scene_path = nullptr;
-  s.touched = nullptr;
-  s.vis_only = false;
-  s.env_touched = false;
-
-  // The same record refilled in place: readers holding it see the idle result.
-  make_idle(PREVIEW_LAST_RESTORE_());
-}
+void set_preview_reset_hook(void (*reset)()) { preview_reset_hook = reset; }
 
 }  // namespace orvex_core

@@ -54,45 +54,20 @@ using orvex_appdata::_set_app_data;
 //   preview_restore() -> the recipe service's.
 
 // ---- Shared state tables ----------------------------------------------------------------
-// The recipe preview's state, read by the user interface through the facade. Each table
-// exists once per process and is changed member by member, never replaced (the tables cannot
-// be assigned), so a reader holding the reference always sees the current state. The recipe
-// service owns it; the facade holds it until that service is part of the build, and then names
-// the owner's table here instead. The batch state is the batch service's own table
-// (`_BATCH_STATE`), named in scene/orvex_core_scene.h; that service clears it when it loads,
-// right after this facade.
+// The recipe preview's tables (`_PREVIEW_STATE`, `_PREVIEW_LAST_RESTORE`) belong to the recipe
+// service and the batch state (`_BATCH_STATE`) to the batch service; both stand above this
+// folder, so the facade names them in scene/orvex_core_scene.h. The batch service clears its
+// state as it loads, right after this facade.
 
-// The live recipe preview.
-struct PreviewState {
-  bool active = false;
-  orvex_runtime::HostValue handle;  // camera node of the preview; none when there is none
-  orx::Json layers;                 // layer states before the preview; null when none
-  orx::Json env;                    // environment before the preview; null when none
-  orx::Json lm;                     // LightMix preset before the preview; null when none
-  orx::Json scene;                  // token of the scene the preview belongs to; null when none
-  orx::Json scene_path;             // path of that scene; null when none
-  orx::Json touched;                // what the preview changed; null when none
-  bool vis_only = false;
-  bool env_touched = false;
-
-  PreviewState() = default;
-  PreviewState(const PreviewState&) = delete;
-  PreviewState& operator=(const PreviewState&) = delete;
-};
-
-// `_PREVIEW_STATE`.
-PreviewState& PREVIEW_STATE_();
-// `_PREVIEW_LAST_RESTORE`: the last restore result record {status, restored, layers_ok,
-// environment_ok, errors}; status "idle" until a preview is restored.
-orx::Json& PREVIEW_LAST_RESTORE_();
-
-// No preview recorded and the last restore result idle, in place.
-void reset_preview_state();
+// The recipe service's preview reset, which every load of the facade runs. The recipe service
+// sets it once, before any load (a function set by the higher module, so this folder never
+// names it); none set: no preview can exist, and there is nothing to reset.
+void set_preview_reset_hook(void (*reset)());
 
 // ---- Load step --------------------------------------------------------------------------
 // Loads the facade unless it is loaded: its sources in order, then the preview reset, so right
-// after every load no preview is recorded and the last restore result is idle. A source that fails to load fails the
-// facade's load (and the next use tries again).
+// after every load no preview is recorded and the last restore result is idle. A source that
+// fails to load fails the facade's load (and the next use tries again).
 void load();
 
 }  // namespace orvex_core

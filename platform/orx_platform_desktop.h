@@ -1,5 +1,6 @@
 // The desktop facilities a synthetic key press needs (a Windows facility): which process owns
-// the window in front, the name of the running program, and sending key events.
+// the window in front, the name of the running program, and sending key events; and the
+// top-level windows with their titles, where a renderer shows its error messages.
 //
 // This machine has no such desktop: `PosixDesktop` raises `PlatformUnavailable` from every
 // query, and callers take that as "not possible here". Tests install a `FakeDesktop` (a named
@@ -23,13 +24,31 @@ class PlatformUnavailable : public OSError {
   const char* type_name() const noexcept override { return "PlatformUnavailable"; }
 };
 
+// One top-level window as the desktop lists it.
+struct TopLevelWindow {
+  std::uint32_t pid = 0;  // owning process (GetWindowThreadProcessId)
+  bool visible = false;   // IsWindowVisible
+  std::string title;      // UTF-8; what InternalGetWindowText reads into a buffer of 300
+                          // characters, so at most 299 of them
+};
+
 class DesktopWindows {
  public:
   virtual ~DesktopWindows() = default;
   // Process id of the owner of the foreground window (GetForegroundWindow +
   // GetWindowThreadProcessId); 0 when no window is in front.
   virtual std::uint32_t foreground_pid() = 0;
+  // Every top-level window of the desktop in enumeration order (EnumWindows), of every
+  // process. PlatformUnavailable where there is no such desktop; OSError when the
+  // enumeration fails.
+  virtual std::vector<TopLevelWindow> top_level() = 0;
 };
+
+// Longest title `top_level` gives, in UTF-16 code units (the 300-unit buffer less its zero).
+inline constexpr std::size_t WINDOW_TITLE_MAX = 299;
+// `title` cut to WINDOW_TITLE_MAX UTF-16 code units, as the title buffer cuts it (a character
+// that would be split is dropped whole).
+std::string cut_window_title(const std::string& title);
 
 // Synthetic key events (MapVirtualKeyW, keybd_event).
 class KeySender {
@@ -44,7 +63,7 @@ class KeySender {
 // The id of this process.
 std::uint32_t current_pid();
 
-// A desktop whose foreground owner and key events a test chooses and reads.
+// A desktop whose foreground owner, windows and key events a test chooses and reads.
 class FakeDesktop : public DesktopWindows, public KeySender {
  public:
   struct KeyEvent {
@@ -53,6 +72,8 @@ class FakeDesktop : public DesktopWindows, public KeySender {
     bool up;
   };
   std::uint32_t foreground_pid() override;
+  // `windows` with their titles cut as the desktop cuts them.
+  std::vector<TopLevelWindow> top_level() override;
   unsigned scan_code(int vk) override;
   void send(int vk, unsigned scan, bool up) override;
 
@@ -62,6 +83,8 @@ class FakeDesktop : public DesktopWindows, public KeySender {
   std::uint32_t front_pid = current_pid();
   bool fail_foreground = false;
   bool fail_send = false;
+  std::vector<TopLevelWindow> windows;  // full titles
+  bool fail_enumerate = false;
 
  private:
   mutable std::mutex mu_;  // key events may come from a timer thread

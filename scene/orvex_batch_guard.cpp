@@ -4,6 +4,7 @@
 
 #include "foundation/orvex_log.h"
 #include "scene/orvex_environment.h"
+#include "scene/orvex_renderer_corona.h"
 #include "scene/orvex_visibility.h"
 
 #include <filesystem>
@@ -26,7 +27,9 @@ void Run::_pristine_for_save() noexcept {
     // file, and the file saved with run state in it is reported, never silent.
     if (test) {
       try {
-        const auto left = _quality_put_back();
+        // The quick render's own settings (size, output file) go back for the save too.
+        auto left = quick ? orvex_renderer_corona::_quick_render_for_save() : std::vector<std::string>{};
+        for (auto& n : _quality_put_back()) left.push_back(std::move(n));
         if (!left.empty()) {
           std::string names;
           for (const auto& n : left) names += (names.empty() ? "" : ", ") + n;
@@ -66,6 +69,7 @@ void Run::_after_save() noexcept {
     if (test) {
       try {
         _quality_apply();
+        if (quick) orvex_renderer_corona::_quick_render_after_save();
       } catch (const std::exception& e) {
         orvex_log::_err(std::string("test_render: post-save draft re-apply failed: ") + e.what());
       }

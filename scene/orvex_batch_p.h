@@ -7,7 +7,6 @@
 #include "scene/orvex_environment.h"
 #include "scene/orvex_renderer_base.h"
 #include "scene/orvex_visibility.h"
-#include "scene/orx_host_undo_off.h"
 
 #include <functional>
 #include <memory>
@@ -41,13 +40,15 @@ class Run {
   orvex_visibility::LayerSnapshot snap_lay;
   std::optional<orvex_environment::EnvSnapshot> snap_env;
   bool snap_lay_ready = false, snap_env_ready = false;
-  std::optional<orx::HostUndoOff> undo_ctx;
+  bool undo_ctx = false;  // this run suspended the host's undo recording
   std::pair<long long, long long> default_size{1920, 1080};
   Json cams = Json::array();
   Json unreadable = Json::array();
   std::map<PlanKey, std::string> output_plan;
   bool keep_elements = false;
   std::optional<bool> elements_were;
+  // A test render's way to render: the adapter's quick render when it has one.
+  orvex_renderer_base::QuickRenderFn quick = nullptr;
   struct Quality {
     HostValue renderer;
     orvex_renderer_base::PropMap before, draft;

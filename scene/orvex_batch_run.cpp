@@ -8,6 +8,7 @@
 #include "foundation/orvex_log.h"
 #include "scene/orvex_camera.h"
 #include "scene/orvex_postfx.h"
+#include "scene/orvex_renderer_corona.h"
 
 #include <chrono>
 #include <cmath>
@@ -60,7 +61,9 @@ void Run::set_up(const Json& out_path, const Json& out_format, bool use_subfolde
   snap_lay_ready = true;
   snap_env = orvex_environment::snapshot_environment();
   snap_env_ready = true;
-  undo_ctx.emplace();
+  // One undo-off scope for the whole run: nothing the run changes enters the user's history.
+  rt.get("theHold").get("Suspend").call();
+  undo_ctx = true;
   try {
     rt.call("freeSceneBitmaps");
   } catch (const std::exception&) {
@@ -278,9 +281,27 @@ void Run::camera_step(std::size_t i) {
     rendering_fname = fname;
     const auto start = std::chrono::steady_clock::now();
     bool user_cancelled = false;
-    const HostValue out = rt.call("render", kw("camera", node), kw("outputFile", fname), kw("vfb", false),
-                                  kw("outputwidth", w), kw("outputheight", h), byref("cancelled", false));
-    if (out.is_array() && out.as_array().size() >= 2) user_cancelled = truth(out.as_array().back());
+    if (test && quick) {
+      // The quick render puts the render settings back itself; what it could not is a restore
+      // failure of the run, also when the render itself failed.
+      auto not_back = [&](const std::vector<std::string>& names) {
+        if (names.empty()) return;
+        std::string joined;
+        for (const auto& n : names) joined += (joined.empty() ? "" : ", ") + n;
+        summary["scene_restore_ok"] = false;
+        summary["restore_errors"].push_back("Render Setup not put back: " + joined);
+      };
+      try {
+        not_back(quick(node, fname, HostValue(w), HostValue(h)));
+      } catch (const orvex_renderer_corona::QuickRenderError& e) {
+        not_back(e.not_put_back);
+        throw;
+      }
+    } else {
+      const HostValue out = rt.call("render", kw("camera", node), kw("outputFile", fname), kw("vfb", false),
+                                    kw("outputwidth", w), kw("outputheight", h), byref("cancelled", false));
+      if (out.is_array() && out.as_array().size() >= 2) user_cancelled = truth(out.as_array().back());
+    }
     if (test) {
       _esc_release();
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -355,7 +376,8 @@ std::vector<std::string> Run::_quality_put_back() {
 
 void Run::prepare_draft() {
   try {
-    const auto adapter = orvex_renderer_base::_adapter(orvex_environment::detect_renderer());
+    const auto adapter = orvex_environment::_adapter(orvex_environment::detect_renderer());
+    quick = adapter ? adapter->quick_render() : nullptr;
     const HostValue renderer = rt.get("renderers").get("current");
     if (adapter) {
       const orvex_renderer_base::PropMap before = adapter->snapshot_quality(renderer);
@@ -483,7 +505,14 @@ void Run::finish() {
       restore_fatal("ORX-RST-007", t);
     }
   }
-  undo_ctx.reset();  // leaving the undo-off context; a host failure is logged by the context
+  if (std::exchange(undo_ctx, false)) {
+    try {
+      rt.get("theHold").get("Resume").call();
+    } catch (const std::exception& e) {
+      orvex_log::_err(std::string("batch_render_v2: undo context close failed: ") + e.what());
+      restore_fatal("ORX-BAT-004", std::string("Undo context close failed: ") + e.what());
+    }
+  }
   if (snap_lay_ready) {
     try {
       const long long n = orvex_visibility::restore_layers(snap_lay);

@@ -11,6 +11,7 @@
 #include "scene/orvex_batch.h"
 #include "scene/orvex_camera.h"
 #include "scene/orvex_environment.h"
+#include "scene/orvex_recipe.h"
 #include "scene/orvex_thumbnail.h"
 #include "scene/orvex_viewport.h"
 #include "scene/orvex_visibility.h"
@@ -80,12 +81,40 @@ using orvex_viewport::toggle_safe_frame;
 // ---- 6. Environment override (orvex_environment) -----------------------------------------
 using orvex_environment::resolve_hdri_path;
 using orvex_environment::detect_renderer;
+using orvex_environment::snapshot_environment;
+using orvex_environment::restore_environment;
+using orvex_environment::_build_env_texmap;
+using orvex_environment::_set_first_prop;
 
 // ---- 7. Visibility per camera (orvex_visibility) -----------------------------------------
 using orvex_visibility::get_all_layers;
 using orvex_visibility::snapshot_layers;
 using orvex_visibility::restore_layers;
 using orvex_visibility::apply_vis_override;
+
+// ---- 8. Recipes (orvex_recipe, `_recipe_service`) ------------------------------------------
+// `_PREVIEW_STATE` and `_PREVIEW_LAST_RESTORE` are the recipe service's own tables, shared by
+// reference; every load of the facade resets them (orvex_core::set_preview_reset_hook).
+using orvex_recipe::RECIPE_DEFAULTS_;
+using orvex_recipe::_normalized_recipe;
+using orvex_recipe::save_env_config;
+using orvex_recipe::save_vis_config;
+using orvex_recipe::save_lm_config;
+using orvex_recipe::save_post_config;
+using orvex_recipe::copy_recipe;
+using orvex_recipe::get_camera_appdata;
+using orvex_recipe::PreviewState;
+using orvex_recipe::PREVIEW_STATE_;
+using orvex_recipe::PREVIEW_LAST_RESTORE_;
+using orvex_recipe::preview_abandon;
+using orvex_recipe::reset_preview_state;
+using orvex_recipe::preview_is_active;
+using orvex_recipe::preview_active_handle;
+using orvex_recipe::preview_is_vis_only;
+using orvex_recipe::preview_last_restore_result;
+using orvex_recipe::preview_take_save_notice;
+using orvex_recipe::preview_scene_changed;
+using orvex_recipe::preview_discard_if_scene_changed;
 
 // ---- 9. Batch rendering (orvex_batch, `_batch_service`) -------------------------------------
 // `_BATCH_STATE` is the batch service's own table, shared by reference.
@@ -131,6 +160,14 @@ using orvex_thumbnail::camera_test_render_key;
 // output plan, format normaliser and viewport capture, and no progress callback.
 inline orx::Json batch_capture(const orx::Json& out_path, const orx::Json& out_format, bool use_subfolder) {
   return orvex_thumbnail::batch_capture(out_path, out_format, use_subfolder);
+}
+
+// The recipe preview of the whole recipe (never visibility alone), and its restore.
+inline orx::Json preview_apply(std::int64_t handle) { return orvex_recipe::preview_apply(handle, false); }
+inline bool preview_restore() { return orvex_recipe::preview_restore(); }
+// A camera's environment override with the facade's environment snapshot and restore.
+inline orx::Json apply_env_override(std::int64_t handle) {
+  return orvex_environment::apply_env_override(handle, snapshot_environment, restore_environment);
 }
 
 }  // namespace orvex_core

@@ -33,8 +33,6 @@ std::optional<std::vector<double>> numbers(const Json& v) {
   return out;
 }
 
-bool set(const Json& run, const char* key) { return orx::get(run, key) == Json(true); }
-
 }  // namespace
 
 bool corona_ended(const Json& pass_limit, const Json& time_limit_ms, const Json& passes, const Json& elapsed_ms) {
@@ -56,9 +54,9 @@ bool same_shape(const Json& size, const Json& frame, double tolerance) {
 bool same_transform(const Json& a, const Json& b) {
   const auto x = numbers(a), y = numbers(b);
   if (!x || !y || x->size() != 12 || y->size() != 12) return false;
-  for (int i = 0; i < 9; ++i)
+  for (std::size_t i = 0; i < AXIS_NUMBERS; ++i)
     if (std::fabs((*x)[i] - (*y)[i]) > TM_AXIS_TOLERANCE) return false;
-  for (int i = 9; i < 12; ++i) {
+  for (std::size_t i = AXIS_NUMBERS; i < 12; ++i) {
     const double limit = std::max(TM_PLACE_TOLERANCE * std::max(std::fabs((*x)[i]), std::fabs((*y)[i])), 0.01);
     if (std::fabs((*x)[i] - (*y)[i]) > limit) return false;
   }
@@ -66,24 +64,15 @@ bool same_transform(const Json& a, const Json& b) {
 }
 
 std::pair<std::string, std::string> decide(const Json& run) {
-  if (set(run, "own")) return {"skip", "own"};
-  if (!set(run, "post")) return {"skip", "no_end"};
-  if (set(run, "interactive")) return {"skip", "interactive"};
-  if (orx::get(run, "single", true) == Json(false)) return {"skip", "animation"};
-  if (set(run, "region")) return {"skip", "region"};
-  if (orx::get(run, "handle").is_null()) return {"skip", "no_camera"};
-  if (!set(run, "listed")) return {"skip", "not_listed"};
-  const Json view = orx::get(run, "view");
-  if (!orx::truthy(view) || !run.contains("view_end") || view != orx::get(run, "view_end")) return {"skip", "moved"};
-  auto pair_or_empty = [&](const char* k) { return orx::truthy(orx::get(run, k)) ? orx::get(run, k) : Json::array(); };
-  if (!same_shape(pair_or_empty("size"), pair_or_empty("frame"))) return {"skip", "shape"};
-  const Json ended = orx::get(run, "ended");
-  if (ended == Json(true)) return {"take", ""};
-  return {"invite", ended == Json(false) ? "by_hand" : "unknown"};
+  // Any value that is not a record reads as an empty one.
+  for (const VerdictRule& rule : VERDICTS)
+    if (rule.holds(run)) return {rule.verdict, rule.why};
+  return {"invite", "unknown"};  // the last rule always holds
 }
 
 std::string grab_refusal(const Json& last, const Json& handle) {
-  if (!orx::truthy(last) || !set(last, "post") || set(last, "blind") || set(last, "own")) return "";
+  auto set = [&](const char* key) { return orx::get(last, key) == Json(true); };
+  if (!orx::truthy(last) || !set("post") || set("blind") || set("own")) return "";
   const Json h = orx::get(last, "handle");
   if (h.is_null()) return "no_camera";
   return h == handle ? "" : "other";

@@ -650,14 +650,20 @@ void SimRuntime::install_builtins() {
              if (v.kind() == HostValue::Kind::Object) b = std::dynamic_pointer_cast<BagObject>(v.as_object());
              if (!b || !iequal(b->superclass, SUPER_TEXMAP)) need("environmentMap", "a texmap or undefined", v);
            }
+           std::weak_ptr<Scene> weak = s;
+           const HostValue before = s->content().env.map;
            s->content().env.map = v;
-           s->mark_changed();
+           s->record([weak, before] { if (auto x = weak.lock()) x->content().env.map = before; },
+                     [weak, v] { if (auto x = weak.lock()) x->content().env.map = v; });
          });
   define("useEnvironmentMap", [w] { return HostValue(lock_session(w)->content().env.use_map); },
          [w](HostValue v) {
            auto s = lock_session(w);
-           s->content().env.use_map = bool_arg(v, "useEnvironmentMap");
-           s->mark_changed();
+           std::weak_ptr<Scene> weak = s;
+           const bool before = s->content().env.use_map, after = bool_arg(v, "useEnvironmentMap");
+           s->content().env.use_map = after;
+           s->record([weak, before] { if (auto x = weak.lock()) x->content().env.use_map = before; },
+                     [weak, after] { if (auto x = weak.lock()) x->content().env.use_map = after; });
          });
   define("backgroundColor", [w] { return make_color(lock_session(w)->content().env.background); },
          [w](HostValue v) {

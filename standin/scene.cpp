@@ -171,6 +171,18 @@ void Scene::watch_renderer(BagObject& renderer) {
   renderer.on_change = [weak](std::string_view) {
     if (auto s = weak.lock()) s->mark_changed();
   };
+  // A property written while an undo record is open is part of that step. The step keeps the
+  // renderer alive, as it keeps a deleted node.
+  BagObject* self = &renderer;
+  renderer.on_write = [weak, self](std::string_view prop, const HostValue& before, const HostValue& after) {
+    auto s = weak.lock();
+    if (!s || !s->recording()) return;
+    std::shared_ptr<BagObject> bag = s->content().renderer;
+    if (bag.get() != self) return;  // only the current renderer's writes are recorded
+    const std::string name(prop);
+    s->record([bag, name, before] { bag->props.set(name, before); },
+              [bag, name, after] { bag->props.set(name, after); });
+  };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1189,7 +1201,7 @@ RenderOutcome Scene::render(RenderRequest req) {
   } done{rendering_};
 
   HostArray pre;
-  if (cam) pre.push_back(value_of(cam));
+  if (cam && req.camera_in_notice) pre.push_back(value_of(cam));
   fire("preRender", pre);
   fire("preRenderFrame", HostArray{make_matrix3(req.view)});
   auto actions = std::move(during_render_);
@@ -1227,6 +1239,7 @@ RenderOutcome Scene::render(RenderRequest req) {
         save_image(out.image, path);
       }
     }
+    for (const auto& write : output_writers) write(req, out.image);
   }
   fire("postRenderFrame", HostArray{make_matrix3(req.view)});
   host.esc_pressed = out.cancelled;

@@ -209,6 +209,7 @@ struct RenderRequest {
   bool from_user = false;      // the user's Render button, not a `render()` call
   bool frame_buffer = true;
   bool esc = false;            // the user presses Esc while it renders
+  bool camera_in_notice = true;  // the camera is named in preRender's notification
   // Filled in by the scene: the rendered view (camera-to-world) and its horizontal FOV.
   Matrix3 view;
   double fov_deg = 45.0;
@@ -438,6 +439,8 @@ class Scene : public std::enable_shared_from_this<Scene> {
   // when Render Setup saves one).
   RenderOutcome quick_render();
   void queue_during_next_render(std::function<void()> action);
+  // Further files a render writes beside its output (after the render elements' files).
+  std::vector<std::function<void(const RenderRequest&, const QImage&)>> output_writers;
   bool rendering() const { return rendering_; }
   QImage last_rendered_image;
 

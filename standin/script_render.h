@@ -28,6 +28,9 @@ struct RenderScriptState {
 
 // Registers the handlers with the host's script dispatcher; the state tests change.
 void attach_render_scripts(Host& host);
+// The watcher's texts (Corona's render type and statistics, the frame-window dumps) and the
+// V-Ray raw file written beside a render's output.
+void attach_user_render(Host& host);
 RenderScriptState& render_scripts(Host& host);
 
 }  // namespace standin

@@ -5,6 +5,7 @@
 #include "standin/hide_refs.h"
 #include "standin/script_camera_create.h"
 #include "standin/script_render.h"
+#include "standin/script_post.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 #include "standin/smartcam_host.h"
@@ -43,6 +44,8 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_camera_create_script(*h);
   attach_updater_scripts(*h->scripts_, h->runtime_);
   attach_render_scripts(*h);
+  attach_user_render(*h);
+  attach_post_scripts(*h);
   // The viewport guide library.
   attach_guides(*h);
   // The smart camera's scene watch, layer deletion and fault switches.
@@ -51,30 +54,6 @@ std::shared_ptr<Host> Host::create(Options opts) {
 }
 
 void Host::install() { orvex_runtime::host::install(orvex_runtime::interface_of(runtime_)); }
-
-RenderOutcome Host::user_render(const UserRender& r) {
-  Scene& s = *scene_;
-  // The Render Setup's area: what the user renders stays chosen, as in the host.
-  s.content().render.render_type = r.region ? "region" : "view";
-  // Corona answers "interactive" while an interactive render runs, and its own setting again
-  // once it has ended.
-  std::optional<std::int64_t> corona_type;
-  if (r.corona_interactive) corona_type = std::exchange(s.content().corona.render_type, 3);
-  struct PutBack {
-    Scene& s;
-    std::optional<std::int64_t> type;
-    ~PutBack() {
-      if (type && s.content().corona.render_type == 3) s.content().corona.render_type = *type;
-    }
-  } put_back{s, corona_type};
-  RenderRequest req;
-  req.camera = r.camera;
-  req.from_user = true;
-  req.esc = r.esc;
-  req.region = r.region;
-  if (s.content().render.save_file) req.output_file = s.content().render.output_filename;
-  return s.render(req);
-}
 
 std::shared_ptr<Host> install_fresh(Options opts) {
   orvex_runtime::host::loaded_modules().clear();

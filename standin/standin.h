@@ -21,12 +21,14 @@
 namespace standin {
 
 struct RenderScriptState;
+struct PostScriptState;
 
 struct UserRender {
-  std::int64_t camera = 0;  // 0: the active view
+  std::int64_t camera = 0;  // 0: the active view (named as its camera when it shows one)
   bool region = false;      // a region render (getRenderType answers #region)
-  bool esc = false;         // the user presses Esc while it renders
+  bool esc = false;         // the user presses Esc while it renders (held until it ends)
   bool corona_interactive = false;  // Corona's interactive render (render type 3)
+  bool camera_in_notice = true;     // false: preRender names no camera (the viewport guess)
 };
 
 class Host {
@@ -49,6 +51,8 @@ class Host {
 
   // Answers of the renderer script texts (standin/script_render.h).
   std::shared_ptr<RenderScriptState> render_scripts;
+  // Answers of the post preset script texts (standin/script_post.h).
+  std::shared_ptr<PostScriptState> post_scripts;
 
  private:
   Host() = default;

@@ -299,16 +299,23 @@ HostValue coerce_for(const HostValue& old, HostValue value, std::string_view pro
 }
 
 HostValue BagObject::get(std::string_view prop) {
+  if (deleted) throw_deleted();
   if (const HostValue* v = props.find(prop)) return copy_value(*v);
   throw_unknown_property(cls, prop);
 }
 
-bool BagObject::has(std::string_view prop) { return props.has(prop); }
+bool BagObject::has(std::string_view prop) {
+  if (deleted) throw_deleted();
+  return props.has(prop);
+}
 
 void BagObject::set(std::string_view prop, HostValue value) {
+  if (deleted) throw_deleted();
   HostValue* v = props.find(prop);
   if (!v) throw_unknown_property(cls, prop);
-  *v = coerce_for(*v, std::move(value), prop);
+  HostValue next = coerce_for(*v, std::move(value), prop);
+  if (on_write) on_write(prop, *v, next);
+  *v = std::move(next);
   if (on_change) on_change(prop);
 }
 

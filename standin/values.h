@@ -204,6 +204,10 @@ class BagObject : public HostObject {
   std::string cls, superclass;
   PropBag props;
   std::function<void(std::string_view prop)> on_change;  // after every accepted write
+  // Before every write, with the value before and the converted new value; raising refuses it.
+  std::function<void(std::string_view prop, const HostValue& before, const HostValue& after)> on_write;
+  // A texmap the host has deleted: every access raises as for a deleted scene object.
+  bool deleted = false;
 };
 
 // Writes `value` to the property `prop` of a bag whose current value is `old`, converting

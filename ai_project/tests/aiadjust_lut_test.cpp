@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -33,13 +34,15 @@ adj::CubeTable cube(int size, bool curved) {
   return t;
 }
 
-QByteArray words(const std::vector<std::uint32_t>& px) {
-  return QByteArray(reinterpret_cast<const char*>(px.data()), static_cast<qsizetype>(px.size() * 4));
+adj::Bytes words(const std::vector<std::uint32_t>& px) {
+  adj::Bytes out(px.size() * 4);
+  std::memcpy(out.data(), px.data(), out.size());
+  return out;
 }
 
-std::uint32_t word_at(const QByteArray& data, std::size_t i) {
+std::uint32_t word_at(const adj::Bytes& data, std::size_t i) {
   std::uint32_t w = 0;
-  std::memcpy(&w, data.constData() + i * 4, 4);
+  std::memcpy(&w, data.data() + i * 4, 4);
   return w;
 }
 
@@ -59,15 +62,19 @@ TEST(AiAdjustLut, IdentityLengthsAndAlpha) {
   const adj::CubeTable id = cube(2, false);
   std::vector<std::uint32_t> px = {0x00000000u, 0xFF123456u, 0x80FEFDFCu, 0xFFFFFFFFu};
   EXPECT_EQ(adj::lut_bgra(words(px), id), words(px));
-  const QByteArray seven = adj::lut_bgra(words(px), id, 7);
+  const adj::Bytes seven = adj::lut_bgra(words(px), id, 7);
   for (std::size_t i = 0; i < px.size(); ++i) {
     const std::uint32_t w = word_at(seven, i);
     for (int shift : {0, 8, 16}) EXPECT_EQ((w >> shift) & 1u, 1u) << std::hex << w;
   }
   EXPECT_EQ(word_at(seven, 0) >> 24, 1u);  // alpha 0 comes back as 1, 255 as 255
   EXPECT_EQ(word_at(seven, 1) >> 24, 255u);
-  EXPECT_TRUE(adj::lut_bgra(QByteArray(), id).isEmpty());
-  EXPECT_EQ(adj::lut_bgra(QByteArray(10, '\x7f'), id).size(), 8);
+  EXPECT_TRUE(adj::lut_bgra(adj::Bytes(), id).empty());
+  EXPECT_EQ(adj::lut_bgra(adj::Bytes(10, 0x7f), id).size(), 8u);
+  adj::CubeTable short_table = id;
+  short_table.b.pop_back();
+  EXPECT_THROW(adj::lut_bgra(words(px), short_table), adj::LutError);
+  EXPECT_THROW(adj::lut_bgra(words(px), adj::CubeTable{}), adj::LutError);
 }
 
 // Every output word is what the one-colour reference gives for the same (rounded) word, for
@@ -77,12 +84,12 @@ TEST(AiAdjustLut, EqualsOneColourReference) {
   std::vector<std::uint32_t> px(70000);
   for (auto& w : px) w = rng();
   for (int v : {0, 1, 127, 128, 254, 255}) px.push_back(0xFF000000u | (v << 16) | (v << 8) | v);
-  const QByteArray data = words(px);
+  const adj::Bytes data = words(px);
   for (int size : {2, 17, 33, 65}) {
     const adj::CubeTable t = cube(size, true);
     for (int bits : {8, 7}) {
       const adj::ByteTable round = bits < 8 ? adj::_rounding(bits) : adj::IDENTITY;
-      QByteArray single, many;
+      adj::Bytes single, many;
       adj::testing::set_threads(1);
       single = adj::lut_bgra(data, t, bits);
       adj::testing::set_threads(16);

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +115,22 @@ TEST(AiAdjustImage, TablesGreyAndSaturation) {
   EXPECT_EQ(adj::apply_tables(red, t).pixel(1, 1), qRgb(7, 100, 9));
 
   for (int v : {0, 1, 77, 128, 255}) EXPECT_EQ(at(adj::_grey(filled(2, 2, qRgb(v, v, v)))), qRgb(v, v, v) & 0xFFFFFFu);
+  // The grey image equals the three share planes drawn onto black with saturating adds.
+  QImage many(512, 512, QImage::Format_RGB32);
+  std::mt19937 rng(3);
+  for (int y = 0; y < many.height(); ++y)
+    for (int x = 0; x < many.width(); ++x) many.setPixel(x, y, 0xFF000000u | (rng() & 0xFFFFFFu));
+  QImage drawn = many.copy();
+  drawn.fill(0xFF000000u);
+  const int offsets[3] = {2, 1, 0};
+  for (int c = 0; c < 3; ++c) {
+    QImage plane(many.width(), many.height(), QImage::Format_Grayscale8);
+    for (int y = 0; y < many.height(); ++y)
+      for (int x = 0; x < many.width(); ++x)
+        plane.scanLine(y)[x] = adj::GREY_SHARES[static_cast<std::size_t>(c)][many.constScanLine(y)[x * 4 + offsets[c]]];
+    adj::_paint(drawn, plane, 1.0, true);
+  }
+  EXPECT_EQ(adj::_grey(many), drawn);
   EXPECT_EQ(at(adj::_grey(red)), qRgb(134, 134, 134) & 0xFFFFFFu);
 
   const struct {

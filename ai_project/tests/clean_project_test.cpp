@@ -71,9 +71,16 @@ TEST(AiProjectRecord, StoredFormCarriesTheSetOrder) {
   const Json rec = *clean_project(raw);
   EXPECT_EQ(keys_of(rec["spaces"]), (std::vector<std::string>{"aaaaaaa0", "aaaaaaa1", "aaaaaaa2"}));
   for (const auto& [id, set] : rec["spaces"].items()) EXPECT_FALSE(set.contains("pos")) << id;
-  const Json disk = for_disk(rec);
+  Json disk = for_disk(rec);
   EXPECT_EQ(disk["spaces"]["aaaaaaa1"]["pos"], 1);
   EXPECT_FALSE(rec["spaces"]["aaaaaaa1"].contains("pos"));  // for_disk leaves the record as it was
+  // The text made in place is the same, and the record comes back member for member.
+  Json same = rec;
+  same["spaces"]["aaaaaaa0"]["pos"] = 9;
+  const std::string before = aiproject_test::ordered(same);
+  disk = for_disk(same);
+  EXPECT_EQ(disk_text(same), json_file_text(disk));
+  EXPECT_EQ(aiproject_test::ordered(same), before);
 }
 
 TEST(AiProjectClean, Gate) {

@@ -98,7 +98,7 @@ TEST(ProjectStoreCampaign, ConcurrentRegistryWritersKeepEveryId) {
     if (n == "LOCALAPPDATA") return base;
     return std::nullopt;
   });
-  constexpr int kProcs = 8, kEach = 25;
+  constexpr int kProcs = 8, kEach = 200;  // 1,600 ids
   auto id_of = [](int p, int i) {
     char buf[33];
     std::snprintf(buf, sizeof buf, "%016x%016x", p + 1, i + 1);

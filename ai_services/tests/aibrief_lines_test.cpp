@@ -335,12 +335,17 @@ TEST(BriefLinesV2, ContextLinesPerViewKind) {
   EXPECT_THAT(lines[0], ::testing::HasSubstr("hợp với công trình: coastal hills."));
 }
 
-TEST(BriefLinesV2, ContextLinesNeedTheViewKindService) {
-  // In mode "keep" without requests nothing is asked; otherwise the view kind is read from the
-  // AI project, whose resolver has not landed on this branch.
+TEST(BriefLinesV2, ContextLinesFollowTheCamerasViewKind) {
+  // In mode "keep" without requests nothing is asked; otherwise the lines are those of the
+  // camera's view kind, which its set's name decides here.
   Json data = fixture();
   EXPECT_TRUE(orvex_aibrief::context_lines(data, "cam000000000003").empty());
-  EXPECT_THROW(orvex_aibrief::context_lines(data, "cam000000000001"), orx::RuntimeError);
+  const auto interior = orvex_aibrief::_context_lines_of_kind(data, "cam000000000001", "interior");
+  const auto exterior = orvex_aibrief::_context_lines_of_kind(data, "cam000000000001", "exterior");
+  ASSERT_NE(interior, exterior);
+  EXPECT_EQ(orvex_aibrief::context_lines(data, "cam000000000001"), interior);
+  data["spaces"]["a1b2c3d4"]["name"] = "Garden";
+  EXPECT_EQ(orvex_aibrief::context_lines(data, "cam000000000001"), exterior);
 }
 
 }  // namespace

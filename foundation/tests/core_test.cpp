@@ -42,13 +42,6 @@ static_assert(!std::is_invocable_v<decltype(&core::_get_app_data), const HostVal
 static_assert(!std::is_invocable_v<decltype(&core::_set_app_data), const HostValue&>);
 static_assert(!std::is_invocable_v<decltype(&core::_set_app_data), const HostValue&, const orx::Json&, int>);
 static_assert(!std::is_invocable_v<decltype(&core::log_session_banner)>);
-static_assert(!std::is_invocable_v<decltype(&core::reset_preview_state), int>);
-
-// ---- Shared tables are changed in place, never replaced ---------------------------------
-
-static_assert(!std::is_copy_assignable_v<core::PreviewState>);
-static_assert(std::is_same_v<decltype(core::PREVIEW_STATE_()), core::PreviewState&>);
-static_assert(std::is_same_v<decltype(core::PREVIEW_LAST_RESTORE_()), orx::Json&>);
 
 class EmptyRuntime : public orvex_runtime::HostRuntime {
  public:
@@ -88,49 +81,6 @@ TEST_F(Facade, LoadsItsSourcesFirstAndKeepsTheHostFlagOfThatMoment) {
   core::load();
   EXPECT_TRUE(core::HAS_MAX());
   EXPECT_EQ(core::HAS_MAX(), orvex_runtime::HAS_MAX());
-}
-
-TEST_F(Facade, EveryLoadStartsWithNoPreviewInTheSameTables) {
-  core::PreviewState* preview = &core::PREVIEW_STATE_();
-  orx::Json* last = &core::PREVIEW_LAST_RESTORE_();
-
-  auto dirty = [] {
-    core::PreviewState& p = core::PREVIEW_STATE_();
-    p.active = true;
-    p.handle = 42;
-    p.layers = {{"Walls", true}};
-    p.scene_path = "C:/scenes/a.max";
-    p.vis_only = true;
-    p.env_touched = true;
-    core::PREVIEW_LAST_RESTORE_() = {{"status", "partial"}, {"restored", true}, {"layers_ok", false},
-                                     {"environment_ok", false}, {"errors", {"x"}}, {"extra", 1}};
-  };
-  dirty();  // left over from before the facade loaded
-
-  core::load();
-  const core::PreviewState& p = core::PREVIEW_STATE_();
-  EXPECT_FALSE(p.active);
-  EXPECT_TRUE(p.handle.is_none());
-  EXPECT_TRUE(p.layers.is_null());
-  EXPECT_TRUE(p.scene_path.is_null());
-  EXPECT_FALSE(p.vis_only);
-  EXPECT_FALSE(p.env_touched);
-  EXPECT_EQ(orx::dumps(core::PREVIEW_LAST_RESTORE_()),
-            R"({"status": "idle", "restored": false, "layers_ok": true, "environment_ok": true, "errors": []})");
-
-  // The same objects throughout: a change by the owner is what every reader sees.
-  EXPECT_EQ(&core::PREVIEW_STATE_(), preview);
-  EXPECT_EQ(&core::PREVIEW_LAST_RESTORE_(), last);
-
-  // Loading again within the same run changes nothing; a new load resets again.
-  dirty();
-  core::load();
-  EXPECT_TRUE(core::PREVIEW_STATE_().active);
-  restart(false);
-  core::load();
-  EXPECT_FALSE(core::PREVIEW_STATE_().active);
-  EXPECT_EQ(core::PREVIEW_LAST_RESTORE_()["status"], "idle");
-  EXPECT_FALSE(core::PREVIEW_LAST_RESTORE_().contains("extra"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The render watcher's judgement: comparisons and the verdict tables.
 #include "scene/orvex_maxrender.h"
 
+#include "core/orx_error.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +67,8 @@ TEST(MaxRenderVerdict, DecideTable) {
   EXPECT_EQ(m::decide(with({{"view", nullptr}, {"view_end", nullptr}})), P("skip", "moved"));
   EXPECT_EQ(m::decide(with({{"view", ""}, {"view_end", ""}})), P("skip", "moved"));
   EXPECT_EQ(m::decide(with({{"frame", {1000, 1000}}})), P("skip", "shape"));
+  EXPECT_EQ(m::decide(with({{"size", {-1920, -1080}}, {"frame", {-1280, -720}}})), P("skip", "shape"));
+  EXPECT_EQ(m::decide(with({{"own", true}, {"ended", true}})), P("skip", "own"));
   Json no_size = good;
   no_size.erase("size");
   EXPECT_EQ(m::decide(no_size), P("skip", "shape"));
@@ -80,6 +84,15 @@ TEST(MaxRenderVerdict, GrabRefusalTable) {
   EXPECT_EQ(m::grab_refusal(done, 8), "other");
   EXPECT_EQ(m::grab_refusal({{"post", true}, {"handle", nullptr}}, 7), "no_camera");
   EXPECT_EQ(m::grab_refusal({{"post", true}, {"handle", 8}, {"own", true}}, 7), "");
+}
+
+TEST(MaxRenderTables, FailureTextsAndWorkFileBases) {
+  EXPECT_EQ(m::_one_line("Traceback:\n  line 1\nValueError: x"), "Traceback: |   line 1 | ValueError: x");
+  EXPECT_EQ(m::_trace(orx::ValueError("bad\nvalue")), "ValueError: bad | value");
+  EXPECT_EQ(m::_work_base("/r/Kitchen__h5021.png") + "__new.png", "/r/Kitchen__h5021__new.png");
+  EXPECT_EQ(m::_secs_of({{"secs", 41.7}}), 41.7);
+  EXPECT_EQ(m::_secs_of(Json::object()), 0.0);
+  EXPECT_EQ(m::_name_of_run({{"name", nullptr}}), "");
 }
 
 }  // namespace

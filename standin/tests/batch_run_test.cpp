@@ -118,7 +118,7 @@ TEST_F(BatchRun, AResetOrOpenEndsTheBatchWithoutRestoringIntoTheNewScene) {
   const std::string file = path("other.json");
   scene().save(file);
   for (int kind = 0; kind < 2; ++kind) {
-    const int forgets = orvex_postfx::forget_applied_calls();
+    orvex_postfx::STATE_().applied = true;  // as if a preset had gone in before the scene went
     scene().queue_during_next_render([&] { kind == 0 ? scene().open(file) : scene().reset(); });
     const Json r = b::batch_render_v2(out, "png", false);
     EXPECT_TRUE(r["cancelled"].get<bool>());
@@ -126,7 +126,7 @@ TEST_F(BatchRun, AResetOrOpenEndsTheBatchWithoutRestoringIntoTheNewScene) {
     ASSERT_FALSE(r["warning_details"].empty()) << kind << r.dump();
     EXPECT_EQ(r["warning_details"].back()["code"], "ORX-BAT-007");
     EXPECT_EQ(r["warnings"].back(), "Batch [scene]: the scene was closed during the batch; stopped");
-    EXPECT_EQ(orvex_postfx::forget_applied_calls(), forgets + 1);
+    EXPECT_FALSE(orvex_postfx::preset_applied());
     EXPECT_FALSE(b::batch_is_running());
     EXPECT_FALSE(scene().host.quiet_mode);
   }
@@ -154,6 +154,23 @@ TEST_F(BatchRun, TheLayerSnapshotFailingRecordsOneBatchFailureAndResetsTheState)
   EXPECT_EQ(r["failed"], Json::array({"Batch"})) << r.dump();
   EXPECT_EQ(r["failed_details"][0]["code"], "ORX-SNP-001");
   EXPECT_EQ(r["processed"], 0);
+  EXPECT_FALSE(b::batch_is_running());
+}
+
+TEST_F(BatchRun, AnUndoScopeThatWillNotCloseIsAFatalRestoreAndTheRestIsPutBack) {
+  auto hold = std::dynamic_pointer_cast<standin::MemberObject>(rt.get("theHold").as_object());
+  ASSERT_TRUE(hold);
+  hold->function("Resume", [](const HostArgs&) -> HostValue { throw HostError("-- Runtime error: hold busy"); });
+  const Json r = b::batch_render_v2(out, "png", false);
+  EXPECT_EQ(r["done"], 5);
+  EXPECT_FALSE(r["scene_restore_ok"].get<bool>());
+  EXPECT_EQ(r["restore_errors"], Json::array({"Undo context close failed: -- Runtime error: hold busy"}));
+  const Json& issue = r["failed_details"].back();
+  EXPECT_EQ(issue["code"], "ORX-BAT-004");
+  EXPECT_EQ(issue["camera"], "Scene");
+  EXPECT_EQ(issue["stage"], "restore");
+  EXPECT_EQ(issue["severity"], "fatal");
+  EXPECT_EQ(state(), before) << "layers, environment, Render Hidden and quiet mode still come back";
   EXPECT_FALSE(b::batch_is_running());
 }
 
@@ -253,7 +270,7 @@ TEST_F(BatchRun, PreflightListsTheWorkedExample) {
   scene().set_renderer("CoronaRenderer");
   auto r = rt.get("renderers").get("current");
   r.set("system_vfbRegions_enabled", true);
-  r.set("system_vfbRegions", HostArray{HostArray{0, 0, 10, 10}});
+  r.set("system_vfbRegions", HostArray{HostArray{0, 0, 10, 10}, HostArray{2, 2, 5, 5}});
   EXPECT_EQ(b::batch_preflight().back()["type"], "corona_region");
 }
 
@@ -274,10 +291,19 @@ TEST_F(BatchRun, TestRendersUnderEachRendererAreSmallDraftAndLeaveTheSettingsAsT
     scene().set_renderer(c.renderer);
     const HostValue r = rt.get("renderers").get("current");
     const std::string before_props = r.has("progressive_passLimit") ? r.get("progressive_passLimit").text() : "";
-    if (r.has("system_vfbRegions_enabled")) r.set("system_vfbRegions_enabled", true);
+    if (r.has("system_vfbRegions_enabled")) {
+      r.set("system_vfbRegions_enabled", true);
+      r.set("system_vfbRegions", HostArray{HostArray{0, 0, 800, 600}, HostArray{120, 40, 300, 200}});
+    }
     const std::string file = (dir / "test" / (std::string(c.renderer) + ".png")).string();
+    sim->scripts().clear_log();
     const Json res = b::test_render(cams[0]->handle, file);
     EXPECT_EQ(res["done"], 1) << c.renderer << res.dump();
+    const auto& sent = sim->scripts().log();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "max quick render"), std::string(c.renderer) == "CoronaRenderer")
+        << c.renderer << ": only Corona renders through its quick render";
+    const auto& rs = scene().content().render;
+    EXPECT_EQ(std::to_string(rs.width) + "x" + std::to_string(rs.height) + (rs.save_file ? " save" : ""), "3000x2001");
     EXPECT_EQ(res["quality"], c.quality) << c.renderer;
     const QImage img(QString::fromStdString(file));
     EXPECT_EQ(img.width(), 1280);
@@ -293,6 +319,36 @@ TEST_F(BatchRun, TestRendersUnderEachRendererAreSmallDraftAndLeaveTheSettingsAsT
   const Json missing = b::test_render(999999, (dir / "x.png").string());
   EXPECT_EQ(missing["failed"], Json::array({"Camera"}));
   EXPECT_EQ(missing["failed_details"][0]["code"], "ORX-CAM-001");
+}
+
+TEST_F(BatchRun, ACoronaTestRenderReportsSettingsItsQuickRenderCouldNotPutBack) {
+  scene().set_renderer("CoronaRenderer");
+  // The output file name refuses its old value.
+  const std::string old_name = rt.get("rendOutputFilename").as_string();
+  sim->runtime().define("rendOutputFilename", [w = std::weak_ptr(sim->scene_ptr())] {
+    return HostValue(w.lock()->content().render.output_filename);
+  }, [w = std::weak_ptr(sim->scene_ptr()), old_name](HostValue v) {
+    if (v.as_string() == old_name) throw HostError("-- Runtime error: refused");
+    w.lock()->content().render.output_filename = v.as_string();
+  });
+  const Json r = b::test_render(cams[0]->handle, (dir / "t.png").string());
+  EXPECT_EQ(r["done"], 1) << r.dump();
+  EXPECT_FALSE(r["scene_restore_ok"].get<bool>());
+  EXPECT_EQ(r["restore_errors"], Json::array({"Render Setup not put back: rendOutputFilename"}));
+  EXPECT_TRUE(r["failed"].empty()) << "no issue record of its own";
+}
+
+TEST_F(BatchRun, ASaveDuringACoronaTestRenderWritesTheUsersRenderSettings) {
+  scene().set_renderer("CoronaRenderer");
+  scene().set_render_size(3000, 2001);
+  const std::string file = path("during.json");
+  scene().queue_during_next_render([&] { scene().save(file); });
+  const Json r = b::test_render(cams[0]->handle, (dir / "t.png").string());
+  EXPECT_EQ(r["done"], 1) << r.dump();
+  const Json saved = orx::loads(orx_test::read_all(file));
+  EXPECT_EQ(saved["render"]["width"], 3000);
+  EXPECT_EQ(saved["render"]["save_file"], false);
+  EXPECT_EQ(QImage(QString::fromStdString((dir / "t.png").string())).width(), 1280) << "the render after the save is the draft";
 }
 
 TEST_F(BatchRun, ATestRenderStoppedByTheUserIsCancelledNotFailed) {

@@ -8,6 +8,7 @@ class Execute : public StandinTest {};
 
 TEST_F(Execute, TextsAreRecordedAndAnsweredByTheirMarkers) {
   auto& scripts = sim->scripts();
+  scripts.remove("corona statistic");  // the stand-in's own answer; this test brings its own
   scripts.on_text("orxGeoTouched = #(); orxGeoTouchedAll = false", [](const standin::ScriptCall&) -> HostValue {
     rt.set("orxGeoTouched", HostArray{});
     return true;

@@ -1,0 +1,419 @@
+// The contract between the main dialog and its controllers: the workflow state every dialog
+// carries, the reference name lists of the contract, and the view mixin `LegacyWidgetView`
+// through which controllers and panels reach the user (status line, questions, progress,
+// preferences, editors, hide list, menus, camera cards and group headers, list scrolling).
+//
+// View operations find the dialog's widgets by member name in `ui` (a table the dialog layout
+// fills). An optional widget the dialog lacks is skipped or gives a fixed answer; a required
+// one that is missing raises orx::RuntimeError naming it. Dialog hooks are virtual functions
+// with neutral defaults; the dialog's other mixins replace them in the dialog class.
+#pragma once
+
+#include "core/orx_json.h"
+#include "ui_base/orvex_qt.h"
+#include "widgets/orvex_widgets.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class QContextMenuEvent;
+class QGridLayout;
+class QLayout;
+class QBoxLayout;
+
+namespace orvex_host {
+
+using Handle = std::int64_t;
+using orvex_widgets::CameraCard;
+using orvex_widgets::GroupHeader;
+
+// A map that keeps its keys in insertion order (the card and header maps are read in the order
+// the cards were added).
+template <class K, class V>
+class InsertionMap {
+ public:
+  V* find(const K& key) {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &items_[it->second].second;
+  }
+  bool contains(const K& key) const { return index_.count(key) != 0; }
+  void set(const K& key, V value) {
+    if (V* v = find(key)) *v = std::move(value);
+    else {
+      index_.emplace(key, items_.size());
+      items_.emplace_back(key, std::move(value));
+    }
+  }
+  bool erase(const K& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    index_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
+    return true;
+  }
+  void clear() {
+    items_.clear();
+    index_.clear();
+  }
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  std::vector<std::pair<K, V>> items_;
+  std::map<K, std::size_t> index_;
+};
+
+// ---- Workflow state ---------------------------------------------------------------------------
+
+// The 27 workflow attributes with their defaults, in table order. Every dialog gets its own
+// values; `init_workflow_state` puts a fresh set on a dialog.
+struct WorkflowState {
+  std::optional<Handle> _selected_cam_handle;
+  std::string _selected_cam_name;
+  std::vector<QPointer<orvex_widgets::HideItemRow>> _vis_rows;
+  int _vis_item_count = 0;
+  InsertionMap<Handle, QPointer<CameraCard>> _camera_cards;
+  std::string _view_mode = "list";
+  std::string _list_sort = "scene";
+  std::vector<Handle> _multi_sel;
+  std::optional<Handle> _multi_anchor;
+  std::vector<Handle> _thumbnail_queue;
+  int _thumb_rendered = 0;
+  bool _thumbnail_paused_for_batch = false;
+  bool _user_active = false;
+  bool _load_filter_on = false;
+  std::string _list_filter = "all";
+  std::optional<QString> _group_filter;
+  bool _batch_close_pending = false;
+  bool _batch_ui_locked = false;
+  bool _batch_recovery_locked = false;
+  bool _camera_list_loading = false;
+  std::vector<orx::Json> _all_cameras;  // CameraRecord entries in list order
+  std::string _search_query;
+  std::optional<Handle> _active_camera_handle;
+  int _res_update_generation = 0;
+  std::optional<orx::Json> _pending_res_update;
+  std::set<std::string> _onboarding_steps;
+  int THUMB_MAX_ = 30;
+};
+
+// ---- Contract name lists (reference data; nothing checks a dialog against them) -------------
+
+extern const std::array<std::string_view, 27> WORKFLOW_STATE;
+extern const std::array<std::string_view, 55> CONTROLLER_STATE;
+extern const std::array<std::string_view, 7> HOST_CONTROLLERS;
+extern const std::array<std::string_view, 2> HOST_TIMERS;
+extern const std::array<std::string_view, 36> HOST_METHODS;
+extern const std::array<std::string_view, 57> VIEW_METHODS;
+extern const std::array<std::string_view, 0> LEGACY_WIDGETS;
+// The union of the names above.
+const std::set<std::string_view>& CONTRACT_NAMES();
+
+// ---- Tables of the view operations --------------------------------------------------------------
+
+// Batch action kind -> button member.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 2> _BATCH_ACTION_WIDGETS{
+    {{"render", "render_btn"}, {"capture", "capture_btn"}}};
+// The members the editing lock switches, in order.
+inline constexpr std::array<std::string_view, 6> _EDITING_WIDGETS{
+    "body_widget", "lang_combo", "btn_reset_size", "btn_settings", "settings_dialog", "btn_output_summary"};
+
+struct PreferenceWidget {
+  std::string_view name, widget, kind;
+};
+inline constexpr std::array<PreferenceWidget, 14> _PREFERENCE_WIDGETS{{
+    {"auto_sync", "chk_auto_sync", "bool"},
+    {"auto_layer", "chk_auto_layer", "bool"},
+    {"layer_name", "txt_layer_name", "text"},
+    {"hud", "hud_toggle", "bool"},
+    {"out_path", "txt_out_path", "text"},
+    {"out_format", "cmb_format", "choice"},
+    {"subfolder", "chk_subfolder", "bool"},
+    {"res_mode", "cmb_res_mode", "index"},
+    {"res_fixed_w", "spin_res_fixed_w", "int"},
+    {"res_fixed_h", "spin_res_fixed_h", "int"},
+    {"settings_tab", "settings_tabs", "index"},
+    {"update_auto", "chk_update_auto", "bool"},
+    {"viewport_vis", "chk_viewport_vis", "bool"},
+    {"live_view", "btn_live", "bool"},
+}};
+// Preference name -> its row of `_PREFERENCE_WIDGETS`; null for a name not in the table.
+const PreferenceWidget* _PREFERENCE_BY_NAME(std::string_view name);
+
+// Composition guide names in the order of the guide selector.
+inline constexpr std::array<std::string_view, 5> _EDITOR_GUIDES{"Off", "Rule of Thirds", "Golden Ratio",
+                                                                "Crosshair", "Diagonals"};
+
+// The recipe tab's index in the detail panel (frame, lens, recipe, AI).
+inline constexpr int DETAIL_TAB_RECIPE = 2;
+
+// ---- Records of the view operations --------------------------------------------------------------
+
+// The batch output settings as the settings page shows them.
+struct OutputSettings {
+  std::string path;
+  std::string format;
+  bool subfolder = false;
+  std::optional<std::pair<int, int>> res_fallback;  // (width, height), or none: the render size
+};
+
+// The optional check box of a yes/no question: its label, and its state in and out.
+struct YesNoCheck {
+  QString label;
+  bool state = false;
+};
+
+// One row of a camera's hide list: the hide-list item record, its detail text and the tooltip
+// of its remove button.
+struct HideRow {
+  orx::Json item;
+  QString detail;
+  QString remove_tip;
+};
+
+// One entry of a pop-up menu: a separator, a submenu (no key, with children) or an action
+// (enabled by the truth of `flag`, or of a non-empty child list when it has a key).
+struct MenuEntry {
+  orx::Json key;  // null: none; the text "-" makes a separator
+  QString label;
+  orx::Json flag = true;
+  std::optional<std::vector<MenuEntry>> children;
+
+  static MenuEntry separator() { return {orx::Json("-"), QString(), false, std::nullopt}; }
+};
+
+// What the view needs of the two controllers that its rows and panels call back.
+class VisibilityControllerApi {
+ public:
+  virtual ~VisibilityControllerApi() = default;
+  virtual void remove_item(class LegacyWidgetView& host, std::optional<Handle> handle, const QString& kind,
+                           int index) = 0;
+};
+class RecipeControllerApi {
+ public:
+  virtual ~RecipeControllerApi() = default;
+  virtual void after_edit(class LegacyWidgetView& host, std::optional<Handle> handle) = 0;
+};
+
+// ---- Module functions -------------------------------------------------------------------------
+
+class LegacyWidgetView;
+
+// Puts a fresh set of the workflow attributes on `host`, replacing any there.
+void init_workflow_state(LegacyWidgetView& host);
+int px(double value);
+QString qss(const QString& text);
+// Sets the range of a progress bar.
+void _set_bar_range(QWidget* bar, int minimum, int maximum);
+
+// "&", "<" and ">" escaped, in that order; quotes stay.
+QString esc(const QString& text);
+// `text` with every "{name}" replaced by its value.
+QString fill(QString text, std::initializer_list<std::pair<const char*, QString>> fields);
+// The group name of a camera record: its "group" as text, the empty name when missing or false.
+QString group_of(const orx::Json& cam);
+// The camera handle of a record; none when missing or not a number.
+std::optional<Handle> handle_of(const orx::Json& cam);
+// The current index, item count and index setter of a selector, tab set or pill group;
+// orx::TypeError for a widget without a current index.
+int current_index(QObject* w);
+int item_count(QObject* w);
+void set_current_index(QObject* w, int index);
+// Sets a check box, switch or checkable button; a ToggleSwitch slides its knob.
+void set_checked(QAbstractButton* button, bool checked);
+
+// ---- The view mixin ------------------------------------------------------------------------------
+
+class LegacyWidgetView : public WorkflowState, public orvex_widgets::AccessibilityHost {
+ public:
+  ~LegacyWidgetView() override = default;
+
+  // The dialog's widgets (and the two layouts `cards_layout`, `vis_list_layout`) by member name.
+  std::map<std::string, QPointer<QObject>, std::less<>> ui;
+
+  // The member of that name (null when absent or destroyed), typed.
+  QObject* member(std::string_view name) const;
+  template <class T>
+  T* opt(std::string_view name) const {
+    return qobject_cast<T*>(member(name));
+  }
+  // A member the dialog always has: orx::RuntimeError when it is missing or of another type.
+  template <class T>
+  T* req(std::string_view name) const {
+    if (T* w = opt<T>(name)) return w;
+    missing(name);
+  }
+  // The dialog itself.
+  QWidget* dialog_widget();
+
+  // ---- Status line, messages, questions ----
+  void show_status(const QString& text);
+  bool show_status_link(const QString& text, std::function<void()> action);
+  void run_status_link();
+  void show_message(const QString& kind, const QString& title, const QString& text);
+  bool ask_yes_no(const QString& title, const QString& text, QWidget* parent = nullptr, bool default_yes = false,
+                  YesNoCheck* check = nullptr);
+  std::optional<bool> report_save_result(std::optional<Handle> handle, std::optional<bool> result);
+
+  // ---- Result details ----
+  void process_events();
+  void show_result_details(const QString& details, int failures, int warnings, bool unsafe);
+
+  // ---- Batch, progress, editing, preview state ----
+  void set_batch_action(std::string_view kind, const std::optional<QString>& text = std::nullopt,
+                        const std::optional<QString>& tooltip = std::nullopt,
+                        std::optional<bool> enabled = std::nullopt);
+  void set_batch_select_enabled(bool enabled);
+  void show_thumbs_job(bool running);
+  void show_shift_fix(bool visible, int count);
+  void show_list_count(const QString& text);
+  void show_progress(int value, int maximum);
+  void set_progress(int value, int maximum);
+  void hide_progress();
+  void repaint_feedback();
+  void set_editing_enabled(bool enabled);
+  OutputSettings output_settings() const;
+  void show_preview_state(bool active, const std::optional<QString>& label = std::nullopt,
+                          const std::optional<QString>& action = std::nullopt);
+
+  // ---- Update, preferences, language, mode ----
+  void show_update_state(const orx::Json& info);
+  bool is_update_auto_on() const;
+  void open_url(const QString& url);
+  void show_recipe_summary(const QString& text);
+  orx::Json read_preferences() const;
+  void apply_preferences(const orx::Json& values);
+  void show_language(std::string_view lang);
+  void show_view_mode(std::string_view mode);
+  void show_quick_guide(bool on);
+  void set_camera_actions_enabled(bool enabled);
+  bool is_auto_sync_on() const;
+  bool is_hud_on() const;
+
+  // ---- Editor, recipe, hide list ----
+  std::pair<int, int> editor_resolution() const;
+  void show_editor_resolution(int width, int height, bool is_default = false);
+  void show_editor_guide(const QString& guide);
+  void show_recipe_editor(bool env_on, const QString& hdri_path, double rotation, double intensity, bool vis_on);
+  void show_hide_list(std::optional<Handle> handle, const std::vector<HideRow>& rows, bool on, bool enabled = true);
+
+  // ---- Menus, layer picking, card area ----
+  std::optional<orx::Json> choose_from_menu(const std::vector<MenuEntry>& entries, std::string_view anchor = {});
+  std::optional<QStringList> pick_hide_layers(const QStringList& names, const QStringList& hidden,
+                                              const QString& camera_name, const QHash<QString, int>& depths = {});
+  void expand_visibility_section();
+  bool is_viewport_vis_on() const;
+  void show_viewport_hide_state(const QString& label);
+  bool card_area_has_layout() const;
+  void show_card_area(bool visible);
+  void set_card_area_updates_enabled(bool enabled);
+  void rebuild_card_area(std::string_view view_mode);
+  void remove_list_stretch(std::string_view view_mode);
+  void add_list_stretch(std::string_view view_mode);
+
+  // ---- Camera cards and group hooks ----
+  CameraCard* add_camera_card(const orx::Json& cam, const QString& preview_path, std::string_view view_mode);
+  bool _scene_has_groups() const;
+  virtual QString group_header_label(const QString& group);
+  virtual QString group_color_hex(const QString& group);
+  virtual std::set<QString> collapsed_groups();
+  virtual void _on_camera_group_drop(const orx::Json& cam, const QString& group) {}
+  virtual void _on_camera_set_drop(const orx::Json& cam, const QString& sid) {}
+  virtual void _on_camera_card_multi(const orx::Json& cam, const QString& mode) {}
+  virtual void _multi_plain_pick(const orx::Json& cam) {}
+  virtual std::optional<bool> _multi_state(std::optional<Handle> handle) { return std::nullopt; }
+  GroupHeader* _ensure_group_header(const QString& group, const orx::Json& cam);
+
+  // ---- List order and group header sync ----
+  std::unordered_map<Handle, int> _camera_order() const;
+  QString _group_of_handle(Handle handle) const;
+  int _list_insert_index(int own, bool is_header = false) const;
+  std::optional<int> _card_insert_index(const orx::Json& cam) const;
+  void sync_group_headers();
+  virtual void _on_group_header_toggled(const QString& group) {}
+  virtual void _on_group_batch_toggled(const QString& group, bool checked) {}
+  virtual void _on_group_header_context(QContextMenuEvent* event, const QString& group) {}
+
+  // ---- List scroll, typing, visible cards, search ----
+  void ensure_card_visible(CameraCard* card);
+  int list_scroll() const;
+  bool set_list_scroll(int value, bool clamp = false);
+  bool is_typing_in_dialog();
+  std::vector<Handle> ordered_card_handles() const;
+  std::vector<Handle> visible_card_handles() const;
+  void update_search_visibility(int camera_count);
+  std::string list_filter_mode() const;
+
+  // ---- What the dialog provides (its slots and layout hooks) ----
+  virtual void clear_layout(QLayout* layout) = 0;
+  virtual void _sync_ratio_combo() = 0;
+  virtual void _on_camera_card_picked(const orx::Json& cam) = 0;
+  virtual void _on_camera_card_live(const orx::Json& cam) = 0;
+  virtual void _on_camera_card_context(QContextMenuEvent* event, const orx::Json& cam) = 0;
+  virtual void _on_camera_card_double_clicked(const orx::Json& cam) = 0;
+  virtual void _on_camera_card_check_toggled(const orx::Json& cam, bool state) = 0;
+  virtual void _on_camera_card_action(const QString& action, const orx::Json& cam) = 0;
+  // The controllers (required where used).
+  virtual VisibilityControllerApi* visibility_controller() { return nullptr; }
+  virtual RecipeControllerApi* recipe_controller() { return nullptr; }
+  // Optional layout hooks: the neutral default does nothing.
+  virtual void _refresh_filter_chips() {}
+  virtual void _sync_list_more() {}
+  virtual void _on_batch_action_changed(std::string_view kind) {}
+  virtual void _on_editor_resolution_shown() {}
+  virtual void _update_preview_frame() {}
+  virtual void _sync_recipe_rows() {}
+  virtual void show_detail_tab(int index) {}
+  // The batch box tooltip of the group headers; none where the dialog offers no such text.
+  virtual std::optional<QString> group_batch_tip() { return std::nullopt; }
+
+  // ---- Accessibility host, from the member table ----
+  QWidget* a11y_widget(std::string_view name) const override;
+  std::vector<QWidget*> a11y_widgets(std::string_view name) const override;
+  std::vector<std::int64_t> a11y_camera_handles() const override;
+  std::vector<std::pair<std::int64_t, CameraCard*>> a11y_camera_cards() const override;
+  void a11y_store_tab_order(std::vector<QPointer<QWidget>> order) override { _accessibility_tab_order = std::move(order); }
+  void a11y_store_settings_tab_order(std::vector<QPointer<QWidget>> order) override {
+    _settings_tab_order = std::move(order);
+  }
+
+  // ---- Members the operations create on first use ----
+  std::function<void()> _status_link_run;
+  orvex_qt::AskingList _orx_asking;
+  std::set<std::optional<Handle>> _save_fail_notified;
+  std::optional<QString> _upd_download_icon;
+  bool _editor_res_is_default = false;
+  double _locked_ratio = 1.0;
+  InsertionMap<QString, QPointer<GroupHeader>> _group_headers;
+  std::optional<std::set<QString>> _collapsed_groups;
+  std::vector<QPointer<QWidget>> _accessibility_tab_order, _settings_tab_order;
+
+ private:
+  [[noreturn]] static void missing(std::string_view name);
+  QLayout* cards_layout() const;
+  void insert_into_cards(QWidget* widget, std::optional<int> index);
+};
+
+// The dialog that holds `child`: the first ancestor (or the widget itself) that is a view.
+LegacyWidgetView* find_view(QWidget* child);
+
+}  // namespace orvex_host

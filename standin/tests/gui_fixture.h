@@ -1,0 +1,40 @@
+// Stand-in tests that also need widgets (the dialog's panels and questions): a QApplication for
+// the test's lifetime (this test executable has none of its own) and a test dialog.
+#pragma once
+
+#include "dialog/testsupport/test_view_dialog.h"
+#include "fixture.h"
+#include "i18n/orvex_i18n.h"
+#include "ui_base/orvex_data.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace standin_test {
+
+class GuiStandinTest : public StandinTest {
+ protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "tests_standin";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) app_ = std::make_unique<QApplication>(argc, argv);
+    StandinTest::SetUp();
+    orvex_i18n::set_lang("en");
+    orvex_data::set_ui_scale_for_tests(1.0);
+    dialog = std::make_unique<dialog_test::TestViewDialog>();
+  }
+  void TearDown() override {
+    dialog.reset();
+    StandinTest::TearDown();
+    app_.reset();
+  }
+
+  std::unique_ptr<dialog_test::TestViewDialog> dialog;
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace standin_test
