@@ -10,9 +10,11 @@
 #include "platform/orx_platform_process.h"
 
 #include <QByteArray>
-#include <QUrl>
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
+#include <filesystem>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -41,7 +43,8 @@ StopHook& stop_hook() {
 
 // Whole file, at most `limit` bytes (more is an error). Throws orx::OSError.
 std::string read_file(const std::string& path, std::int64_t limit, bool own_only) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // O_NONBLOCK: a FIFO planted at the path must not hold the caller; regular files ignore it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) raise_os(errno, path);
   struct Closer {
     int fd;
@@ -69,27 +72,44 @@ std::string read_file(const std::string& path, std::int64_t limit, bool own_only
   return out;
 }
 
-struct Endpoint {
-  long port = 0;
-  std::string token;
-};
-
-// Port and token of the state file; nothing when it names no usable port.
-std::optional<Endpoint> read_state(const std::string& path) {
-  Json state;
-  try {
-    state = orx::loads(orx::valid_utf8(read_file(path, STATE_MAX_, true)));
-  } catch (const std::exception&) {
+// The port of a state record: a whole number or the text of one, within 1..65535.
+std::optional<long> port_of(const Json& state) {
+  const Json port = orx::get(state, "port");
+  long long v = 0;
+  if (port.is_number_integer()) {
+    v = port.get<long long>();
+  } else if (port.is_string()) {
+    const std::string t = orx::py_strip(port.get<std::string>());
+    if (t.empty() || t.size() > 6 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    v = std::stoll(t);
+  } else {
     return std::nullopt;
   }
-  if (!state.is_object()) return std::nullopt;
-  const Json port = orx::get(state, "port");
-  if (!port.is_number_integer() || port.get<long long>() < 1 || port.get<long long>() > 65535) return std::nullopt;
-  Endpoint ep;
-  ep.port = static_cast<long>(port.get<long long>());
+  if (v < 1 || v > 65535) return std::nullopt;
+  return static_cast<long>(v);
+}
+
+// The token as sent: empty when missing, not text or longer than any the bridge makes.
+std::string token_of(const Json& state) {
   const Json token = orx::get(state, "token");
-  if (token.is_string() && token.get_ref<const std::string&>().size() <= 4096) ep.token = token.get<std::string>();
-  return ep;
+  if (!token.is_string() || token.get_ref<const std::string&>().size() > TOKEN_MAX_) return "";
+  return token.get<std::string>();
+}
+
+// A whole number of a reply (pid, error_status); nothing for fractions, NaN, infinities
+// and numbers beyond the 64-bit range.
+std::optional<long long> whole_of(const Json& v) {
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT64_MAX))
+      return std::nullopt;
+    return v.get<long long>();
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d != std::trunc(d) || d < -9.2e18 || d > 9.2e18) return std::nullopt;
+    return static_cast<long long>(d);
+  }
+  return std::nullopt;
 }
 
 std::string status_word(long status) {
@@ -113,17 +133,25 @@ QuillonError::QuillonError(const std::string& message, std::string code, int sta
     : orx::Error(message), message_(message), code_(std::move(code)), status_(status) {}
 
 std::string default_state_file() {
-  std::string base = orx::platform::known_folders().local_app_data();
   const char sep = orx::platform::path_sep();
-  return base + sep + "VLM_Quillon" + sep + "state.json";
+  const std::string named = orx::py_strip(orx::platform::env("VLM_BRIDGE_STATE").value_or(""));
+  if (!named.empty()) return named + sep + "state.json";
+  const auto folders = orx::platform::known_folders();
+  std::string base = orx::platform::env("LOCALAPPDATA").value_or("");
+  if (base.empty())
+    base = folders.profile() == orx::platform::OsProfile::windows
+               ? folders.home() + sep + "AppData" + sep + "Local"
+               : folders.local_app_data();
+  return base + sep + "Velmar" + sep + "Quillon" + sep + "state.json";
 }
 
 std::string file_to_base64(const std::string& path) {
-  const std::string bytes = read_file(path, -1, false);
-  const auto dot = path.find_last_of('.');
+  const std::string bytes = read_file(path, IMAGE_MAX_, false);
   const auto slash = path.find_last_of("/\\");
-  std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot + 1);
-  ext = orx::py_lower(ext);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto dot = name.find_last_of('.');
+  // ".png" alone is a hidden name, not a suffix
+  const std::string ext = dot == std::string::npos || dot == 0 ? "" : orx::py_lower(name.substr(dot + 1));
   const char* type = ext == "jpg" || ext == "jpeg" ? "jpeg" : ext == "webp" ? "webp" : ext == "gif" ? "gif" : "png";
   const QByteArray b64 = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64();
   return std::string("data:image/") + type + ";base64," + b64.toStdString();
@@ -146,16 +174,26 @@ QuillonClient::QuillonClient(std::optional<std::string> state_file, std::optiona
       auto_start_(auto_start_server),
       timeout_(timeout) {}
 
+Json QuillonClient::read_state() const {
+  try {
+    Json state = orx::loads(read_file(state_file_, STATE_MAX_, true));
+    return state;
+  } catch (const std::exception&) {
+    return Json::object();
+  }
+}
+
 Json QuillonClient::_request(const std::string& method, const std::string& path, const Json& payload,
                              std::optional<double> timeout) const {
-  const auto ep = read_state(state_file_);
-  if (!ep) throw QuillonError("bridge state file names no port: " + state_file_, "offline", 0);
-  std::string verb = orx::py_lower(method);
+  const Json state = read_state();
+  const auto port = port_of(state);
+  if (!port) throw QuillonError("VLM Quillon chưa chạy (không có state.json).", "offline", 0);
+  std::string verb = method;
   for (char& c : verb) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::string url = "http://127.0.0.1:" + std::to_string(ep->port) + path;
+  const std::string url = "http://127.0.0.1:" + std::to_string(*port) + path;
 
   std::vector<std::pair<std::string, std::string>> headers{{"Accept", "application/json"},
-                                                          {"X-VLM-Token", ep->token}};
+                                                          {TOKEN_HEADER, token_of(state)}};
   orx::platform::HttpRequest req{verb, url, std::nullopt};
   if (!payload.is_null()) {
     orx::DumpOpts opts;
@@ -171,9 +209,11 @@ Json QuillonClient::_request(const std::string& method, const std::string& path,
     stop_flag = h.flag;
     on_stop = h.on_stop;
   }
-  auto policy = orx::platform::bridge_policy(timeout.value_or(timeout_), std::move(headers), stop_flag);
-
+  const double limit = timeout && *timeout != 0 ? *timeout : timeout_;
+  auto policy = orx::platform::bridge_policy(limit, std::move(headers), stop_flag);
   policy.max_body = REPLY_MAX_;
+  policy.budget_s = limit;  // a bridge that trickles bytes cannot hold the caller past its time-out
+
   std::string body;
   bool oversize = false;
   long status = 0;
@@ -183,69 +223,90 @@ Json QuillonClient::_request(const std::string& method, const std::string& path,
     oversize = true;
     status = e.status();
   } catch (const orx::platform::TransportError& e) {
-    if (e.kind() == orx::platform::TransportError::Kind::stopped) {
-      if (on_stop) (*on_stop)();
-      throw QuillonError("request stopped: " + url, "offline", 0);
-    }
-    throw QuillonError(std::string(e.what()) + " (" + url + ")", "offline", 0);
+    if (e.kind() == orx::platform::TransportError::Kind::stopped && on_stop) (*on_stop)();
+    throw QuillonError("Không kết nối được VLM Quillon (" + url + "): " + e.what(), "offline", 0);
   }
   // An oversize 2xx is refused as a whole; an oversize error answer is read from its start.
   const std::string text = orx::valid_utf8(body);
   if (status >= 200 && status <= 299 && !oversize) {
-    if (orx::py_strip(text).empty()) return Json::object();
+    if (text.empty()) return Json::object();
     return orx::loads(text);  // not JSON: a plain failure, not the bridge's refusal
   }
   if (status >= 200 && status <= 299)
-    throw orx::ValueError("bridge reply larger than " + std::to_string(REPLY_MAX_) + " bytes");
+    throw QuillonError("HTTP " + std::to_string(status) + ": reply larger than " + std::to_string(REPLY_MAX_) +
+                           " bytes",
+                       "provider_error", static_cast<int>(status));
 
-  std::string code;
-  std::string detail;
+  // Any other status (a redirect too: it is never followed) is the bridge's refusal.
+  std::string code = "provider_error";
+  std::string detail = text;
   try {
     const Json reply = orx::loads(text);
     if (reply.is_object()) {
-      const Json c = orx::get(reply, "code");
-      if (c.is_string()) code = c.get<std::string>();
-      for (const char* key : {"error", "detail", "message"}) {
-        const Json d = orx::get(reply, key);
-        if (d.is_string() && !d.get_ref<const std::string&>().empty()) {
-          detail = d.get<std::string>();
-          break;
-        }
+      if (reply.contains("detail")) {
+        const Json& d = reply["detail"];
+        detail = d.is_string() ? d.get<std::string>() : orx::dumps(d);
       }
+      const Json c = orx::get(reply, "code");
+      if (orx::truthy(c)) code = c.is_string() ? c.get<std::string>() : orx::dumps(c);
+      else code = status_word(status);
+    } else {
+      code = status_word(status);
     }
   } catch (const std::exception&) {
-    // not JSON: the text itself explains
+    // not JSON: the text itself explains, and the status gives no word
   }
-  if (detail.empty()) detail = text;
-  if (code.empty()) code = status_word(status);
-  throw QuillonError("HTTP " + std::to_string(status) + ": " + orx::cp_left(detail, 300), orx::cp_left(code, 64),
+  throw QuillonError("HTTP " + std::to_string(status) + ": " + detail, orx::cp_left(code, 64),
                      static_cast<int>(status));
 }
 
 bool QuillonClient::is_server_alive() const {
+  Json st;
   try {
-    const Json st = _request("GET", "/status", nullptr, 3.0);
-    return orx::truthy(orx::get(st, "pid"));
+    st = _request("GET", "/status", nullptr, 3.0);
   } catch (const QuillonError&) {
     return false;
   }
+  if (!orx::truthy(orx::get(st, "pid"))) return false;
+  // Another program on a port the bridge once had is not the bridge.
+  const Json named = orx::get(read_state(), "pid");
+  if (named.is_null()) return true;
+  const auto want = whole_of(named);
+  const auto got = whole_of(st["pid"]);
+  return want && got && *want == *got;
 }
 
 Json QuillonClient::get_status() const { return _request("GET", "/status", nullptr, 5.0); }
 
+bool QuillonClient::start_background_server(double wait_timeout) const {
+  if (is_server_alive()) return true;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path dir(bridge_dir_);
+  const fs::path script = dir / "main.py";
+  if (bridge_dir_.empty() || !fs::is_regular_file(script, ec))
+    throw QuillonError("Không thấy main.py của bridge: " + bridge_dir_, "offline", 0);
+  if (python_.empty() || !fs::is_regular_file(python_, ec))
+    throw QuillonError("Chưa có Python để chạy bridge: " + python_, "offline", 0);
+  const fs::path windowless = fs::path(python_).parent_path() / "pythonw.exe";
+  orx::platform::SpawnCall call;
+  call.argv = {fs::is_regular_file(windowless, ec) ? windowless.string() : python_, script.string()};
+  call.cwd = bridge_dir_;
+  call.env = orx::platform::process_environment();
+  call.win_flags = orx::platform::os_profile() == orx::platform::OsProfile::windows ? CREATE_NO_WINDOW : 0;
+  (starter ? *starter : orx::platform::system_process_starter()).spawn_detached(call);
+  const double until = clock() + wait_timeout;
+  while (clock() < until) {
+    if (is_server_alive()) return true;
+    sleep(0.5);
+  }
+  return is_server_alive();
+}
+
 Json QuillonClient::ensure_ready(double wait_ready_timeout) const {
   if (!is_server_alive()) {
-    if (!auto_start_) throw QuillonError("bridge is not running", "offline", 0);
-    if (bridge_dir_.empty() || python_.empty()) throw QuillonError("no bridge to start", "offline", 0);
-    orx::platform::SpawnCall call;
-    call.argv = {python_, bridge_dir_ + orx::platform::path_sep() + "main.py"};
-    call.cwd = bridge_dir_;
-    call.env = orx::platform::process_environment();
-    try {
-      orx::platform::system_process_starter().spawn_detached(call);
-    } catch (const orx::OSError& e) {
-      throw QuillonError(std::string("cannot start the bridge: ") + e.what(), "offline", 0);
-    }
+    if (!auto_start_) throw QuillonError("VLM Quillon chưa chạy.", "offline", 0);
+    start_background_server(wait_ready_timeout);  // a wait that ran out still reads the status below
   }
   const double until = clock() + wait_ready_timeout;
   Json last = Json::object();
@@ -256,11 +317,18 @@ Json QuillonClient::ensure_ready(double wait_ready_timeout) const {
       sleep(0.5);
       continue;
     }
-    const std::string status = orx::get(last, "status").is_string() ? last["status"].get<std::string>() : "";
-    if (orx::truthy(orx::get(last, "ready")) || (status != "starting" && status != "silent_recovery")) return last;
+    if (orx::get(last, "ready") == Json(true)) return last;
+    const Json status = orx::get(last, "status");
+    if (status != Json("starting") && status != Json("silent_recovery")) return last;
     sleep(0.6);
   }
   return last;
+}
+
+Json QuillonClient::get_logs(long long lines) const {
+  const Json reply = _request("GET", "/logs?lines=" + std::to_string(lines), nullptr, 5.0);
+  const Json got = orx::get(reply, "lines");
+  return got.is_array() ? got : Json::array();
 }
 
 Json QuillonClient::force_login(bool silent, bool clear_cookies) const {
@@ -281,26 +349,80 @@ Json QuillonClient::shutdown_server() const {
 }
 
 Json QuillonClient::get_job(const std::string& job_id) const {
-  const QByteArray id = QUrl::toPercentEncoding(QString::fromStdString(job_id), "/");
+  const QByteArray id = QByteArray::fromStdString(job_id).toPercentEncoding("/");
   return _request("GET", "/jobs/" + id.toStdString(), nullptr, 10.0);
+}
+
+Json QuillonClient::_payload(const std::string& prompt, const PayloadArgs& a) {
+  Json body = Json::object();
+  body["prompt"] = prompt;
+  body["quality"] = a.quality;
+  body["output_format"] = a.output_format;
+  body["return_base64"] = a.return_base64;
+  body["allow_upscale"] = a.allow_upscale;
+  if (a.remove_logo) body["remove_logo"] = true;
+  if (a.images) body["images"] = *a.images;
+  if (a.images_base64) body["images_base64"] = *a.images_base64;
+  if (!a.session_id.empty()) body["session_id"] = a.session_id;
+  if (orx::truthy(a.chat_metadata)) body["chat_metadata"] = a.chat_metadata;
+  if (!a.output_dir.empty()) body["output_dir"] = a.output_dir;
+  if (!a.filename_prefix.empty()) body["filename_prefix"] = a.filename_prefix;
+  if (!a.model.empty()) body["model"] = a.model;
+  return body;
 }
 
 Json QuillonClient::submit_job(const std::string& prompt, const std::vector<std::string>& images_base64,
                                const std::string& output_dir, const std::string& quality,
                                const std::string& output_format, const std::string& filename_prefix,
                                bool allow_upscale, bool remove_logo) const {
+  PayloadArgs a;
+  a.images_base64 = images_base64;
+  a.output_dir = output_dir;
+  a.quality = quality;
+  a.output_format = output_format;
+  a.filename_prefix = filename_prefix;
+  a.allow_upscale = allow_upscale;
+  a.remove_logo = remove_logo;
+  return submit_job(prompt, a);
+}
+
+Json QuillonClient::submit_job(const std::string& prompt, const PayloadArgs& args) const {
+  return _request("POST", "/jobs/generate", _payload(prompt, args), 15.0);
+}
+
+Json QuillonClient::generate(const std::string& prompt, const PayloadArgs& args) const {
+  ensure_ready();
+  return _request("POST", "/generate-image", _payload(prompt, args), timeout_);
+}
+
+Json QuillonClient::wait_for_job(const std::string& job_id, double poll_interval) const {
+  const double deadline = clock() + timeout_;
+  while (clock() < deadline) {
+    const Json job = get_job(job_id);
+    const Json status = orx::get(job, "status");
+    if (status == Json("succeeded")) {
+      const Json result = orx::get(job, "result");
+      return orx::truthy(result) ? result : job;
+    }
+    if (status == Json("failed")) {
+      const Json err = orx::get(job, "error");
+      const Json code = orx::get(job, "error_code");
+      const auto st = whole_of(orx::get(job, "error_status"));
+      const bool fits = st && *st >= INT32_MIN && *st <= INT32_MAX;
+      throw QuillonError(orx::truthy(err) ? (err.is_string() ? err.get<std::string>() : orx::dumps(err)) : "Job thất bại.",
+                         orx::truthy(code) ? (code.is_string() ? code.get<std::string>() : orx::dumps(code))
+                                           : "provider_error",
+                         fits ? static_cast<int>(*st) : 0);
+    }
+    sleep(poll_interval);
+  }
+  throw QuillonError("Job " + job_id + " quá thời gian chờ (" + orx::float_repr(timeout_) + "s).", "timeout", 0);
+}
+
+Json QuillonClient::reset_session(const std::string& session_id) const {
   Json body = Json::object();
-  body["prompt"] = prompt;
-  body["quality"] = quality;
-  body["output_format"] = output_format;
-  body["return_base64"] = false;
-  body["allow_upscale"] = allow_upscale;
-  if (remove_logo) body["remove_logo"] = true;
-  body["images_base64"] = Json::array();
-  for (const auto& im : images_base64) body["images_base64"].push_back(im);
-  if (!output_dir.empty()) body["output_dir"] = output_dir;
-  if (!filename_prefix.empty()) body["filename_prefix"] = filename_prefix;
-  return _request("POST", "/jobs/generate", body, 15.0);
+  body["session_id"] = session_id;
+  return _request("POST", "/reset-session", body, 5.0);
 }
 
 }  // namespace orvex_bridgeclient

@@ -9,6 +9,7 @@
 
 #include "core/orx_error.h"
 #include "core/orx_json.h"
+#include "platform/orx_platform_process.h"
 
 #include <atomic>
 #include <functional>
@@ -40,14 +41,38 @@ class QuillonError : public orx::Error {
 
 inline constexpr std::size_t REPLY_MAX_ = 1024 * 1024;    // bytes of a reply that are read
 inline constexpr std::int64_t STATE_MAX_ = 64 * 1024;     // bytes of a state file
+inline constexpr std::size_t TOKEN_MAX_ = 256;            // a longer token reads as none
+inline constexpr std::int64_t IMAGE_MAX_ = 64LL * 1024 * 1024;  // bytes of an uploaded image
+inline constexpr const char* TOKEN_HEADER = "X-VLM-Token";
+inline constexpr unsigned CREATE_NO_WINDOW = 0x08000000;
 
-// Where the bridge writes its state file unless told otherwise:
-// LOCALAPPDATA (its stand-in on Linux) / VLM_Quillon / state.json.
+// Where the bridge writes its state file: the folder VLM_BRIDGE_STATE names (white space
+// stripped), else LOCALAPPDATA (home/AppData/Local on Windows when unset; the platform's
+// stand-in on Linux) / Velmar / Quillon, joined with "state.json".
 std::string default_state_file();
 
-// "data:image/<type>;base64,<bytes>": "jpeg" for .jpg/.jpeg, "webp", "gif", else "png".
-// Throws orx::OSError when the file cannot be read.
+// "data:image/<type>;base64,<bytes>": "jpeg" for .jpg/.jpeg, "webp", "gif", else "png"
+// (by the name's last suffix; a leading dot is no suffix). Throws orx::OSError when the
+// file cannot be read or is larger than IMAGE_MAX_ (EFBIG).
 std::string file_to_base64(const std::string& path);
+
+// The optional inputs of an image job's body, in the order the bridge documents them.
+// `images`: paths as text; `images_base64`: data URLs. Absent lists are left out of the
+// body; empty texts and an empty `chat_metadata` are left out too.
+struct PayloadArgs {
+  std::optional<std::vector<std::string>> images;
+  std::optional<std::vector<std::string>> images_base64;
+  std::string session_id;
+  Json chat_metadata = nullptr;
+  std::string output_dir;
+  std::string quality = "2k";
+  std::string output_format = "png";
+  std::string filename_prefix;
+  bool return_base64 = false;
+  std::string model;
+  bool allow_upscale = true;
+  bool remove_logo = false;
+};
 
 // A way out of requests at shutdown: while `flag` reads true, transfers end and `on_stop`
 // is called (it is expected to throw the caller's own stop failure). Installed once by the
@@ -61,18 +86,30 @@ class QuillonClient {
                          std::optional<std::string> python = std::nullopt, bool auto_start_server = true,
                          double timeout = 240.0);
 
+  // The state file's JSON value, or an empty record when it cannot be trusted or read
+  // (missing, a link, not a regular file, someone else's or writable by others, over
+  // STATE_MAX_, not UTF-8, not JSON).
+  Json read_state() const;
+
   // One request; `payload` null sends no body, an object (even empty) sends it as UTF-8
-  // JSON. Returns the reply's JSON ({} for an empty 2xx body). Throws QuillonError; a 2xx
-  // reply that is not JSON or is larger than REPLY_MAX_ throws orx::ValueError.
+  // JSON. `timeout` absent or 0: the client's. Returns the reply's JSON ({} for an empty
+  // 2xx body). Throws QuillonError (a reply over REPLY_MAX_ is "provider_error"); a 2xx
+  // reply that is not JSON throws the JSON reader's error.
   Json _request(const std::string& method, const std::string& path, const Json& payload = nullptr,
                 std::optional<double> timeout = std::nullopt) const;
 
-  bool is_server_alive() const;  // GET /status, 3 s: a non-empty pid
-  Json get_status() const;       // GET /status, 5 s
+  // GET /status, 3 s: a non-empty pid, equal to the state file's pid when it names one.
+  bool is_server_alive() const;
+  Json get_status() const;  // GET /status, 5 s
+  // Starts the bridge (its windowless interpreter when there is one) unless it answers,
+  // then waits up to `wait_timeout` seconds for it to answer. Throws QuillonError
+  // "offline" when main.py or the interpreter is missing; a refused start passes through.
+  bool start_background_server(double wait_timeout = 30.0) const;
   // Starts the bridge when it does not answer (only with auto_start_server), then polls
   // the status until it is ready or no longer starting, for at most `wait_ready_timeout`
   // seconds; the last record read (empty when none).
   Json ensure_ready(double wait_ready_timeout = 25.0) const;
+  Json get_logs(long long lines = 80) const;  // the reply's "lines"; [] when it has none
   Json force_login(bool silent = false, bool clear_cookies = false) const;
   Json shutdown_server() const;                      // {"success": true} when it fails
   Json get_job(const std::string& job_id) const;     // GET /jobs/<id percent-encoded>, 10 s
@@ -80,6 +117,15 @@ class QuillonClient {
                   const std::string& output_dir = "", const std::string& quality = "2k",
                   const std::string& output_format = "png", const std::string& filename_prefix = "",
                   bool allow_upscale = true, bool remove_logo = false) const;
+  Json submit_job(const std::string& prompt, const PayloadArgs& args) const;  // POST /jobs/generate, 15 s
+  // ensure_ready, then POST /generate-image with the client's time-out.
+  Json generate(const std::string& prompt, const PayloadArgs& args = {}) const;
+  // Polls the job until it ends or the client's time-out passes: its `result` (the whole
+  // record when that is empty); a failed job or the time-out throws QuillonError.
+  Json wait_for_job(const std::string& job_id, double poll_interval = 1.5) const;
+  Json reset_session(const std::string& session_id) const;  // POST /reset-session, 5 s
+
+  static Json _payload(const std::string& prompt, const PayloadArgs& args = {});
 
   const std::string& state_file() const noexcept { return state_file_; }
   const std::string& bridge_dir() const noexcept { return bridge_dir_; }
@@ -87,9 +133,11 @@ class QuillonClient {
   bool auto_start_server() const noexcept { return auto_start_; }
   double timeout() const noexcept { return timeout_; }
 
-  // Waits of `ensure_ready` (monotonic seconds and a pause); tests put their own.
+  // Waits (monotonic seconds and a pause) and the starter of the bridge process; tests
+  // put their own. A null starter is the system's.
   std::function<double()> clock;
   std::function<void(double)> sleep;
+  orx::platform::ProcessStarter* starter = nullptr;
 
  private:
   std::string state_file_;

@@ -14,6 +14,7 @@
 #include "app/batch_cli.h"
 #include "app/ai_progress_preview.h"
 #include "app/card_gallery.h"
+#include "standin/host_look.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 #include "standin/standin.h"
@@ -371,6 +372,9 @@ class MainWindow : public QMainWindow {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Orvex host stand-in");
+  // The host's windows are dark and the plug-in's windows inherit its palette.
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setPalette(standin::host_palette());
   const Options opts = parse(QApplication::arguments());
 
   // The stand-in is the host: registered before any plug-in module loads.

@@ -265,8 +265,13 @@ void host_rows(bool heavy) {
   const double native_s = seconds_of([&] {
     for (const Ray& r : rays) benchmark::DoNotOptimize(probe.first(r.o, r.d, MAX_MM, true));
   });
+  // The box index as `first` calls it: into one kept buffer.
+  std::vector<std::pair<double, int>> reached;
   const double index_s = seconds_of([&] {
-    for (const Ray& r : rays) benchmark::DoNotOptimize(probe.index->reached(r.o, r.d, MAX_MM));
+    for (const Ray& r : rays) {
+      probe.index->reached(r.o, r.d, MAX_MM, reached);
+      benchmark::DoNotOptimize(reached.data());
+    }
   });
   const double native_ns = native_s * 1e9 / RAYS, index_ns = index_s * 1e9 / RAYS;
   std::printf("  MaxProbe.first, native grids   %7.0f ns/ray (box index %.0f + grids and probe %.0f); grid builds %.1f ms\n",

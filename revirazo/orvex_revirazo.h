@@ -490,9 +490,24 @@ class BoxIndex {
   }
 
  private:
+  // For oblique rays: a second tree over every finite box, split by surface area, with each
+  // node's children gathered up to four at a time and their bounds laid out axis by axis, so
+  // that four boxes go through one branch-free pass.
+  struct Quad {
+    double lo[3][4], hi[3][4];
+    int ref[4];  // leaf: box indices; inner: child quads
+    int n = 0;
+    bool leaf = false;
+  };
+  std::vector<Quad> quads_;     // over every finite box, big ones too
+  std::vector<int> big_loose_;  // the big boxes that are not finite, input order
+
   int _build(std::vector<int> ids);
+  int _quad(const std::vector<Node>& tree, const std::vector<int>& ids, int node);
   template <class Test>
   void _collect(std::vector<std::pair<double, int>>& out, Test&& test) const;
+  template <class Slab>
+  void _collect_quads(std::vector<std::pair<double, int>>& out, const Slab& slab) const;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -36,6 +36,16 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
   // Every candidate's face count is read before the first ray test.
   for (const auto& [t, k] : cands) _faces(*list[static_cast<std::size_t>(k)]);
 
+  // A slot filled in the current cache generation with a live grid is used as it stands; any
+  // other goes through `_grid`. The cache is freed only between calls, so the generation is
+  // read once per call, and the slot keeps the grid alive while the candidate is tested.
+  const long long generation = grid_generation();
+  const auto grid_of = [&](SceneItem& item) -> RayGrid* {
+    const GridSlot& slot = item.grid;
+    if (slot.state == GridSlot::State::Grid && slot.generation == generation && !slot.grid->freed()) return slot.grid.get();
+    return _grid(item).get();
+  };
+
   const double far = FAR_START_UNITS * mm;
   double limit = max_mm;
   struct Best {
@@ -55,7 +65,7 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
       if (heavy != (pass == 1)) continue;
       if (t > limit) continue;
       if (!keep_target && selected.count(item.handle)) continue;
-      const std::shared_ptr<RayGrid> grid = _grid(item);
+      RayGrid* const grid = grid_of(item);
       if (!grid) continue;
       if (heavy && grid->intersect_segment(start, host_point(origin, u, limit + SEGMENT_MARGIN_MM, mm)) <= 0) continue;
 
@@ -88,7 +98,7 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
   if (!best) return std::nullopt;
 
   SceneItem& item = **best->item;
-  const std::shared_ptr<RayGrid> grid = item.grid.grid;
+  const std::shared_ptr<RayGrid>& grid = item.grid.grid;
   last_item = *best->item;
   std::optional<Vector> normal;
   try {

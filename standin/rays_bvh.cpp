@@ -128,7 +128,7 @@ class Bvh final : public SceneBase {
     Vec3 d;
     if (!unit_direction(dir, d) || !finite(origin)) return {};
     std::vector<Candidate> found;
-    walk_all(origin, d, max_distance, [&](std::uint32_t i, double t) { found.push_back({t, i}); });
+    walk_all(origin, d, max_distance, [&](std::uint32_t leaf, double t) { found.push_back({t, leaf_index_[leaf]}); });
     return hits_from(origin, d, found);
   }
 
@@ -136,10 +136,21 @@ class Bvh final : public SceneBase {
     out.clear();
     Vec3 d;
     if (!unit_direction(dir, d) || !finite(origin)) return;
-    walk_all(origin, d, max_distance, [&](std::uint32_t i, double t) { out.push_back(make_hit(origin, d, Candidate{t, i})); });
+    walk_all(origin, d, max_distance, [&](std::uint32_t leaf, double t) {
+      // make_hit's record, with the unit normal worked out once at build time.
+      const Tri& tri = leaf_[leaf];
+      RayHit& h = out.emplace_back();
+      h.distance = t;
+      h.point = origin + d * t;
+      h.normal = leaf_normal_[leaf];
+      h.node = SceneBase::nodes_[tri.source];
+      h.triangle = tri.triangle;
+    });
   }
 
  private:
+  // Calls found(leaf position, t) for every hit; the leaf position indexes leaf_, leaf_index_
+  // and leaf_normal_.
   template <class Found>
   void walk_all(const Vec3& origin, const Vec3& d, double limit, Found&& found) const {
     if (nodes_.empty()) return;
@@ -155,7 +166,7 @@ class Bvh final : public SceneBase {
       if (n.count > 0) {
         for (std::uint32_t i = n.first, end = n.first + n.count; i < end; ++i) {
           double t;
-          if (hit_tri(leaf_[i], origin, d, t) && t <= limit) found(leaf_index_[i], t);
+          if (hit_tri(leaf_[i], origin, d, t) && t <= limit) found(i, t);
         }
       } else if (top + 2 <= STACK) {
         stack[top++] = n.first;
@@ -182,6 +193,7 @@ class Bvh final : public SceneBase {
     nodes_.reserve(2 * n / LEAF_MAX + 1);
     leaf_.reserve(n);
     leaf_index_.reserve(n);
+    leaf_normal_.reserve(n);
     split(refs, 0, static_cast<std::uint32_t>(n), 0);
   }
 
@@ -205,8 +217,10 @@ class Bvh final : public SceneBase {
       node.first = static_cast<std::uint32_t>(leaf_.size());
       node.count = static_cast<std::uint16_t>(count);
       for (std::uint32_t i = begin; i < end; ++i) {
-        leaf_.push_back(tris_[refs[i].tri]);
+        const Tri& tri = tris_[refs[i].tri];
+        leaf_.push_back(tri);
         leaf_index_.push_back(refs[i].tri);
+        leaf_normal_.push_back(normalize(cross(tri.e1, tri.e2)));
       }
       return self;
     };
@@ -279,6 +293,7 @@ class Bvh final : public SceneBase {
   std::vector<Node> nodes_;
   std::vector<Tri> leaf_;                 // the triangles in leaf order
   std::vector<std::uint32_t> leaf_index_;  // their places in the triangle store (the tie order)
+  std::vector<Vec3> leaf_normal_;          // their unit normals
 };
 
 }  // namespace

@@ -32,7 +32,7 @@ class BridgeProgram : public RunnerTest {
     RunnerTest::SetUp();
     state_ = dir_.path("quillon/state.json");
     scenario_ = dir_.path("scenario.json");
-    ::setenv("VLM_BRIDGE_STATE", state_.c_str(), 1);
+    ::setenv("VLM_BRIDGE_STATE", dir_.path("quillon").c_str(), 1);
     ::setenv("VLM_BRIDGE_SCENARIO", scenario_.c_str(), 1);
     scenario(Json::object());
     put("host_cmd.json", orx::dumps(obj({{"bridge_dir", orx_test::source_path("standin/bridge")},
@@ -133,10 +133,10 @@ TEST_F(BridgeProgram, HostileBridgeTable) {
       // The id goes out as "/jobs/../shutdown", so the bridge answers for that job and stays up.
       {obj({{"job_id", "../shutdown"}}), "done"},
       {obj({{"job_reply", "not_json"}}), "host_error:JSONDecodeError"},
-      {obj({{"job_reply", "big"}}), "host_error:ValueError"},
+      {obj({{"job_reply", "big"}}), "host_error:QuillonError"},
       {obj({{"submit_http", Json::array({500, orx::dumps(obj({{"code", "quota"}, {"error", std::string(1100000, 'e')}}))})}}),
        "flow_error:provider_error"},
-      {obj({{"submit_http", Json::array({429, "slow down"})}}), "quota:quota"},
+      {obj({{"submit_http", Json::array({429, "slow down"})}}), "flow_error:provider_error"},  // plain text: no word
       {obj({{"fail", obj({{"error_code", "provider_error"}, {"error", "Cookies have expired"}})}}),
        "login_required:signed_out"},
       {obj({{"fail", obj({{"error_code", "blocked"}, {"error", std::string(300, 'b')}})}}), "blocked:blocked"},

@@ -135,7 +135,7 @@ TEST_F(RunnerRun, FailureTable) {
       {"stale bridge version", Json::object(),
        [&] { bridge_->status(obj({{"pid", 5}, {"version", "0.2.0"}})); }, "host_error/bridge_version",
        {"bridge_version", "job"}},
-      {"submit quota", Json::object(), [&] { bridge_->on("POST /jobs/generate", {{429, ""}}); }, "quota/quota",
+      {"submit quota", Json::object(), [&] { bridge_->on("POST /jobs/generate", {{429, "{}"}}); }, "quota/quota",
        {"blocked", "job"}},
       {"submit offline", Json::object(),
        [&] { bridge_->on("POST /jobs/generate", {{503, "{\"code\": \"offline\"}"}}); }, "host_error/offline", {"job"}},

@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -27,6 +28,8 @@ struct Reply {
   int status = 200;
   std::string body = "{}";
   double delay_s = 0;  // the bridge thinks this long before it answers
+  std::string location;  // sent as "Location" (a redirect)
+  bool drip = false;     // the body trickles out a byte every 0.2 s, for ever
 };
 inline Reply json_reply(const Json& v, int status = 200) { return {status, orx::dumps(v)}; }
 
@@ -41,6 +44,7 @@ class ScriptedBridge {
         requests_.push_back(key);
         bodies_.push_back(req.body);
         tokens_.push_back(req.get_header_value("X-VLM-Token"));
+        types_.push_back(req.get_header_value("Content-Type"));
         auto it = script_.find(key);
         if (it != script_.end() && !it->second.empty()) {
           r = it->second.front();
@@ -49,6 +53,15 @@ class ScriptedBridge {
       }
       if (r.delay_s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(r.delay_s));
       res.status = r.status;
+      if (!r.location.empty()) res.set_header("Location", r.location);
+      if (r.drip) {
+        res.set_chunked_content_provider("application/json", [this](std::size_t, httplib::DataSink& sink) {
+          if (stopping_) return false;
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          return sink.write(" ", 1);
+        });
+        return;
+      }
       res.set_content(r.body, "application/json");
     };
     server_.Get(R"(.*)", handle);
@@ -59,13 +72,16 @@ class ScriptedBridge {
     write_state(port_);
   }
   ~ScriptedBridge() {
+    stopping_ = true;
     server_.stop();
     thread_.join();
   }
 
-  void write_state(int port, const std::string& token = "tok-123") {
+  // `pid` 0 leaves the pid out, so any /status pid counts as the bridge's.
+  void write_state(int port, const std::string& token = "tok-123", int pid = 0) {
     std::filesystem::create_directories(std::filesystem::path(state_).parent_path());
-    orx_test::write_all(state_, "{\"port\": " + std::to_string(port) + ", \"token\": \"" + token + "\", \"pid\": 4242}");
+    orx_test::write_all(state_, "{\"port\": " + std::to_string(port) + ", \"token\": \"" + token + "\"" +
+                                    (pid ? ", \"pid\": " + std::to_string(pid) : std::string()) + "}");
     ::chmod(state_.c_str(), 0600);
   }
   // Replies for "METHOD target", in turn; the last one repeats.
@@ -86,6 +102,10 @@ class ScriptedBridge {
     std::lock_guard lock(mu_);
     return tokens_;
   }
+  std::vector<std::string> content_types() {
+    std::lock_guard lock(mu_);
+    return types_;
+  }
   int count(const std::string& route) {
     std::lock_guard lock(mu_);
     int n = 0;
@@ -105,7 +125,8 @@ class ScriptedBridge {
   int port_ = 0;
   std::mutex mu_;
   std::map<std::string, std::vector<Reply>> script_;
-  std::vector<std::string> requests_, bodies_, tokens_;
+  std::vector<std::string> requests_, bodies_, tokens_, types_;
+  std::atomic<bool> stopping_{false};
 };
 
 // A clock that moves only when the code under test sleeps.

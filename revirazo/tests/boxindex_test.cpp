@@ -173,5 +173,61 @@ TEST(BoxIndex, AgreesWithBruteForceOnRandomRaysAndBoxes) {
   EXPECT_GT(total, 10000u);
 }
 
+// Oblique rays along lattice diagonals pass exactly through box edges and corners, where a
+// four-at-a-time walk could round differently from the one-box test.
+TEST(BoxIndex, AgreesWithBruteForceWhereDiagonalRaysGrazeEdgesAndCorners) {
+  std::vector<Box> boxes;
+  for (int x = 0; x < 6; ++x)
+    for (int y = 0; y < 6; ++y)
+      for (int z = 0; z < 3; ++z) {
+        const Vector lo{x * 100.0, y * 100.0, z * 100.0};
+        boxes.push_back({lo, {lo.x + 50.0 + x * 10.0, lo.y + 100.0, lo.z + 50.0}});
+      }
+  boxes.push_back({{-100, -100, -100}, {4000, 700, 400}});  // a big one, outside the tree
+  const BoxIndex index(boxes);
+  ASSERT_EQ(index.big.size(), 1u);
+  const std::vector<Vector> dirs = {{1, 1, 1}, {1, 1, 0.5}, {-1, 1, 2}, {3, -2, 1}, {1, 1e-9, 1}, {-1, -1, -1}};
+  int rays = 0;
+  std::size_t total = 0;
+  for (int ox = -1; ox <= 6; ++ox)
+    for (int oy = -1; oy <= 6; ++oy)
+      for (const Vector& d : dirs)
+        for (const double lim : {150.0, 1e6}) {
+          const Vector o{ox * 50.0, oy * 100.0, 50.0};
+          Reached want;
+          for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+            const double t = slab_entry(boxes[static_cast<std::size_t>(i)], o, d, lim);
+            if (t >= 0) want.push_back({t, i});
+          }
+          std::sort(want.begin(), want.end());
+          ASSERT_EQ(index.reached(o, d, lim), want) << "ray " << rays;
+          ++rays;
+          total += want.size();
+        }
+  EXPECT_GT(total, 2000u);
+}
+
+// Boxes nested one in the next, and many identical boxes, make the surface-area split lopsided
+// or useless: the tree must still stay shallow enough to walk and find every box.
+TEST(BoxIndex, AgreesWithBruteForceOnNestedAndIdenticalBoxes) {
+  std::vector<Box> boxes;
+  for (int i = 0; i < 600; ++i) boxes.push_back({{-1.0 * i, -0.5 * i, -2.0 * i}, {1.0 * i + 1, 0.5 * i + 1, 1.0 * i + 1}});
+  for (int i = 0; i < 200; ++i) boxes.push_back({{700, 700, 700}, {710, 710, 710}});
+  const BoxIndex index(boxes, 1e9);
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> pos(-800, 800), unit_d(-1, 1);
+  for (int r = 0; r < 300; ++r) {
+    const Vector o{pos(rng), pos(rng), pos(rng)};
+    const Vector d = r % 2 ? Vector{unit_d(rng), unit_d(rng), unit_d(rng)} : sub({705, 705, 705}, o);
+    Reached want;
+    for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+      const double t = slab_entry(boxes[static_cast<std::size_t>(i)], o, d, 5000);
+      if (t >= 0) want.push_back({t, i});
+    }
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(index.reached(o, d, 5000), want) << "ray " << r;
+  }
+}
+
 }  // namespace
 }  // namespace orvex_revirazo

@@ -2,7 +2,7 @@
 
 The plug-in starts it as "<python> main.py" in its folder. It binds 127.0.0.1 on a free
 port, and once it listens writes its state file (port, token, pid; mode 0600, written to a
-temporary name and renamed) to the path in VLM_BRIDGE_STATE. Every request must carry the
+temporary name and renamed) as "state.json" in the folder VLM_BRIDGE_STATE names. Every request must carry the
 token in "X-VLM-Token" (compared in constant time), else 401.
 
 Requests: GET /status, POST /jobs/generate, GET /jobs/<id>, GET /jobs?limit=50,
@@ -222,9 +222,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 def main():
     global SERVER
-    state = os.environ.get("VLM_BRIDGE_STATE", "")
-    if not state:
-        sys.exit("VLM_BRIDGE_STATE names no state file")
+    folder = os.environ.get("VLM_BRIDGE_STATE", "").strip()
+    if not folder:
+        sys.exit("VLM_BRIDGE_STATE names no state folder")
+    state = os.path.join(folder, "state.json")
     SERVER = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     SERVER.daemon_threads = True
     os.makedirs(os.path.dirname(state) or ".", exist_ok=True)

@@ -5,6 +5,7 @@
 #include "dialog/testsupport/test_view_dialog.h"
 #include "fixture.h"
 #include "i18n/orvex_i18n.h"
+#include "standin/host_look.h"
 #include "ui_base/orvex_data.h"
 
 #include <QApplication>
@@ -19,7 +20,12 @@ class GuiStandinTest : public StandinTest {
     static int argc = 1;
     static char name[] = "tests_standin";
     static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) app_ = std::make_unique<QApplication>(argc, argv);
+    if (QCoreApplication::instance() == nullptr) {
+      app_ = std::make_unique<QApplication>(argc, argv);
+      // The host's look, so the pictures show the plug-in's windows as they appear there.
+      QApplication::setStyle(QStringLiteral("Fusion"));
+      QApplication::setPalette(standin::host_palette());
+    }
     StandinTest::SetUp();
     orvex_i18n::set_lang("en");
     orvex_data::set_ui_scale_for_tests(1.0);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace standin {
 namespace {
@@ -190,9 +191,22 @@ TEST(RayGrid, AgreesWithBruteForceOnRandomRays) {
           EXPECT_EQ(ra[i].distance, ga[i].distance);
           EXPECT_EQ(ra[i].triangle, ga[i].triangle);
         }
-        // The buffer form finds the same hits, in any order.
+        // The buffer form finds the same hit records, in any order.
         grid->collect(o, d, RAY_NO_LIMIT, buffer);
         ASSERT_EQ(buffer.size(), ra.size()) << "ray " << r;
+        const auto order = [](const RayHit& x, const RayHit& y) {
+          return std::tie(x.distance, x.node, x.triangle) < std::tie(y.distance, y.node, y.triangle);
+        };
+        std::vector<RayHit> want = brute->intersect_all(o, d);
+        std::sort(want.begin(), want.end(), order);
+        std::sort(buffer.begin(), buffer.end(), order);
+        for (std::size_t i = 0; i < want.size(); ++i) {
+          EXPECT_EQ(want[i].distance, buffer[i].distance) << "ray " << r;
+          EXPECT_EQ(want[i].node, buffer[i].node) << "ray " << r;
+          EXPECT_EQ(want[i].triangle, buffer[i].triangle) << "ray " << r;
+          EXPECT_EQ(want[i].normal, buffer[i].normal) << "ray " << r;
+          EXPECT_EQ(want[i].point, buffer[i].point) << "ray " << r;
+        }
       }
     }
     EXPECT_GT(hits, 600);  // the fixture is not mostly empty space
