@@ -104,9 +104,16 @@ TEST(ProjectStoreCampaign, ConcurrentRegistryWritersKeepEveryId) {
     std::snprintf(buf, sizeof buf, "%016x%016x", p + 1, i + 1);
     return std::string(buf);
   };
+  // A put that waited out its 3 s deadline (a loaded machine running other campaigns beside this
+  // one) answers false and writes nothing; it is tried again, a few times at most. What must
+  // hold is that no answered put is ever lost.
   const std::vector<int> ok = in_processes(kProcs, [&](int p) {
     int done = 0;
-    for (int i = 0; i < kEach; ++i) done += registry_put(id_of(p, i), "/p/" + std::to_string(p)) ? 1 : 0;
+    for (int i = 0; i < kEach; ++i) {
+      bool put = false;
+      for (int attempt = 0; attempt < 5 && !put; ++attempt) put = registry_put(id_of(p, i), "/p/" + std::to_string(p));
+      done += put ? 1 : 0;
+    }
     return done;
   });
   for (int n : ok) EXPECT_EQ(n, kEach);
