@@ -27,14 +27,7 @@ std::string default_prompt_start(QueuePanel* panel, const std::optional<Json>& c
 
 // The failure's kind and message on one line, for error lines.
 std::string one_line(const std::exception& e) {
-  std::string text = orx::type_name_of(e) + ": " + orx::message_chain(e);
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (text[i] == '\n' || text[i] == '\r') out += " | ";
-    else out += text[i];
-  }
-  return out;
+  return orx::one_line_report(e);
 }
 
 std::string text_of_member(const Json& table, const std::string& key) {

@@ -219,16 +219,7 @@ void ProgressStrip::_lock_heights() noexcept {
 }
 
 std::string one_line(const std::exception& e) {
-  std::string report = orx::type_name_of(e) + ": " + orx::message_chain(e);
-  std::string out;
-  for (std::size_t i = 0; i < report.size(); ++i) {
-    if (report[i] == '\r' && i + 1 < report.size() && report[i + 1] == '\n') continue;
-    if (report[i] == '\n' || report[i] == '\r')
-      out += " | ";
-    else
-      out += report[i];
-  }
-  return out;
+  return orx::one_line_report(e);
 }
 
 }  // namespace orvex_aiprogress_ui

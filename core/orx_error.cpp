@@ -37,4 +37,15 @@ std::string message_chain(const std::exception& e) {
   return out;
 }
 
+std::string one_line_report(const std::exception& e) {
+  const std::string text = type_name_of(e) + ": " + message_chain(e);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' || text[i] == '\r') out += " | ";
+    else out += text[i];
+  }
+  return out;
+}
+
 }  // namespace orx

@@ -56,4 +56,8 @@ bool is_not_found_error(const std::exception& e);
 // Message of an exception and of its nested causes, on one line.
 std::string message_chain(const std::exception& e);
 
+// "Type: message" of an exception for an error line, each line break in it (CR LF, CR or LF)
+// shown as " | ", so one failure is always one log line.
+std::string one_line_report(const std::exception& e);
+
 }  // namespace orx

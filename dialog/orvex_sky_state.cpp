@@ -73,14 +73,7 @@ void _reset_state() {
 bool truth(const HostValue& v) { return orx::host_truth(v); }
 
 std::string fold(const std::exception& e) {
-  std::string text = orx::type_name_of(e) + ": " + orx::message_chain(e);
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (text[i] == '\n' || text[i] == '\r') out += " | ";
-    else out += text[i];
-  }
-  return out;
+  return orx::one_line_report(e);
 }
 
 HostValue current_renderer() { return rt.get("renderers").get("current"); }

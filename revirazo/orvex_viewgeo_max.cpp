@@ -43,14 +43,7 @@ long long nearest(double x) {
 
 // The failure as a traceback folded onto one line.
 std::string traceback(const std::exception& e) {
-  std::string t = orx::type_name_of(e) + ": " + orx::message_chain(e);
-  std::string out;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
-    if (t[i] == '\n' || t[i] == '\r') out += " | ";
-    else out += t[i];
-  }
-  return out;
+  return orx::one_line_report(e);
 }
 
 // Step 1 of both readers: no `geometry` (a missing attribute or no value) means no scene to
