@@ -428,6 +428,13 @@ class DialogLayoutMixin : public orvex_post_ui::PanelLayoutHost {
   virtual void _on_guide_changed(int index) = 0;
   virtual void _on_align_combo_changed(int index) = 0;
 
+  // ---- Needs: the camera editor controller ----
+  // Its lens-shift operations, reached through the dialog's `camera_editor_controller` when
+  // called (with the dialog as host); false when the dialog holds no such controller.
+  virtual bool camera_editor_fix_shift_cameras(bool everything) = 0;
+  virtual bool camera_editor_ignore_shift_fix() = 0;
+  virtual bool camera_editor_refresh_shift_fix() = 0;
+
   // ---- Needs: camera groups ----
   virtual void _show_group_filter_menu() = 0;
 
