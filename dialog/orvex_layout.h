@@ -98,6 +98,7 @@ class ResizeHook_ : public QObject {  // _ResizeHook
  public:
   ResizeHook_(QWidget* widget, QObject* owner, std::function<void()> call);
   bool eventFilter(QObject* obj, QEvent* event) noexcept override;
+  QObject* owner() const { return owner_; }
 
   std::function<void()> _call;
 
@@ -343,8 +344,9 @@ class DialogLayoutMixin : public orvex_post_ui::PanelLayoutHost {
   QWidget* _take_unplaced(std::string_view name);
   // Keeps a widget made without a parent until `_take_unplaced(name)`; returns it.
   QWidget* _keep_unplaced(std::string_view name, std::unique_ptr<QWidget> widget);
-  // The dialog stops being the event filter of the widgets the builders gave it. The dialog's
-  // destructor calls it first, before any of its parts goes.
+  // The dialog stops being the event filter of the widgets the builders gave it, and its resize
+  // hooks stop calling back. The dialog's destructor calls it first, before any of its parts
+  // goes, so that no event delivered while its widgets are torn down reaches a dead part.
   void _remove_dialog_filters();
 
   // ---- State of the panels ----

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 
 namespace layout_test {
@@ -214,12 +215,32 @@ TEST_F(LayoutDetailTest, TearingDownWithResizesPendingReachesNoDeadHandler) {
   d->resize(900, 700);
   d->show();
   QApplication::processEvents();
-  QWidget* chips = w("_filter_row_widget");
-  d->resize(400, 600);  // resizes of the watched rows are posted, not yet delivered
-  chips->resize(120, 40);
+  EXPECT_NE(d->take_calls(), Names{});  // the rows' resizes reached the dialog's filter
+  // A hooked widget that outlives the dialog, its callback reaching into the dialog.
+  auto outside = std::make_unique<QWidget>();
+  LayoutHost* host = d.get();
+  new orvex_layout::ResizeHook_(outside.get(), host, [host] { host->_reflow_list_bar(); });
+  auto inside = new QWidget(d.get());
+  QPointer<QObject> inner_hook = new orvex_layout::ResizeHook_(inside, host, [host] { host->_reflow_list_bar(); });
+  d->resize(400, 600);  // layout requests and resizes are left pending
+  w("_filter_row_widget")->resize(120, 40);
   d.reset();
+  EXPECT_TRUE(inner_hook.isNull());
+  outside->resize(50, 50);
+  outside->show();
   QApplication::processEvents();
-  SUCCEED();
+  SUCCEED();  // run under valgrind or ASan: no access to the dead dialog
+}
+
+TEST_F(LayoutDetailTest, TheDialogLetsGoOfItsRowsAndHooksBeforeItsPartsGo) {
+  build();
+  auto* hook = new orvex_layout::ResizeHook_(w("btn_settings"), d.get(), [] {});
+  d->_remove_dialog_filters();
+  EXPECT_FALSE(static_cast<bool>(hook->_call));
+  QResizeEvent resize(QSize(10, 10), QSize(20, 20));
+  QApplication::sendEvent(w("_list_bar_widget"), &resize);
+  QApplication::sendEvent(w("_filter_row_widget"), &resize);
+  EXPECT_EQ(d->take_calls(), Names{});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ui_base/orvex_data.h"
 #include "widgets/orvex_widgets.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -83,6 +84,14 @@ std::vector<QWidget*> LayoutHost::a11y_widgets(std::string_view name) const {
   for (const auto& [key, chip] : _filter_buttons)
     if (chip) out.push_back(chip);
   return out;
+}
+
+bool LayoutHost::eventFilter(QObject* obj, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    if (obj == member("_filter_row_widget")) _reflow_filter_row();
+    else if (obj == member("_list_bar_widget")) _reflow_list_bar();
+  }
+  return QDialog::eventFilter(obj, event);
 }
 
 // ---- Layout operations the builders connect ----

@@ -62,6 +62,8 @@ class LayoutHost : public QDialog,
     return AdaptiveDensityMixin::_apply_square_role(button, role);
   }
   std::vector<QWidget*> a11y_widgets(std::string_view name) const override;
+  // As the dialog's: a resize of the chip row or the list bar refits it.
+  bool eventFilter(QObject* obj, QEvent* event) override;
 
   // ---- Layout operations the builders connect: recorded, then run ----
   void _sync_live_icon(std::optional<bool> checked = std::nullopt) override;
