@@ -4,7 +4,9 @@
 // apply the answers; tests call them directly at any UI scale.
 #pragma once
 
-#include <array>
+#include "dialog/orvex_layout.h"
+
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,31 +15,12 @@
 
 namespace orvex_layout {
 
-// ---- Sizes of the fitting (design pixels, scaled by px at each use) ---------------------------
-
-inline constexpr int RESPONSIVE_SLACK = 8;     // hysteresis between wide and compact
-inline constexpr int LIST_EDGE_PAD = 10;
-inline constexpr int LIST_BOX_X = 8;
-inline constexpr int FOOTER_INFO_MIN_W = 120;
-inline constexpr int HEADER_SCENE_MIN_W = 120;
-inline constexpr int OUTPUT_PATH_MIN_W = 140;
-inline constexpr int STRIP_ICON_ONLY_W = 32;   // an icon-only strip button
-inline constexpr int STRIP_ICON_ONLY_H = 32;
-inline constexpr int STRIP_LABEL_H = 40;       // a labelled strip button, icon over text
-inline constexpr int STRIP_ICON_MIN_H = 24;    // least height of a squeezed icon-only button
-// Focal length presets of the lens panel, millimetres.
-inline constexpr std::array<int, 7> FOCAL_PRESETS{16, 20, 24, 28, 35, 50, 85};
-
 // ---- Wide-or-compact rule ----------------------------------------------------------------------
 
 // How texts and controls are measured: (density profile or none, language code).
-using ResponsiveSignature = std::pair<std::optional<std::string>, std::string>;
-
-struct ResponsiveEntry {
-  ResponsiveSignature signature;
-  bool compact = false;
-};
-using ResponsiveTable = std::map<std::string, ResponsiveEntry, std::less<>>;
+using ResponsiveEntry = DialogLayoutMixin::ResponsiveEntry;
+using ResponsiveSignature = decltype(ResponsiveEntry::signature);
+using ResponsiveTable = decltype(DialogLayoutMixin::_responsive_states);
 
 // One decision of `key`: compact when `need` exceeds `avail` (less the hysteresis `slack` while
 // the key was compact under the same signature). An `avail` of 0 or less answers the last flag
@@ -67,14 +50,14 @@ struct ColumnPlanInput {
   std::optional<int> last_dragged;     // 0 list handle, 1 settings handle
 };
 
-struct ColumnPlan {
+struct ColumnSplit {
   int list_w = 0;
   int settings_w = 0;
   bool three = false;
-  bool operator==(const ColumnPlan&) const = default;
+  bool operator==(const ColumnSplit&) const = default;
 };
 
-ColumnPlan column_plan(const ColumnPlanInput& in);
+ColumnSplit column_plan(const ColumnPlanInput& in);
 
 // A stored width as the plan reads it: none for 0, less than 0 or nothing.
 std::optional<long long> usable_width(std::optional<long long> stored);
@@ -125,8 +108,11 @@ struct StripFit {
   int icon_h = 0;
 };
 
+// A wide-or-compact decision (key, need, avail) -> compact.
+using Decide = std::function<bool(const std::string& key, int need, int avail)>;
+
 // Decides "strip" and, while the strip stands beside the preview, "strip_h".
-StripFit strip_fit(ResponsiveTable& table, const ResponsiveSignature& now, int slack, const StripFitInput& in);
+StripFit strip_fit(const Decide& decide, const StripFitInput& in);
 
 // ---- Spin box width ----------------------------------------------------------------------------------
 

@@ -20,12 +20,52 @@ struct LayoutFitMath : ::testing::Test {
 const L::ResponsiveSignature kEn{std::string("comfortable"), "en"};
 const L::ResponsiveSignature kVi{std::string("comfortable"), "vi"};
 
+L::ColumnPlanInput wide(int width, std::optional<long long> list = {}, std::optional<long long> settings = {},
+                        std::optional<int> last = {}) {
+  L::ColumnPlanInput in;
+  in.width = width;
+  in.prefs = {list, settings};
+  in.last_dragged = last;
+  return in;
+}
+
+L::PreviewInput preview(int detail_w, int dialog_h = 0) {
+  L::PreviewInput in;
+  in.detail_w = detail_w;
+  in.dialog_h = dialog_h;
+  return in;
+}
+L::PreviewInput narrow(int detail_w) {
+  L::PreviewInput in = preview(detail_w);
+  in.narrow = true;
+  return in;
+}
+L::PreviewInput three(int detail_w, bool side3, int cap3) {
+  L::PreviewInput in = preview(detail_w);
+  in.three = true;
+  in.side3 = side3;
+  in.cap3 = cap3;
+  return in;
+}
+
+L::StripFitInput strip(int label_need, int box_h, bool three = false, bool side3 = false, bool visible = true) {
+  L::StripFitInput in;
+  in.label_need = label_need;
+  in.preview_visible = visible;
+  in.three = three;
+  in.side3 = side3;
+  in.shown = 6;
+  in.spacing = 4;
+  in.box_h = box_h;
+  return in;
+}
+
 }  // namespace
 
 TEST_F(LayoutFitMath, ResponsiveRuleHasHysteresisPerSignature) {
   for (double s : {1.0, 2.0}) {
     scale(s);
-    const int slack = orvex_data::px(L::RESPONSIVE_SLACK);
+    const int slack = orvex_data::px(L::DialogLayoutMixin::RESPONSIVE_SLACK);
     L::ResponsiveTable table;
     EXPECT_FALSE(L::responsive_decide(table, "a", 100, 100, kEn, slack));   // need == avail: wide
     EXPECT_TRUE(L::responsive_decide(table, "b", 101, 100, kEn, slack));    // one more: compact
@@ -50,7 +90,7 @@ TEST_F(LayoutFitMath, ColumnPlanFollowsTheExamples) {
     int w;
     std::optional<long long> list, settings;
     std::optional<int> last;
-    L::ColumnPlan want;
+    L::ColumnSplit want;
   };
   const Case cases[] = {
       {1179, {}, {}, {}, {248, 0, false}},
@@ -67,9 +107,8 @@ TEST_F(LayoutFitMath, ColumnPlanFollowsTheExamples) {
   for (double s : {1.0, 2.0}) {
     scale(s);
     for (const Case& c : cases) {
-      L::ColumnPlanInput in{.width = int(c.w * s), .prefs = {c.list, c.settings}, .last_dragged = c.last};
-      const L::ColumnPlan got = L::column_plan(in);
-      const L::ColumnPlan want{int(c.want.list_w * s), int(c.want.settings_w * s), c.want.three};
+      const L::ColumnSplit got = L::column_plan(wide(int(c.w * s), c.list, c.settings, c.last));
+      const L::ColumnSplit want{int(c.want.list_w * s), int(c.want.settings_w * s), c.want.three};
       EXPECT_EQ(got, want) << "scale " << s << " width " << c.w;
     }
   }
@@ -78,14 +117,19 @@ TEST_F(LayoutFitMath, ColumnPlanFollowsTheExamples) {
 TEST_F(LayoutFitMath, ColumnPlanNarrowAndHugeStoredWidths) {
   scale(1.0);
   // Narrow or empty scene: the remembered list width, whatever is stored.
-  EXPECT_EQ(L::column_plan({.width = 600, .narrow = true, .prefs = {900, 900}}), (L::ColumnPlan{248, 0, false}));
-  EXPECT_EQ(L::column_plan({.width = 1400, .scene_empty = true, .list_w_dev = 300}), (L::ColumnPlan{300, 0, false}));
+  L::ColumnPlanInput in = wide(600, 900, 900);
+  in.narrow = true;
+  EXPECT_EQ(L::column_plan(in), (L::ColumnSplit{248, 0, false}));
+  in = wide(1400, 900, 900);
+  in.scene_empty = true;
+  in.list_w_dev = 300;
+  EXPECT_EQ(L::column_plan(in), (L::ColumnSplit{300, 0, false}));
   // A stored width near the top of the int range is scaled in 64 bits and clamped, not thrown.
   scale(2.0);
-  const L::ColumnPlan huge = L::column_plan({.width = 2800, .prefs = {INT_MAX, INT_MAX}});
+  const L::ColumnSplit huge = L::column_plan(wide(2800, INT_MAX, INT_MAX));
   EXPECT_TRUE(huge.three);
   EXPECT_EQ(huge.list_w + huge.settings_w + 2 * 12, 2800 - 1090);  // the middle column keeps its least width
-  EXPECT_EQ(L::column_plan({.width = 1600, .prefs = {INT_MAX, {}}}), (L::ColumnPlan{720, 0, false}));
+  EXPECT_EQ(L::column_plan(wide(1600, INT_MAX)), (L::ColumnSplit{720, 0, false}));
 }
 
 TEST_F(LayoutFitMath, PreviewSizeOfTheReflow) {
@@ -97,19 +141,23 @@ TEST_F(LayoutFitMath, PreviewSizeOfTheReflow) {
     L::PreviewInput in;
     L::PreviewFit want;
   };
+  auto icons = [](L::PreviewInput in) {
+    in.icon_by_width = true;
+    return in;
+  };
   const Case cases[] = {
-      {1, {.narrow = true, .detail_w = 600}, {487, 487, 274}},
-      {1, {.detail_w = 746, .dialog_h = 800}, {633, 633, 356}},
-      {1, {.detail_w = 746, .dialog_h = 300}, {633, 304, 171}},
-      {1, {.narrow = true, .detail_w = 249}, {136, 136, 76}},
-      {1, {.narrow = true, .detail_w = 10}, {120, 120, 68}},           // room never below 120
-      {1, {.narrow = true, .detail_w = 900}, {787, 520, 292}},         // narrow width cap
-      {1, {.three = true, .detail_w = 568, .cap3 = 200}, {531, 531, 200}},       // strip under: no room
-      {1, {.three = true, .side3 = true, .detail_w = 568, .cap3 = 100}, {491, 491, 171}},
-      {1, {.icon_by_width = true, .detail_w = 746, .dialog_h = 800}, {669, 669, 376}},
-      {2, {.narrow = true, .detail_w = 1200}, {976, 976, 549}},
-      {2, {.detail_w = 1492, .dialog_h = 1600}, {1268, 1268, 713}},
-      {2, {.detail_w = 1492, .dialog_h = 600}, {1268, 608, 342}},
+      {1, narrow(600), {487, 487, 274}},
+      {1, preview(746, 800), {633, 633, 356}},
+      {1, preview(746, 300), {633, 304, 171}},
+      {1, narrow(249), {136, 136, 76}},
+      {1, narrow(10), {120, 120, 68}},              // room never below 120
+      {1, narrow(900), {787, 520, 292}},            // narrow width cap
+      {1, three(568, false, 200), {531, 531, 200}},  // strip under the preview: no room beside
+      {1, three(568, true, 100), {491, 491, 171}},
+      {1, icons(preview(746, 800)), {669, 669, 376}},
+      {2, narrow(1200), {976, 976, 549}},
+      {2, preview(1492, 1600), {1268, 1268, 713}},
+      {2, preview(1492, 600), {1268, 608, 342}},
   };
   for (const Case& c : cases) {
     scale(c.s);
@@ -129,36 +177,37 @@ TEST_F(LayoutFitMath, StripDecisions) {
 
   for (double s : {1.0, 2.0}) {
     scale(s);
-    const int slack = orvex_data::px(L::RESPONSIVE_SLACK);
+    const int slack = orvex_data::px(L::DialogLayoutMixin::RESPONSIVE_SLACK);
     L::ResponsiveTable t;
+    const L::Decide decide = [&](const std::string& key, int need, int avail) {
+      return L::responsive_decide(t, key, need, avail, kEn, slack);
+    };
     // Two columns, preview shown: 6 labelled buttons need 260 of a 200-high box.
-    L::StripFit f = L::strip_fit(t, kEn, slack,
-                                 {.label_need = int(40 * s), .shown = 6, .spacing = 4, .box_h = int(200 * s)});
+    L::StripFit f = L::strip_fit(decide, strip(int(40 * s), int(200 * s)));
     EXPECT_FALSE(f.by_width);
     EXPECT_TRUE(f.icon_only);
     EXPECT_EQ(f.icon_h, s == 1.0 ? 30 : 63);
     // A tall box keeps the labels; icon height never above 32 units.
     t.clear();
-    f = L::strip_fit(t, kEn, slack, {.label_need = int(40 * s), .shown = 6, .spacing = 4, .box_h = int(400 * s)});
+    f = L::strip_fit(decide, strip(int(40 * s), int(400 * s)));
     EXPECT_FALSE(f.icon_only);
     EXPECT_EQ(f.icon_h, int(32 * s));
     // Under the preview in three columns: no height decision, only the label width counts.
     t.clear();
-    f = L::strip_fit(t, kEn, slack, {.label_need = int(69 * s), .three = true, .shown = 6, .box_h = 10});
+    f = L::strip_fit(decide, strip(int(69 * s), 10, true));
     EXPECT_TRUE(f.by_width && f.icon_only);
     EXPECT_FALSE(t.contains("strip_h"));
-    f = L::strip_fit(t, kEn, slack, {.label_need = int(64 * s), .three = true, .shown = 6, .box_h = 10});
+    f = L::strip_fit(decide, strip(int(64 * s), 10, true));
     EXPECT_TRUE(f.icon_only);  // hysteresis: 8 units more are needed to turn labelled again
-    f = L::strip_fit(t, kEn, slack, {.label_need = int(60 * s), .three = true, .shown = 6, .box_h = 10});
+    f = L::strip_fit(decide, strip(int(60 * s), 10, true));
     EXPECT_FALSE(f.icon_only);
     // Beside the preview in three columns: always icon-only; squeezed to no less than 24 units.
-    f = L::strip_fit(t, kEn, slack, {.label_need = 1, .three = true, .side3 = true, .shown = 6, .spacing = 4,
-                                     .box_h = int(100 * s)});
+    f = L::strip_fit(decide, strip(1, int(100 * s), true, true));
     EXPECT_TRUE(f.icon_only);
     EXPECT_EQ(f.icon_h, int(24 * s));
     // Preview hidden: the row is not beside anything.
     t.clear();
-    f = L::strip_fit(t, kEn, slack, {.label_need = 1, .preview_visible = false, .side3 = true, .shown = 6, .box_h = 1});
+    f = L::strip_fit(decide, strip(1, 1, false, true, false));
     EXPECT_FALSE(f.icon_only);
   }
 }

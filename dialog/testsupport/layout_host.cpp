@@ -1,12 +1,17 @@
 #include "dialog/testsupport/layout_host.h"
 
 #include "i18n/orvex_i18n.h"
+#include "platform/orx_settings.h"
+#include "scene/orvex_core_scene.h"
 #include "ui_base/orvex_data.h"
 #include "widgets/orvex_widgets.h"
 
 #include <QEvent>
 #include <QLayout>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <limits>
 
 namespace dialog_test {
 
@@ -228,5 +233,49 @@ int LayoutHost::density_apply_square(QWidget* widget, const std::string& profile
 }
 
 bool LayoutHost::density_guard_typing(QWidget* widget) { return orvex_widgets::guard_max_typing(widget); }
+
+// ---- Reflow, columns and lens panel: needs ----
+
+namespace {
+std::string column_key(const std::string& profile, const char* which) {
+  return "Window/" + std::string(profile == "compact" ? "compact" : "comfortable") + "/" + which;
+}
+}  // namespace
+
+std::pair<std::optional<int>, std::optional<int>> LayoutHost::layout_load_column_widths(const std::string& profile) {
+  orx::Settings store;
+  auto width = [&](const char* which) -> std::optional<int> {
+    const long long n = store.get_int(column_key(profile, which), 0);
+    if (n > 0 && n <= std::numeric_limits<int>::max()) return static_cast<int>(n);
+    return std::nullopt;  // missing, not a width, or beyond int
+  };
+  return {width("list_w"), width("settings_w")};
+}
+
+void LayoutHost::layout_save_column_widths(const std::string& profile, std::optional<int> list_w,
+                                           std::optional<int> settings_w) {
+  record("save_column_widths", profile);
+  if (column_save_fails) throw orx::OSError(EROFS, "settings store is read-only");
+  orx::Settings store;
+  for (const auto& [which, width] : {std::pair{"list_w", list_w}, std::pair{"settings_w", settings_w}}) {
+    if (width && *width != 0) store.set_int(column_key(profile, which), *width);
+    else store.remove(column_key(profile, which));
+  }
+  store.sync();
+}
+
+// The camera editor's lens write: the selected camera's setting, one undo step.
+bool LayoutHost::layout_set_lens(const std::string& key, const orx::Json& value) {
+  lens_writes.push_back(key + "=" + orx::text_of(value));
+  if (!_selected_cam_handle) return false;
+  return orvex_core::set_camera_advanced_setting(*_selected_cam_handle, key, value).value_or(false);
+}
+
+std::vector<std::pair<QWidget*, QString>> LayoutHost::a11y_dynamic_focus_controls() const {
+  std::vector<std::pair<QWidget*, QString>> out;
+  for (const auto& [control, name] : _dynamic_focus_controls)
+    if (control) out.emplace_back(control.data(), name);
+  return out;
+}
 
 }  // namespace dialog_test
