@@ -64,7 +64,7 @@ void SettingsController::load(Host& host) const {
   auto store = open_store();
   std::pair<int, int> preferred{orvex_data::WINDOW_PREF_W, orvex_data::WINDOW_PREF_H};
   try {
-    if (auto size = host._preferred_window_size()) preferred = *size;
+    if (auto size = host._density_preferred_size()) preferred = *size;
   } catch (const std::exception&) {
     // The design tokens' size stands.
   }

@@ -423,7 +423,7 @@ class LegacyWidgetView : public WorkflowState, public orvex_widgets::Accessibili
   // The density profile the dialog is in and its preferred window size (design pixels); none
   // when the dialog has no density handling.
   virtual std::optional<std::string> _current_density_profile() const { return std::nullopt; }
-  virtual std::optional<std::pair<int, int>> _preferred_window_size() { return std::nullopt; }
+  virtual std::optional<std::pair<int, int>> _density_preferred_size() { return std::nullopt; }
   virtual void show_live_notice() {}
   // State the runs and the settings create on first use.
   QPointer<QWidget> _revirazo_dialog;
