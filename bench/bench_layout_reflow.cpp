@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   dialog_test::LayoutHost host;
   host.resize(1000, 800);
   host.show();
+  host.rebuild_card_area("list");
   for (int i = 0; i < kCards; ++i) {
     const orx::Json cam{{"name", "Camera_" + std::to_string(i)}, {"handle", 1000 + i},
                         {"class", kClasses[i % 5]},          {"aspect", "16:9"},

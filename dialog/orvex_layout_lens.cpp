@@ -55,6 +55,14 @@ QLabel* small_label(const QString& text) {
 
 QString g_format(const char* format, double value) { return QString::asprintf(format, value); }
 
+// A layout without margins and with `spacing` design pixels between its items.
+template <class Layout>
+Layout* tight(Layout* layout, int spacing) {
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(D::px(spacing));
+  return layout;
+}
+
 }  // namespace
 
 void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
@@ -161,12 +169,8 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
   {
     grid->addWidget(_row_label(tr("lbl_focal_length")), 0, 0, Qt::AlignTop);
     auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(D::px(5));
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(D::px(5));
+    auto* col = tight(new QVBoxLayout(content), 5);
+    auto* line = tight(new QHBoxLayout, 5);
     auto* spin = static_cast<QDoubleSpinBox*>(make_spin("focal_length", ctx->focal, 5.0, 1000.0, 1.0, false, {},
                                                         QStringLiteral(" mm"), 72, tr("lbl_focal_length")));
     ctx->focal_spin = spin;
@@ -221,9 +225,7 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
     const QString shutter_label = tr("lbl_shutter");
     auto item = [&](QAbstractSpinBox* spin, const QString& text) {
       auto* w = new QWidget;
-      auto* row = new QHBoxLayout(w);
-      row->setContentsMargins(0, 0, 0, 0);
-      row->setSpacing(D::px(4));
+      auto* row = tight(new QHBoxLayout(w), 4);
       QLabel* label = small_label(text);
       label->setBuddy(spin);
       row->addWidget(label);
@@ -262,12 +264,8 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
   {
     grid->addWidget(_row_label(tr("lbl_dof_clip")), 2, 0, Qt::AlignTop);
     auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(D::px(5));
-    auto* switches = new QHBoxLayout;
-    switches->setContentsMargins(0, 0, 0, 0);
-    switches->setSpacing(D::px(6));
+    auto* col = tight(new QVBoxLayout(content), 5);
+    auto* switches = tight(new QHBoxLayout, 6);
     const bool dof_supported = flag(rec, "dofSupported", true);
     auto* dof = new orvex_widgets::ToggleSwitch(flag(rec, "dofEnable", false));
     dof->apply_density(layout_density_profile());
@@ -291,9 +289,7 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
     col->addLayout(switches);
 
     auto* clip_line = new QWidget;
-    auto* row = new QHBoxLayout(clip_line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(D::px(5));
+    auto* row = tight(new QHBoxLayout(clip_line), 5);
     QLabel* near_label = small_label(tr("lbl_clip_near"));
     QAbstractSpinBox* near_spin = make_spin("nearClip", number(rec, "nearClip", 0.0), 0.0, 999999.0, 1.0, false, {},
                                             {}, 64, tr("lbl_clip_near"));

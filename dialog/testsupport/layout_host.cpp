@@ -1,7 +1,7 @@
 #include "dialog/testsupport/layout_host.h"
 
+#include "dialog/orvex_controllers.h"
 #include "i18n/orvex_i18n.h"
-#include "platform/orx_settings.h"
 #include "scene/orvex_core_scene.h"
 #include "ui_base/orvex_data.h"
 #include "widgets/orvex_widgets.h"
@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include <cerrno>
-#include <limits>
 
 namespace dialog_test {
 
@@ -236,32 +235,17 @@ bool LayoutHost::density_guard_typing(QWidget* widget) { return orvex_widgets::g
 
 // ---- Reflow, columns and lens panel: needs ----
 
-namespace {
-std::string column_key(const std::string& profile, const char* which) {
-  return "Window/" + std::string(profile == "compact" ? "compact" : "comfortable") + "/" + which;
-}
-}  // namespace
-
+// The settings controller's store of the column widths.
 std::pair<std::optional<int>, std::optional<int>> LayoutHost::layout_load_column_widths(const std::string& profile) {
-  orx::Settings store;
-  auto width = [&](const char* which) -> std::optional<int> {
-    const long long n = store.get_int(column_key(profile, which), 0);
-    if (n > 0 && n <= std::numeric_limits<int>::max()) return static_cast<int>(n);
-    return std::nullopt;  // missing, not a width, or beyond int
-  };
-  return {width("list_w"), width("settings_w")};
+  return orvex_controllers::SettingsController().load_column_widths(profile);
 }
 
 void LayoutHost::layout_save_column_widths(const std::string& profile, std::optional<int> list_w,
                                            std::optional<int> settings_w) {
   record("save_column_widths", profile);
   if (column_save_fails) throw orx::OSError(EROFS, "settings store is read-only");
-  orx::Settings store;
-  for (const auto& [which, width] : {std::pair{"list_w", list_w}, std::pair{"settings_w", settings_w}}) {
-    if (width && *width != 0) store.set_int(column_key(profile, which), *width);
-    else store.remove(column_key(profile, which));
-  }
-  store.sync();
+  auto wide = [](std::optional<int> w) { return w ? std::optional<double>(*w) : std::nullopt; };
+  orvex_controllers::SettingsController().save_column_widths(profile, wide(list_w), wide(settings_w));
 }
 
 // The camera editor's lens write: the selected camera's setting, one undo step.

@@ -187,8 +187,8 @@ class LayoutHost : public QDialog,
 
   // ---- Reflow, columns and lens panel: needs ----
  public:
-  // Column widths live in the sandboxed settings store under "Window/<profile>/list_w" and
-  // ".../settings_w"; `column_save_fails` makes the next saves throw.
+  // Column widths go through the settings controller to the sandboxed settings store;
+  // `column_save_fails` makes the next saves throw.
   bool column_save_fails = false;
   // The lens writes, "key=value", in order.
   std::vector<std::string> lens_writes;
@@ -200,6 +200,8 @@ class LayoutHost : public QDialog,
                                  std::optional<int> settings_w) override;
   bool layout_set_lens(const std::string& key, const orx::Json& value) override;
   void _sync_res_presets() override { record("_sync_res_presets"); }
+  // The view contract's periodic tick (needed since the controllers take the view).
+  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
 };
 
 }  // namespace dialog_test
