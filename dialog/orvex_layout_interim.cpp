@@ -131,21 +131,6 @@ QString DialogLayoutMixin::_guide_caption() { return {}; }
 
 // ==== Preview frame, reflow, columns, strip, responsive buttons, lens panel ====
 
-// ---- _update_preview_frame ----
-void DialogLayoutMixin::_update_preview_frame() {}
-
-// ---- _on_editor_resolution_shown ----
-void DialogLayoutMixin::_on_editor_resolution_shown() {}
-
-// ---- _on_batch_action_changed ----
-void DialogLayoutMixin::_on_batch_action_changed(std::string_view kind) {}
-
-// ---- _footer_sync_failed ----
-void DialogLayoutMixin::_footer_sync_failed(const QString& what) {}
-
-// ---- _reflow_responsive_buttons ----
-void DialogLayoutMixin::_reflow_responsive_buttons() {}
-
 // ---- _pin_settings_content_height ----
 void DialogLayoutMixin::_pin_settings_content_height() {}
 
