@@ -218,6 +218,25 @@ TEST_F(Reflow, HiddenPreviewPacksTheStripInARow) {
   EXPECT_EQ(toggle->text(), "Hide image");
 }
 
+TEST_F(Reflow, CentredBoardTakesThePreviewsPlaceAndEditModeHidesZoom) {
+  make();
+  auto* board = new QWidget(host.get());
+  host->ui["set_board"] = board;
+  host->_center_board_on = true;
+  host->_apply_preview_visibility(true);
+  EXPECT_TRUE(w("preview")->isHidden());
+  EXPECT_FALSE(board->isHidden());
+  EXPECT_EQ(host->_center_box(), board);
+  EXPECT_EQ(w<QToolButton>("btn_zoom_preview")->text(), "Expand");
+  EXPECT_EQ(w<QToolButton>("btn_toggle_preview")->text(), "Hide board");
+  host->_center_board_on = false;
+  host->_edit_on = true;
+  host->_apply_preview_visibility(true);
+  EXPECT_TRUE(board->isHidden());
+  EXPECT_FALSE(w("preview")->isHidden());
+  EXPECT_TRUE(w("btn_zoom_preview")->isHidden());
+}
+
 TEST_F(Reflow, StripTooltipsArePrefixedOnceAndRestored) {
   make();
   auto* zoom = w<QToolButton>("btn_zoom_preview");
