@@ -93,6 +93,18 @@ class LayoutHost : public QDialog,
   void _on_camera_card_action(const QString& action, const orx::Json& cam) override {
     record("_on_camera_card_action", action.toStdString());
   }
+  void refresh_cameras(bool force_rebuild = false) override;
+  // Selects the camera, as a click on its card does.
+  void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) override;
+  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
+  void _update_batch_summary() override { record("_update_batch_summary"); }
+  void _update_list_header_state() override { record("_update_list_header_state"); }
+  void _update_selected_summary(const std::optional<orx::Json>& cam) override { record("_update_selected_summary"); }
+  void _update_recipe_summary(const orx::Json& app_data) override { record("_update_recipe_summary"); }
+  void _update_empty_state(int total_count, int visible_count) override {
+    record("_update_empty_state", std::to_string(total_count) + "," + std::to_string(visible_count));
+  }
+  void _refresh_shift_fix(bool scan_all, bool announce) override { record("_refresh_shift_fix"); }
 
  protected:
   void record(const std::string& name, const std::string& args = {});
@@ -108,7 +120,6 @@ class LayoutHost : public QDialog,
   void _open_settings(bool focus_output = false) override;
   void _on_language_changed(int index) override;
   void _dismiss_onboarding() override { record("_dismiss_onboarding"); }
-  void refresh_cameras(bool force_rebuild = false) override;
   void set_view_mode(const std::string& mode) override { record("set_view_mode", mode); }
   QStringList _camera_type_short_items() override;
   void _update_add_button_text() override { record("_update_add_button_text"); }
