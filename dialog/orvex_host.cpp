@@ -207,6 +207,15 @@ std::vector<std::pair<std::int64_t, CameraCard*>> LegacyWidgetView::a11y_camera_
   return out;
 }
 
+// ---- Lens panel: its controls for the accessibility pass ----
+
+std::vector<std::pair<QWidget*, QString>> LegacyWidgetView::a11y_dynamic_focus_controls() const {
+  std::vector<std::pair<QWidget*, QString>> out;
+  for (const auto& [control, name] : _dynamic_focus_controls)
+    if (control) out.emplace_back(control.data(), name);
+  return out;
+}
+
 // ---- Batch, update and settings controllers: what they need of the dialog ----
 
 long long LegacyWidgetView::_checked_camera_count() {

@@ -175,7 +175,8 @@ struct ControllerState {
   std::optional<std::string> _target_new_camera;
   std::optional<int> _list_scroll_back;
   bool _active_state_needs_refresh = false;
-  std::vector<QPointer<QWidget>> _dynamic_focus_controls;
+  // The lens panel's focusable controls with their spoken names, in build order.
+  std::vector<std::pair<QPointer<QWidget>, QString>> _dynamic_focus_controls;
 };
 
 // ---- Contract name lists (reference data; nothing checks a dialog against them) -------------
@@ -502,6 +503,8 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   void a11y_store_settings_tab_order(std::vector<QPointer<QWidget>> order) override {
     _settings_tab_order = std::move(order);
   }
+  // ---- Lens panel: its controls for the accessibility pass ----
+  std::vector<std::pair<QWidget*, QString>> a11y_dynamic_focus_controls() const override;
 
   // ---- Members the operations create on first use ----
   std::function<void()> _status_link_run;

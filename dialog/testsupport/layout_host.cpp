@@ -262,11 +262,4 @@ bool LayoutHost::layout_set_lens(const std::string& key, const orx::Json& value)
   return orvex_core::set_camera_advanced_setting(*_selected_cam_handle, key, value).value_or(false);
 }
 
-std::vector<std::pair<QWidget*, QString>> LayoutHost::a11y_dynamic_focus_controls() const {
-  std::vector<std::pair<QWidget*, QString>> out;
-  for (const auto& [control, name] : _dynamic_focus_controls)
-    if (control) out.emplace_back(control.data(), name);
-  return out;
-}
-
 }  // namespace dialog_test

@@ -203,7 +203,6 @@ class LayoutHost : public QDialog,
   bool column_save_fails = false;
   // The lens writes, "key=value", in order.
   std::vector<std::string> lens_writes;
-  std::vector<std::pair<QWidget*, QString>> a11y_dynamic_focus_controls() const override;
 
  protected:
   std::pair<std::optional<int>, std::optional<int>> layout_load_column_widths(const std::string& profile) override;
@@ -211,8 +210,6 @@ class LayoutHost : public QDialog,
                                  std::optional<int> settings_w) override;
   bool layout_set_lens(const std::string& key, const orx::Json& value) override;
   void _sync_res_presets() override { record("_sync_res_presets"); }
-  // The view contract's periodic tick (needed since the controllers take the view).
-  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
 };
 
 }  // namespace dialog_test
