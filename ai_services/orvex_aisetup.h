@@ -72,7 +72,50 @@ Json route_answer(bool route, const LazyFact& webview2, const LazyFact& bridge,
 // current package job and the update offer ({"version", "size"} or null).
 Json tab_row(const Json& ans, const std::optional<JobFacts>& job = std::nullopt, const Json& update = nullptr);
 
+// ---- The setup card model ----
+
+inline constexpr std::array<const char*, 8> GOOGLE{"", "off", "checking", "waiting", "none", "expired", "ready", "failed"};
+
+// A SetupRow {id, state, line, args, button, act, small, small_act, menu, pct, dev}.
+struct RowParts {
+  Json args = nullptr;
+  std::string button, act, small, small_act;
+  bool menu = false;
+  Json pct = nullptr;
+  Json dev = false;
+};
+Json _row(const std::string& rid, const std::string& state, const std::string& line, const RowParts& parts = {});
+
+// SetupFacts is a record (see the card): provider, key, consent, tried, test, bridge, dev,
+// job, update, checked, webview2, webview2_seen, signin, google, drawn, last, today. The job
+// is not a record field: it is passed beside the facts.
+Json _key_row(const Json& f);
+Json _bridge_row(const Json& f, const std::optional<JobFacts>& job);
+Json _webview_row(const Json& f);  // null: no row
+Json _google_row(const Json& f);
+Json _last_row(const Json& f);  // null: no row
+// "HH:MM" for a stamp of today, "DD/MM HH:MM" for another day, "" for no stamp.
+std::string last_time(const Json& stamp, const Json& today = nullptr);
+// The SetupCardModel {left, busy, head, rows, hint}.
+Json card(const Json& f, const std::optional<JobFacts>& job = std::nullopt);
+// The single SetupAnswer for the card's facts.
+Json card_answer(const Json& f, const std::optional<JobFacts>& job = std::nullopt);
+
+// The Google sign-in state a bridge status record tells.
+std::string google_state(const Json& status);
+// Whether the bridge job runner has seen the bridge signed out since the last forced sign-in.
+bool stale_ready() noexcept;
+
 // Tests start from a module that has seen no drawing.
 void reset_drawn_for_tests();
 
+}  // namespace orvex_aisetup
+
+namespace orvex_bridgeclient {
+class QuillonClient;
+}
+namespace orvex_aisetup {
+// The sign-in state read from the bridge: "off" when it does not run or anything fails.
+// Blocks for the two requests: never on the UI thread.
+std::string read_status(const orvex_bridgeclient::QuillonClient& client) noexcept;
 }  // namespace orvex_aisetup
