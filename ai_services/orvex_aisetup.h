@@ -7,6 +7,10 @@
 #include "core/orx_json.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
 #include <functional>
 #include <optional>
 #include <string>
@@ -115,6 +119,69 @@ namespace orvex_bridgeclient {
 class QuillonClient;
 }
 namespace orvex_aisetup {
+
+// ---- Background calls and the sign-in flow ----
+
+inline constexpr double POLL_S = 2.0;
+inline constexpr double LOGIN_WAIT_S = 900;
+inline constexpr double OPEN_WAIT_S = 20;
+
+using SleepFn = std::function<void(double)>;
+using ClockFn = std::function<double()>;
+using BusyFn = std::function<bool(const orvex_bridgeclient::QuillonClient&)>;
+using ConnectFn = std::function<Json(const orvex_bridgeclient::QuillonClient&)>;
+
+// Shuts the bridge down when it has no work and waits up to `wait_s` for it to go: true when
+// it is not running at the end, false when it was left running or anything failed.
+bool stop_idle(const orvex_bridgeclient::QuillonClient& client, const BusyFn& busy, const SleepFn& sleep = {},
+               const ClockFn& clock = {}, double wait_s = 20) noexcept;
+
+// One blocking call on a thread of its own; the UI polls `done` (acquire), then `result()`
+// (null when the call failed: one log line with the failure's type name only).
+class Call {
+ public:
+  static std::shared_ptr<Call> start(std::function<Json()> fn);
+  std::atomic<bool> done{false};
+  const Json& result() const noexcept { return result_; }
+
+ private:
+  Call() = default;
+  Json result_;
+};
+
+// One Google sign-in flow of the bridge, used once. `state()` is where it stands ("starting",
+// "waiting", then "ready", "none", "expired" or "failed"); `done` turns true last.
+class SignIn : public std::enable_shared_from_this<SignIn> {
+ public:
+  static std::shared_ptr<SignIn> make(std::shared_ptr<const orvex_bridgeclient::QuillonClient> client,
+                                      ConnectFn connect, SleepFn sleep = {}, ClockFn clock = {}, bool start = true);
+  std::string state() const;
+  std::atomic<bool> done{false};
+  std::optional<double> forced_at() const;
+
+  void _force();
+  std::string _seen(const Json& status) const;
+  void _run() noexcept;
+
+ private:
+  SignIn() = default;
+  void set_state(std::string s);
+  std::shared_ptr<const orvex_bridgeclient::QuillonClient> client_;
+  ConnectFn connect_;
+  SleepFn sleep_;
+  ClockFn clock_;
+  mutable std::mutex mu_;  // guards state_ and forced_at_, read by the UI while the flow writes
+  std::string state_ = "starting";
+  std::optional<double> forced_at_;
+  bool doubt_ = false;
+};
+
+// Host shutdown: asks running sign-in flows to end (their pauses return at once) and waits up
+// to `wait` for every call and flow thread. True when none is left.
+bool shutdown_calls(std::chrono::milliseconds wait = std::chrono::milliseconds(1000));
+std::size_t live_calls();
+void clear_stop_for_tests();
+
 // The sign-in state read from the bridge: "off" when it does not run or anything fails.
 // Blocks for the two requests: never on the UI thread.
 std::string read_status(const orvex_bridgeclient::QuillonClient& client) noexcept;
