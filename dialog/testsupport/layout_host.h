@@ -93,6 +93,18 @@ class LayoutHost : public QDialog,
   void _on_camera_card_action(const QString& action, const orx::Json& cam) override {
     record("_on_camera_card_action", action.toStdString());
   }
+  void refresh_cameras(bool force_rebuild = false) override;
+  // Selects the camera, as a click on its card does.
+  void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) override;
+  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
+  void _update_batch_summary() override { record("_update_batch_summary"); }
+  void _update_list_header_state() override { record("_update_list_header_state"); }
+  void _update_selected_summary(const std::optional<orx::Json>& cam) override { record("_update_selected_summary"); }
+  void _update_recipe_summary(const orx::Json& app_data) override { record("_update_recipe_summary"); }
+  void _update_empty_state(int total_count, int visible_count) override {
+    record("_update_empty_state", std::to_string(total_count) + "," + std::to_string(visible_count));
+  }
+  void _refresh_shift_fix(bool scan_all, bool announce) override { record("_refresh_shift_fix"); }
 
   // ---- Footer, settings window, Esc guard, chips and list bar ----
   // Built as the dialog's construction and actions will hold them: the Esc guard rule and its
@@ -158,7 +170,6 @@ class LayoutHost : public QDialog,
   void _open_settings(bool focus_output = false) override;
   void _on_language_changed(int index) override;
   void _dismiss_onboarding() override { record("_dismiss_onboarding"); }
-  void refresh_cameras(bool force_rebuild = false) override;
   void set_view_mode(const std::string& mode) override { record("set_view_mode", mode); }
   QStringList _camera_type_short_items() override;
   void _update_add_button_text() override { record("_update_add_button_text"); }
@@ -222,7 +233,7 @@ class LayoutHost : public QDialog,
     return {default_w, default_h};
   }
   void density_clear_window_size(const std::string& profile) override {}
-  void density_clear_column_prefs() override {}
+  void density_clear_column_prefs() override { _column_prefs_cache.clear(); }
   QLabel* density_status_label() override { return opt<QLabel>("status_lbl"); }
   QWidget* density_body_widget() override { return opt<QWidget>("body_widget"); }
   QWidget* density_list_widget() override { return opt<QWidget>("list_widget"); }
@@ -234,6 +245,24 @@ class LayoutHost : public QDialog,
                            std::optional<int> horizontal_padding, std::optional<int> border) override;
   int density_apply_square(QWidget* widget, const std::string& profile, const std::string& role) override;
   bool density_guard_typing(QWidget* widget) override;
+
+  // ---- Reflow, columns and lens panel: needs ----
+ public:
+  // Column widths go through the settings controller to the sandboxed settings store;
+  // `column_save_fails` makes the next saves throw.
+  bool column_save_fails = false;
+  // The lens writes, "key=value", in order.
+  std::vector<std::string> lens_writes;
+  std::vector<std::pair<QWidget*, QString>> a11y_dynamic_focus_controls() const override;
+
+ protected:
+  std::pair<std::optional<int>, std::optional<int>> layout_load_column_widths(const std::string& profile) override;
+  void layout_save_column_widths(const std::string& profile, std::optional<int> list_w,
+                                 std::optional<int> settings_w) override;
+  bool layout_set_lens(const std::string& key, const orx::Json& value) override;
+  void _sync_res_presets() override { record("_sync_res_presets"); }
+  // The view contract's periodic tick (needed since the controllers take the view).
+  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
 };
 
 }  // namespace dialog_test
