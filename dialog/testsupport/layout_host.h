@@ -106,6 +106,56 @@ class LayoutHost : public QDialog,
   }
   void _refresh_shift_fix(bool scan_all, bool announce) override { record("_refresh_shift_fix"); }
 
+  // ---- Footer, settings window, Esc guard, chips and list bar ----
+  // Built as the dialog's construction and actions will hold them: the Esc guard rule and its
+  // end, the window test, the focus change, the output path check, the resolution mode and
+  // presets, the event filter's routes and the two camera counts. The rest are recorded.
+  void _esc_guard(bool on) override;
+  void _esc_guard_end();
+  bool _owns_window(QWidget* widget) override;
+  void _on_app_focus_changed(QWidget* old, QWidget* now);
+  // Connects the application's focus changes to the guard, as the dialog's construction does.
+  void connect_focus_guard();
+  void _update_output_path_state(const std::optional<QString>& text = std::nullopt) override;
+  void _on_res_mode_changed(int index) override;
+  void _on_res_fixed_preset(int index) override;
+  void _sync_fixed_res_presets();
+  // The event filter's routes of the settings window (a resize reflows its buttons) and the
+  // output path (a double-click chooses the folder); true when the event is consumed.
+  bool foot_event_route(QObject* watched, QEvent* event);
+  int _checked_camera_count() override;
+  int _recipe_camera_count() override;
+  bool batch_running = false;  // what the batch controller answers
+  int redo_count = 0;          // the cameras of the AI redraw set
+  bool layout_batch_running() override { return batch_running; }
+  void layout_batch_cancel() override { record("request_cancel"); }
+  int layout_redo_count() override { return redo_count; }
+  void _set_batch_selection(const std::string& mode) override { record("_set_batch_selection", mode); }
+  ManageActions _add_list_manage_actions(QMenu* menu) override;
+  void _on_batch_capture_clicked() override { record("_on_batch_capture_clicked"); }
+  void _on_batch_render_clicked() override { record("_on_batch_render_clicked"); }
+  void _on_update_auto_toggled(bool checked) override { record("_on_update_auto_toggled", checked ? "true" : "false"); }
+  void _on_update_check_clicked() override { record("_on_update_check_clicked"); }
+  void _on_update_download_clicked() override { record("_on_update_download_clicked"); }
+  void _on_browse_clicked() override { record("_on_browse_clicked"); }
+  void _on_open_out_clicked() override { record("_on_open_out_clicked"); }
+  void _on_res_fixed_changed() override;
+  void _on_auto_sync_toggled(bool checked) override { record("_on_auto_sync_toggled", checked ? "true" : "false"); }
+  void _on_hud_toggled(bool checked) override { record("_on_hud_toggled", checked ? "true" : "false"); }
+  void _on_cam_setup_field_changed() override { record("_on_cam_setup_field_changed"); }
+  void _on_quick_guide_toggled(bool checked) override { record("_on_quick_guide_toggled", checked ? "true" : "false"); }
+  void _on_reset_size_clicked() noexcept override { record("_on_reset_size_clicked"); }
+  // The dialog hands its keys to the layout first.
+  void keyPressEvent(QKeyEvent* event) override {
+    layout_keyPressEvent(event, [&] { QDialog::keyPressEvent(event); });
+  }
+  // The dialog's destructor ends the guard too (a dialog destroyed without a close): this
+  // member goes first when the dialog is destroyed.
+  struct EscGuardOnDestroy {
+    LayoutHost* host;
+    ~EscGuardOnDestroy() { host->_esc_guard_close(); }
+  } esc_guard_on_destroy_{this};
+
  protected:
   void record(const std::string& name, const std::string& args = {});
 
