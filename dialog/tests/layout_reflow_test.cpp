@@ -256,7 +256,7 @@ TEST_F(Reflow, StripTooltipsArePrefixedOnceAndRestored) {
 }
 
 TEST_F(Reflow, ResponsiveStatesAreACopyOfTheLastFlags) {
-  make();
+  host = std::make_unique<LayoutHost>(false);  // no widgets: no decisions of their own
   EXPECT_TRUE(host->_responsive_state("footer", 200, 100));
   EXPECT_FALSE(host->_responsive_state("create", 100, 200));
   EXPECT_FALSE(host->_responsive_state("never", 500, 0));

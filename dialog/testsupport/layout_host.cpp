@@ -393,7 +393,7 @@ bool LayoutHost::foot_event_route(QObject* watched, QEvent* event) {
   return true;
 }
 
-int LayoutHost::_checked_camera_count() {
+long long LayoutHost::_checked_camera_count() {
   return static_cast<int>(orvex_controllers::CameraListController::checked_count(_all_cameras));
 }
 

@@ -123,7 +123,7 @@ class LayoutHost : public QDialog,
   // The event filter's routes of the settings window (a resize reflows its buttons) and the
   // output path (a double-click chooses the folder); true when the event is consumed.
   bool foot_event_route(QObject* watched, QEvent* event);
-  int _checked_camera_count() override;
+  long long _checked_camera_count() override;
   int _recipe_camera_count() override;
   bool batch_running = false;  // what the batch controller answers
   int redo_count = 0;          // the cameras of the AI redraw set
