@@ -66,8 +66,10 @@ class CameraListPreview final : public dialog_test::TestViewDialog {
     const auto handle = *_selected_cam_handle;
     const std::string path = ThumbnailController::cache_path_for_host(*this, handle);
     const QString cls = QString::fromStdString(orvex_controllers::text_form(orx::get(cam, "class")));
-    if (!path.empty() && QFile::exists(QString::fromStdString(path))) preview->set_item(QString::fromStdString(path), cls);
-    else preview->set_placeholder();
+    if (!path.empty() && QFile::exists(QString::fromStdString(path)))
+      preview->set_item(QString::fromStdString(path), cls);
+    else
+      preview->set_placeholder();
     ThumbnailController::refresh_selected(*this, handle);
   }
 
