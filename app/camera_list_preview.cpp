@@ -6,6 +6,7 @@
 #if ORVEX_HAS_TEST_VIEW
 #include "dialog/orvex_controllers.h"
 #include "dialog/testsupport/test_view_dialog.h"
+#include "foundation/orvex_log.h"
 #include "ui_base/orvex_qt.h"
 
 #include <QAbstractButton>
@@ -42,7 +43,16 @@ class CameraListPreview final : public dialog_test::TestViewDialog {
     const QString temp = QDir::tempPath() + QStringLiteral("/VLM_Orvex");
     QDir().mkpath(temp);
     temp_dir = temp.toStdString();
-    _thumb_timer = every(600, false, [this] { ThumbnailController::process_next(*this); });
+    // A failure that would come back at every 600 ms step is logged once per kind.
+    _thumb_timer = new QTimer(this);
+    _thumb_timer->setInterval(600);
+    connect(_thumb_timer, &QTimer::timeout, this, [this]() noexcept {
+      try {
+        ThumbnailController::process_next(*this);
+      } catch (const std::exception& e) {
+        orvex_log::_quiet("Camera list preview: thumbnail queue step", e);
+      }
+    });
     _idle_timer = every(1000, true, [this] { ThumbnailController::on_user_idle(*this); });
     every(700, false, [this] { _sync_active_camera_indicator(); })->start();
     if (auto* thumbs = opt<QAbstractButton>("btn_thumbs")) {
