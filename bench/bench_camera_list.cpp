@@ -7,13 +7,15 @@
 // (target at most 1 ms) and a search refresh at 1,000.
 //
 // The outside anchor is bare Qt in the same run: as many QFrames, each with the children a list
-// card shows, the same pictures decoded and scaled once, in the same kind of scroll area; the
-// ratio ours / anchor is printed (target at most 2x). Images handed over as thumbnails
+// card shows and the same picture pre-decoded at card size, in the same kind of scroll area; the
+// ratio ours / anchor is printed (target at most 2x; ours also decodes every card's file). Images handed over as
+// thumbnails
 // (`adopt_image`, 1080p and 4K sources) run against `vips thumbnail --size 800` when vips is
 // installed (`./orvex bench` installs it).
 //
 //   build/bench/bench_camera_list [--benchmark_filter=...]
 #include "bench/bench_support.h"
+#include "bench/support/list_dialog.h"
 
 #include "core/orx_json.h"
 #include "dialog/orvex_controllers.h"
@@ -23,25 +25,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBoxLayout>
-#include <QCheckBox>
-#include <QDialog>
 #include <QElapsedTimer>
-#include <QFrame>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,30 +45,9 @@ using orvex_controllers::CameraListController;
 using orvex_controllers::ThumbnailController;
 using orx::Json;
 
-// The smallest dialog the refresh runs on: list, status line, progress bar; no-op hooks.
-class BenchDialog : public QDialog, public orvex_host::LegacyWidgetView {
+// The list dialog with the controllers' refresh, each step and the end step timed.
+class BenchDialog : public orx_bench::ListDialog {
  public:
-  BenchDialog() {
-    auto* lay = new QVBoxLayout(this);
-    auto* search = new QLineEdit;
-    lay->addWidget(search);
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    auto* content = new QWidget;
-    area->setWidget(content);
-    lay->addWidget(area, 1);
-    auto* status = new QLabel;
-    lay->addWidget(status);
-    auto* bar = new QProgressBar;
-    bar->hide();
-    lay->addWidget(bar);
-    ui["txt_camera_search"] = search;
-    ui["scroll_area"] = area;
-    ui["scroll_content"] = content;
-    ui["status_lbl"] = status;
-    ui["progress_bar"] = bar;
-    resize(360, 800);
-  }
   // Each chunk step timed on its own: the longest blocks the event loop longest.
   void _process_camera_chunk() override {
     QElapsedTimer t;
@@ -100,30 +72,8 @@ class BenchDialog : public QDialog, public orvex_host::LegacyWidgetView {
     orvex_widgets::sync_dialog_accessibility(*this, [](std::string_view key) { return orvex_i18n::t(key); });
     a11y_ms = t.nsecsElapsed() / 1e6;
   }
-  void clear_layout(QLayout* layout) override {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->deleteLater();
-      delete item;
-    }
-  }
   void refresh_cameras(bool force_rebuild) override { CameraListController::refresh(*this, force_rebuild); }
   void _sync_active_camera_indicator() override { ThumbnailController::poll_scene_scope(*this); }
-  void _on_camera_card_clicked(const orx::Json& cam, bool) override {
-    _selected_cam_handle = orvex_host::handle_of(cam);
-  }
-  void _sync_ratio_combo() override {}
-  void _on_camera_card_picked(const orx::Json&) override {}
-  void _on_camera_card_live(const orx::Json&) override {}
-  void _on_camera_card_context(QContextMenuEvent*, const orx::Json&) override {}
-  void _on_camera_card_double_clicked(const orx::Json&) override {}
-  void _on_camera_card_check_toggled(const orx::Json&, bool) override {}
-  void _on_camera_card_action(const QString&, const orx::Json&) override {}
-  void _update_batch_summary() override {}
-  void _update_list_header_state() override {}
-  void _update_selected_summary(const std::optional<orx::Json>&) override {}
-  void _update_recipe_summary(const orx::Json&) override {}
-  void _update_empty_state(int, int) override {}
-  void _refresh_shift_fix(bool, bool) override {}
 
   double longest_step_ms = 0;
   double first_card_ms = -1;
@@ -160,12 +110,8 @@ std::vector<Json> records(int n) {
   return out;
 }
 
-long rss_kb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * 4;
-}
+// Heap bytes in use now (what the cards hold while the dialog lives).
+double heap_kb() { return double(mallinfo2().uordblks) / 1024.0; }
 
 struct Measures {
   bool longest_is_last = false;
@@ -194,7 +140,7 @@ void BM_Ours(benchmark::State& state) {
     state.PauseTiming();
     auto* dialog = new BenchDialog;
     prepare(*dialog, n);
-    const long before = rss_kb();
+    const double before = heap_kb();
     state.ResumeTiming();
     dialog->since_start.start();
     CameraListController::refresh(*dialog, true);
@@ -206,7 +152,7 @@ void BM_Ours(benchmark::State& state) {
     m.end_ms = dialog->end_ms;
     m.longest_is_last = dialog->longest_step_is_last;
     m.a11y_ms = dialog->a11y_ms;
-    m.kb_per_card = double(rss_kb() - before) / n;
+    m.kb_per_card = (heap_kb() - before) / n;
     if (n == 1000) {
       QElapsedTimer t;
       t.start();
@@ -227,39 +173,11 @@ void BM_Ours(benchmark::State& state) {
   g_measures[n] = m;
 }
 
+QPixmap* g_thumb = nullptr;  // the card-sized picture, decoded once for the anchor
+
 void BM_Anchor(benchmark::State& state) {
   const int n = int(state.range(0));
-  for (auto _ : state) {
-    QDialog dialog;
-    auto* lay = new QVBoxLayout(&dialog);
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    auto* content = new QWidget;
-    area->setWidget(content);
-    lay->addWidget(area);
-    dialog.resize(360, 800);
-    dialog.show();
-    auto* list = new QVBoxLayout(content);
-    content->setUpdatesEnabled(false);
-    for (int i = 0; i < n; ++i) {
-      auto* frame = new QFrame;
-      auto* row = new QHBoxLayout(frame);
-      auto* thumb = new QLabel;
-      thumb->setPixmap(QPixmap::fromImage(
-          QImage(QString::fromStdString(g_picture)).scaled(56, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-      row->addWidget(thumb);
-      auto* text = new QVBoxLayout;
-      text->addWidget(new QLabel(QStringLiteral("Camera %1").arg(i)));
-      text->addWidget(new QLabel(QStringLiteral("Physical · 16:9")));
-      row->addLayout(text, 1);
-      row->addWidget(new QCheckBox);
-      row->addWidget(new QPushButton(QStringLiteral("…")));
-      list->addWidget(frame);
-    }
-    content->setUpdatesEnabled(true);
-    list->addStretch();
-    QApplication::processEvents();
-  }
+  for (auto _ : state) orx_bench::bare_list(n, g_thumb);
 }
 
 // ---- Images handed over as thumbnails
@@ -305,6 +223,8 @@ int main(int argc, char** argv) {
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
   picture.save(QString::fromStdString(g_picture), "PNG");
+  QPixmap thumb = QPixmap::fromImage(picture.scaled(56, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  g_thumb = &thumb;
   for (int w : {1920, 3840}) {
     g_sources[w] = tmp.path().toStdString() + "/source_" + std::to_string(w) + ".jpg";
     picture.scaled(w, w * 9 / 16).save(QString::fromStdString(g_sources[w]), "JPG", 90);

@@ -33,7 +33,6 @@ struct ListRefresh : ::testing::Test {
   QTemporaryDir tmp;
   FakeClock clock;
   FakeHost host;
-  QTimer thumb, idle;
   std::vector<Json> scene;
   std::optional<Handle> active;
 
@@ -49,11 +48,7 @@ struct ListRefresh : ::testing::Test {
     set_camera_list_services_for_tests(list);
     host.temp_dir = tmp.path().toStdString() + "/VLM_Orvex";
     T::initialize(host);
-    thumb.setInterval(600);
-    idle.setSingleShot(true);
-    idle.setInterval(1000);
-    host._thumb_timer = &thumb;
-    host._idle_timer = &idle;
+    host.add_timers();
     host.hero.emplace();
   }
   void TearDown() override {
@@ -106,8 +101,8 @@ TEST_F(ListRefresh, TwelveCamerasRebuildInStepsOfFiveTenMillisecondsApart) {
   std::vector<Handle> all(12);
   std::iota(all.begin(), all.end(), Handle{101});
   EXPECT_EQ(queued(), all);
-  EXPECT_TRUE(idle.isActive());
-  EXPECT_FALSE(thumb.isActive());
+  EXPECT_TRUE(host._idle_timer->isActive());
+  EXPECT_FALSE(host._thumb_timer->isActive());
   EXPECT_EQ(host.hero->states.back(), "updating");
   EXPECT_EQ(host.ticks, 1);
   clock.advance(1000);
@@ -253,7 +248,7 @@ TEST_F(ListRefresh, AQuietEndFixesTheListButStartsNothing) {
   EXPECT_TRUE(host.statuses.empty());
   EXPECT_FALSE(host._pending_refresh_status);  // dropped, not shown
   EXPECT_EQ(host.ticks, 0);
-  EXPECT_FALSE(idle.isActive());
+  EXPECT_FALSE(host._idle_timer->isActive());
   EXPECT_TRUE(host.hero->states.empty());  // no recapture of the selected camera
   const auto calls = host.take_calls();
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
