@@ -2,6 +2,7 @@
 // chosen cameras, cached and kept thumbnails, and the one-shot requests of the dialog.
 #include "dialog/testsupport/fake_host.h"
 
+#include "core/orx_error.h"
 #include "i18n/orvex_i18n.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ struct ListRefresh : ::testing::Test {
   FakeHost host;
   std::vector<Json> scene;
   std::optional<Handle> active;
+  bool viewport_fails = false;
 
   void SetUp() override {
     orvex_i18n::set_lang("en");
@@ -43,7 +45,10 @@ struct ListRefresh : ::testing::Test {
     set_thumbnail_services_for_tests(services);
     CameraListServices list;
     list.scene_cameras = [this] { return Json(scene); };
-    list.active_camera = [this] { return active; };
+    list.active_camera = [this] {
+      if (viewport_fails) throw orx::RuntimeError("viewport gone");
+      return active;
+    };
     list.displayed_camera = [] { return std::optional<Handle>(); };
     set_camera_list_services_for_tests(list);
     host.temp_dir = tmp.path().toStdString() + "/VLM_Orvex";
@@ -213,6 +218,12 @@ TEST_F(ListRefresh, SelectionFallsBackToTheViewportCameraThenTheFirst) {
   L::refresh(host, true);
   clock.advance(10);
   EXPECT_EQ(host._selected_cam_handle, 104);
+
+  // A failing viewport query counts as none: the first shown camera.
+  viewport_fails = true;
+  host._selected_cam_handle = 999;
+  L::refresh(host, false);
+  EXPECT_EQ(host._selected_cam_handle, 101);
 
   host._search_query = "nothing matches";
   L::refresh(host, false);
