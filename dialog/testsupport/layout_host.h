@@ -1,9 +1,10 @@
 // A dialog built by the real layout builders, for tests and the stand-in's preview: the view
 // contract, the layout mixin and the density mixin over one QDialog. Every handler the
 // builders connect is recorded in `calls` as "name" or "name:arguments"; a few small ones
-// also act as the dialog's own do (the guide and camera-type texts, the go-to-AI button, the
-// view bar's preview mode). The AI modules are stood in by small makers (see
-// `install_test_ai_links`) unless real ones are installed.
+// also act as the dialog's own handlers do (the guide and camera-type texts, the go-to-AI
+// button, the view bar's preview mode). The AI modules are stood in by small makers (see
+// `install_test_ai_links`) unless real ones are installed. It stands on the view contract
+// itself rather than on the controllers' fake host, whose base builds a widget tree of its own.
 #pragma once
 
 #include "dialog/orvex_host.h"
