@@ -3,43 +3,57 @@
 #include <QAction>
 #include <QMenu>
 
-#if ORVEX_HAS_TEST_VIEW
+#if ORVEX_HAS_LAYOUT_HOST
 #include "dialog/orvex_controllers.h"
-#include "dialog/testsupport/test_view_dialog.h"
+#include "dialog/testsupport/layout_host.h"
 #include "foundation/orvex_log.h"
+#include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_qt.h"
+#include "widgets/orvex_widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
-#include <QPixmap>
+#include <QProgressBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cstdio>
 #endif
 
 namespace orx_app {
 
-#if ORVEX_HAS_TEST_VIEW
+#if ORVEX_HAS_LAYOUT_HOST
 namespace {
 
 using orvex_controllers::CameraListController;
 using orvex_controllers::ThumbnailController;
 
-// The test dialog wired as the main dialog wires the two controllers: the queue and idle
-// timers, the periodic scene scope poll, the thumbnails button and card selection.
-class CameraListPreview final : public dialog_test::TestViewDialog {
+// The panels wired as the main dialog wires the two controllers: the queue and idle timers,
+// the periodic scene scope poll, the thumbnails button and card selection.
+class CameraListPreview final : public dialog_test::LayoutHost {
  public:
   CameraListPreview() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Camera list (preview)"));
-    preview = new orvex_widgets::HeroPreviewBox;
-    preview->set_max_size(420, 240);
-    detail_layout->insertWidget(0, preview);
+    // The status line and progress bar the footer holds, until the footer is built.
+    if (member("status_lbl") == nullptr) {
+      auto* row = new QHBoxLayout;
+      row->setContentsMargins(8, 4, 8, 4);
+      auto* status = new QLabel;
+      ui["status_lbl"] = status;
+      row->addWidget(status, 1);
+      auto* bar = new QProgressBar;
+      bar->hide();
+      ui["progress_bar"] = bar;
+      row->addWidget(bar);
+      layout()->addItem(row);
+    }
     const QString temp = QDir::tempPath() + QStringLiteral("/VLM_Orvex");
     QDir().mkpath(temp);
     temp_dir = temp.toStdString();
@@ -54,24 +68,22 @@ class CameraListPreview final : public dialog_test::TestViewDialog {
       }
     });
     _idle_timer = every(1000, true, [this] { ThumbnailController::on_user_idle(*this); });
-    every(700, false, [this] { _sync_active_camera_indicator(); })->start();
-    if (auto* thumbs = opt<QAbstractButton>("btn_thumbs")) {
-      connect(thumbs, &QAbstractButton::clicked, this,
-              [this]() noexcept { guard([this] { ThumbnailController::toggle_missing(*this); }); });
-    }
+    every(700, false, [this] { ThumbnailController::poll_scene_scope(*this); })->start();
     ThumbnailController::initialize(*this);
     QTimer::singleShot(0, this, [this]() noexcept { guard([this] { refresh_cameras(false); }); });
   }
 
   void refresh_cameras(bool force_rebuild) override { CameraListController::refresh(*this, force_rebuild); }
-  void _sync_active_camera_indicator() override { ThumbnailController::poll_scene_scope(*this); }
+  void _on_thumbs_clicked() override { ThumbnailController::toggle_missing(*this); }
   orvex_controllers::CameraListController* camera_list_controller() override { return &list_; }
   void _on_camera_card_picked(const orx::Json& cam) override { _on_camera_card_clicked(cam, false); }
   void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) override {
-    TestViewDialog::_on_camera_card_clicked(cam, force_lazy);
-    for (const auto& [handle, card] : _camera_cards) {
+    LayoutHost::_on_camera_card_clicked(cam, force_lazy);
+    for (const auto& [handle, card] : _camera_cards)
       if (card) card->set_selected(handle == _selected_cam_handle);
-    }
+    if (auto* name = opt<orvex_widgets::ElidedLabel_>("lbl_selected_cam_name"))
+      name->setText(QString::fromStdString(_selected_cam_name));
+    set_camera_actions_enabled(_selected_cam_handle.has_value());
     if (!_selected_cam_handle) return;
     const auto handle = *_selected_cam_handle;
     const std::string path = ThumbnailController::cache_path_for_host(*this, handle);
@@ -132,7 +144,7 @@ class CameraListPreview final : public dialog_test::TestViewDialog {
 
 CameraListPreview* open_preview() {
   auto* dialog = new CameraListPreview;
-  dialog->resize(980, 640);
+  dialog->resize(980, 720);
   dialog->show();
   return dialog;
 }
@@ -148,6 +160,8 @@ void add_camera_list_preview(QMenu* plugins) {
     } else if (arg.startsWith(QStringLiteral("--camera-list-shot="))) {
       const QString file = arg.mid(int(qstrlen("--camera-list-shot=")));
       QTimer::singleShot(0, plugins, [file]() noexcept { open_preview()->shoot_when_done(file); });
+    } else if (arg.startsWith(QStringLiteral("--camera-list-lang="))) {
+      orvex_i18n::set_lang(arg.mid(int(qstrlen("--camera-list-lang="))).toStdString());
     }
   }
 }
@@ -155,7 +169,7 @@ void add_camera_list_preview(QMenu* plugins) {
 void add_camera_list_preview(QMenu* plugins) {
   QAction* action = plugins->addAction(QStringLiteral("Camera list (preview)"));
   action->setEnabled(false);
-  action->setToolTip(QStringLiteral("The test dialog is built with the tests only"));
+  action->setToolTip(QStringLiteral("The layout host is not built"));
 }
 #endif
 
