@@ -493,6 +493,26 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   // Every card's AI state, where the dialog has an AI hub.
   virtual void _push_ai_card_meta() {}
 
+  // ---- Camera editor, recipe and visibility controllers ----
+  // Dialog operations these controllers call; the dialog replaces the neutral defaults.
+  // Selects a card's camera as a click does; false when the change of camera was refused.
+  virtual bool _on_camera_card_clicked(const orx::Json& cam, bool force_lazy = false) { return false; }
+  virtual void _update_card_dots(Handle handle) {}
+  virtual void _update_hud() {}
+  virtual void _update_selected_summary(const orx::Json& cam) {}
+  virtual void _update_recipe_summary(const orx::Json& app_data = nullptr) {}
+  virtual void _mark_onboarding_step(std::string_view step) {}
+  virtual void _sync_safe_frame_button() {}
+  virtual void _flush_pending_resolution_update() {}
+  virtual void _build_dynamic_panel(Handle handle) {}
+  // The live-view button's checked state (false without the button).
+  virtual bool is_live_view_on() const;
+  // A status text the end of the next camera-list refresh shows once.
+  std::optional<QString> _pending_refresh_status;
+  // Cameras whose lens shift wants the fix, and the scenes whose shift notice was shown.
+  std::optional<std::vector<Handle>> _shift_fix_handles;
+  std::optional<std::set<std::string>> _shift_fix_announced;
+
   // ---- Accessibility host, from the member table ----
   QWidget* a11y_widget(std::string_view name) const override;
   std::vector<QWidget*> a11y_widgets(std::string_view name) const override;
@@ -513,6 +533,29 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   InsertionMap<QString, QPointer<GroupHeader>> _group_headers;
   std::optional<std::set<QString>> _collapsed_groups;
   std::vector<QPointer<QWidget>> _accessibility_tab_order, _settings_tab_order;
+
+  // ---- Batch, update and settings controllers: what they need of the dialog ----
+  // The number of cameras marked for the batch.
+  virtual long long _checked_camera_count();
+  // True when no recipe preview is left on the scene (taken off when one is).
+  virtual bool _ensure_preview_restored();
+  // Opens the settings on the output section with the output folder focused.
+  virtual void _focus_output_section() {}
+  // The dialog's own close (deferred by the runs that were asked to close).
+  virtual void close_dialog();
+  // The density profile the dialog is in and its preferred window size (design pixels); none
+  // when the dialog has no density handling.
+  virtual std::optional<std::string> _current_density_profile() const { return std::nullopt; }
+  virtual std::optional<std::pair<int, int>> _density_preferred_size() { return std::nullopt; }
+  virtual void show_live_notice() {}
+  // State the runs and the settings create on first use.
+  QPointer<QWidget> _revirazo_dialog;
+  std::optional<bool> _test_render_active, _test_stop_esc, _test_render_quiet;
+  std::optional<std::string> _test_render_reason;
+  std::optional<double> _stop_guard_until;  // monotonic seconds
+  std::optional<std::map<Handle, orx::Json>> _batch_renders;
+  std::optional<int> _saved_width, _saved_height;
+  std::optional<orx::Json> _cam_setup_prefs;  // CameraSetupPrefs {prefix, width, height, lock_aspect}
 
  private:
   [[noreturn]] static void missing(std::string_view name);
