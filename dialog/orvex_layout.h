@@ -448,6 +448,40 @@ class DialogLayoutMixin : public orvex_post_ui::PanelLayoutHost {
   virtual void _on_note_text_changed() = 0;
   virtual void _flush_camera_note() = 0;
 
+  // ---- Reflow, columns, strip, responsive buttons, lens panel: state and needs ----
+ public:
+  // One wide-or-compact decision: how texts were measured (density profile, language) and
+  // whether the element was compact.
+  struct ResponsiveEntry {
+    std::pair<std::optional<std::string>, std::string> signature;
+    bool compact = false;
+  };
+  std::map<std::string, ResponsiveEntry, std::less<>> _responsive_states;
+  bool _strip_icon_by_width = false;
+  bool _strip_icon_only = false;
+  std::optional<int> _strip_icon_h;
+  bool _scene_empty_layout = false;
+  std::optional<int> _list_w_dev;
+  // Stored column widths (list pane, settings column) per density profile, unscaled.
+  std::map<std::string, std::array<std::optional<int>, 2>, std::less<>> _column_prefs_cache;
+  std::optional<std::pair<int, int>> _column_drag_start;
+  std::optional<int> _column_drag_kind, _column_last_dragged;
+  std::optional<QString> _render_icon_state;
+  bool _two_point_watched = false;
+  // The lens panel's focusable controls with their spoken names, in build order.
+  std::vector<std::pair<QPointer<QWidget>, QString>> _dynamic_focus_controls;
+
+ protected:
+  // The settings controller's stored column widths of a profile (unscaled; none = not stored)
+  // and their store; failures reach the caller.
+  virtual std::pair<std::optional<int>, std::optional<int>> layout_load_column_widths(const std::string& profile) = 0;
+  virtual void layout_save_column_widths(const std::string& profile, std::optional<int> list_w,
+                                         std::optional<int> settings_w) = 0;
+  // The camera editor controller's lens write for the selected camera (one undo step).
+  virtual bool layout_set_lens(const std::string& key, const orx::Json& value) = 0;
+  // The dialog's resolution preset sync, after the editor showed a resolution.
+  virtual void _sync_res_presets() = 0;
+
  private:
   // Widgets made without a parent that no layout has taken yet.
   std::map<std::string, std::unique_ptr<QWidget>, std::less<>> unplaced_;

@@ -1,12 +1,16 @@
 #include "dialog/testsupport/layout_host.h"
 
+#include "dialog/orvex_controllers.h"
 #include "i18n/orvex_i18n.h"
+#include "scene/orvex_core_scene.h"
 #include "ui_base/orvex_data.h"
 #include "widgets/orvex_widgets.h"
 
 #include <QEvent>
 #include <QLayout>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 namespace dialog_test {
 
@@ -235,5 +239,34 @@ int LayoutHost::density_apply_square(QWidget* widget, const std::string& profile
 }
 
 bool LayoutHost::density_guard_typing(QWidget* widget) { return orvex_widgets::guard_max_typing(widget); }
+
+// ---- Reflow, columns and lens panel: needs ----
+
+// The settings controller's store of the column widths.
+std::pair<std::optional<int>, std::optional<int>> LayoutHost::layout_load_column_widths(const std::string& profile) {
+  return orvex_controllers::SettingsController().load_column_widths(profile);
+}
+
+void LayoutHost::layout_save_column_widths(const std::string& profile, std::optional<int> list_w,
+                                           std::optional<int> settings_w) {
+  record("save_column_widths", profile);
+  if (column_save_fails) throw orx::OSError(EROFS, "settings store is read-only");
+  auto wide = [](std::optional<int> w) { return w ? std::optional<double>(*w) : std::nullopt; };
+  orvex_controllers::SettingsController().save_column_widths(profile, wide(list_w), wide(settings_w));
+}
+
+// The camera editor's lens write: the selected camera's setting, one undo step.
+bool LayoutHost::layout_set_lens(const std::string& key, const orx::Json& value) {
+  lens_writes.push_back(key + "=" + orx::text_of(value));
+  if (!_selected_cam_handle) return false;
+  return orvex_core::set_camera_advanced_setting(*_selected_cam_handle, key, value).value_or(false);
+}
+
+std::vector<std::pair<QWidget*, QString>> LayoutHost::a11y_dynamic_focus_controls() const {
+  std::vector<std::pair<QWidget*, QString>> out;
+  for (const auto& [control, name] : _dynamic_focus_controls)
+    if (control) out.emplace_back(control.data(), name);
+  return out;
+}
 
 }  // namespace dialog_test

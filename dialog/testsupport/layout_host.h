@@ -184,7 +184,7 @@ class LayoutHost : public QDialog,
     return {default_w, default_h};
   }
   void density_clear_window_size(const std::string& profile) override {}
-  void density_clear_column_prefs() override {}
+  void density_clear_column_prefs() override { _column_prefs_cache.clear(); }
   QLabel* density_status_label() override { return opt<QLabel>("status_lbl"); }
   QWidget* density_body_widget() override { return opt<QWidget>("body_widget"); }
   QWidget* density_list_widget() override { return opt<QWidget>("list_widget"); }
@@ -196,6 +196,24 @@ class LayoutHost : public QDialog,
                            std::optional<int> horizontal_padding, std::optional<int> border) override;
   int density_apply_square(QWidget* widget, const std::string& profile, const std::string& role) override;
   bool density_guard_typing(QWidget* widget) override;
+
+  // ---- Reflow, columns and lens panel: needs ----
+ public:
+  // Column widths go through the settings controller to the sandboxed settings store;
+  // `column_save_fails` makes the next saves throw.
+  bool column_save_fails = false;
+  // The lens writes, "key=value", in order.
+  std::vector<std::string> lens_writes;
+  std::vector<std::pair<QWidget*, QString>> a11y_dynamic_focus_controls() const override;
+
+ protected:
+  std::pair<std::optional<int>, std::optional<int>> layout_load_column_widths(const std::string& profile) override;
+  void layout_save_column_widths(const std::string& profile, std::optional<int> list_w,
+                                 std::optional<int> settings_w) override;
+  bool layout_set_lens(const std::string& key, const orx::Json& value) override;
+  void _sync_res_presets() override { record("_sync_res_presets"); }
+  // The view contract's periodic tick (needed since the controllers take the view).
+  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
 };
 
 }  // namespace dialog_test
