@@ -32,8 +32,6 @@ std::string digest_hex(const EVP_MD* md, std::string_view bytes) {
   return hex_of(out, len);
 }
 
-std::atomic<long long> g_refresh_calls{0};
-
 }  // namespace
 
 std::string _fold(const Json& text) {
@@ -151,14 +149,5 @@ Json _clean_suggest(const Json& raw) {
   return out;
 }
 
-// Until the room-move rules land, the rebuilt list holds no moves; the call is counted so
-// the cleaner's upgrade step can be seen to run.
-void _refresh_moves(Json& data, const Json* ai_moves) {
-  (void)ai_moves;
-  ++g_refresh_calls;
-  if (data.is_object() && data.contains("brief") && data["brief"].is_object()) data["brief"]["moves"] = Json::array();
-}
-
-long long refresh_moves_calls() { return g_refresh_calls.load(); }
 
 }  // namespace orvex_aiproject
