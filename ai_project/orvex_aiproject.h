@@ -615,8 +615,8 @@ std::tuple<std::string, std::string, Json> replace_materials(const Json& current
 std::string _end_stop(const Json& text);
 Json _light_entry(const Json& data, const Json& variant, std::string_view source, std::string_view lang,
                   std::string_view ai_id);
-Json resolve_desc(const Json& data, const std::string& ai_id, const std::string& source = "",
-                  const std::string& option = "", const std::string& lang = "en", bool own = true);
+Json resolve_desc(const Json& data, std::string_view ai_id, std::string_view source = "", std::string_view option = "",
+                  std::string_view lang = "en", bool own = true);
 Json desc_snapshot(const Json& data, const std::string& ai_id, bool render = false, const std::string& source = "",
                    const std::string& option = "", const std::string& lang = "en");
 Json sample_desc(const Json& data, const std::string& ai_id, const Json& refs, const Json& snap);
@@ -665,6 +665,18 @@ std::string match_name(const Json& version);
 bool match_wanted(const Json& data);
 bool version_doubt(const Json& data, const std::string& ai_id);
 long long current_v(const Json& record);
+
+// ---------------------------------------------------------------------------------------
+// The surroundings choices of a camera's image set, as the brief composer reads them.
+inline constexpr std::size_t CONTEXT_KIND_MAX = 60;
+Json _space_of(const Json& data, std::string_view ai_id);
+std::string context_mode(const Json& data, std::string_view ai_id = "");
+std::string project_context(const Json& data);
+std::string space_context(const Json& data, std::string_view ai_id);
+bool context_is_old(const Json& space);
+std::string space_context_kind(const Json& data, std::string_view ai_id);
+std::string context_style(const Json& data, std::string_view ai_id = "");
+std::string massing_mode(const Json& data, std::string_view ai_id = "");
 
 // ---------------------------------------------------------------------------------------
 // Results of the writers that report what their change step made: the pair of

@@ -23,8 +23,8 @@ bool inside(const KeySet& a, const KeySet& b) {
   return std::all_of(a.begin(), a.end(), [&](const std::string& e) { return b.count(e) > 0; });
 }
 
-Json light_of(const Json& data, const std::string& ai_id, const Json& own, const Json& space, const std::string& source,
-              const std::string& option, const std::string& lang) {
+Json light_of(const Json& data, std::string_view ai_id, const Json& own, const Json& space, std::string_view source,
+              std::string_view option, const std::string& lang) {
   const std::string own_light = text_at(own, "light");
   std::map<std::string, Json> variants;
   for (const Json& v : light_variants(data)) variants.emplace(text_at(v, "id"), v);
@@ -43,7 +43,7 @@ Json light_of(const Json& data, const std::string& ai_id, const Json& own, const
   return Json{{"id", ""}, {"name", ""}, {"seed", ""}, {"text", ""}, {"source", ""}};
 }
 
-Json materials_of(const Json& data, const std::string& ai_id, const Json& own, const Json& space,
+Json materials_of(const Json& data, std::string_view ai_id, const Json& own, const Json& space,
                   const std::string& lang) {
   const std::string room_text = own_room_text(data, ai_id, Json(_brief_value(data, "materials", lang)));
   const std::string own_text = collapse_ws(text_at(own, "materials"));
@@ -56,7 +56,7 @@ Json materials_of(const Json& data, const std::string& ai_id, const Json& own, c
   KeySet covered = own_cover;
   covered.insert(set_cover.begin(), set_cover.end());
   KeySet all = covered;
-  for (const std::string& e : foreign_elements(data, ai_id))
+  for (const std::string& e : foreign_elements(data, std::string(ai_id)))
     if (!covered.count(e)) all.insert(e);
   auto [project_text, project_dropped] = filter_materials(Json(collapse_ws(room_text)), all);
   for (const MaterialClause& c : project_dropped) {
@@ -100,8 +100,8 @@ Json _light_entry(const Json& data, const Json& variant, std::string_view source
               {"source", std::string(source)}};
 }
 
-Json resolve_desc(const Json& data, const std::string& ai_id, const std::string& source, const std::string& option,
-                  const std::string& lang_in, bool own) {
+Json resolve_desc(const Json& data, std::string_view ai_id, std::string_view source, std::string_view option,
+                  std::string_view lang_in, bool own) {
   const std::string lang = lang_in == "vi" ? "vi" : "en";
   const Json& cam = camera_at(data, ai_id);
   const Json& own_desc = own ? field(cam, "desc") : field(Json(), "");

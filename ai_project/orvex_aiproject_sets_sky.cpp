@@ -55,7 +55,7 @@ std::string space_request(const Json& data, std::string_view ai_id) {
 }
 
 std::string _request_key(const Json& text) {
-  return detail::casefold(detail::rstrip_chars(_line(text, NO_LIMIT), " .;,"));
+  return detail::casefold(detail::nfc(detail::rstrip_chars(_line(text, NO_LIMIT), " .;,")));
 }
 
 bool request_changed(const Json& data, std::string_view ai_id) {
@@ -70,7 +70,8 @@ bool request_changed(const Json& data, std::string_view ai_id) {
       break;
     }
   const Json& stored = version ? field(*version, "prompt") : field(cam, "");
-  const std::string prompt = stored.is_null() ? "" : text_form(stored);
+  // Composed form: a request line typed with combining marks still begins with its label.
+  const std::string prompt = detail::nfc(stored.is_null() ? "" : text_form(stored));
   if (orx::is_blank(prompt) || orx::cp_len(prompt) >= PROMPT_MAX) return false;
   std::string used;
   bool found = false;

@@ -4,6 +4,8 @@
 
 #include "core/orx_text.h"
 
+#include <QString>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -89,6 +91,8 @@ TEST(SetSkyAndRequest, Readers) {
       {std::string(4000, 'x'), "warm", kSet2, false},
       {"  \n ", "warm", kSet2, false},
       {vi + "Ánh sáng ấm", "ánh sáng ấm", kSet2, false},
+      {QString::fromStdString(vi + "Ánh sáng ấm").normalized(QString::NormalizationForm_D).toStdString(), "ánh sáng ấm",
+       kSet2, false},
       {"Note " + en + "Warm", "warm", kSet2, true},  // a label after other words is no request line
   };
   for (const Case& c : cases) {
