@@ -78,6 +78,8 @@ std::string strip_comparison(const Json& text) {
       "\\binstead of\\b|\\bthan (the|its|before|now)\\b|\\boriginal\\b|\\bprevious\\b|\\bcurrent\\b");
   static const QRegularExpression split = detail::unicode_re("\\s*[,;]\\s*");
   const std::string line = collapse_ws(plain(text));
+  // No comparison word anywhere: no part can hold one (the cache cleaner asks on every read).
+  if (!compare.match(QString::fromStdString(fold_text(line))).hasMatch()) return line;
   std::vector<std::string> parts, kept;
   for (const std::string& p : detail::split_re(line, split)) {
     std::string t = orx::py_strip(p);
