@@ -6,6 +6,7 @@
 #include "core/orx_json.h"
 #include "platform/orx_platform_move.h"
 #include "platform/orx_registry.h"
+#include "updater/orvex_updater.h"
 
 #include <memory>
 #include <optional>
@@ -54,6 +55,30 @@ Json check();
 Json accepted_manifest();
 
 inline constexpr int KEEP = 2;  // bridge versions kept, the current one included
+inline constexpr const char* PART = "download.part";
+inline constexpr double DOWNLOAD_TIMEOUT_S = 900;
+
+// ---- Download and install ----
+
+using ProgressFn = orvex_updater::ProgressFn;
+using Member = orvex_updater::Member;  // (archive index, name with "/" separators)
+
+// Downloads and installs the package the last check accepted. {"ok": true, "version"} once
+// that version is the one in use; else {"ok": false, "error": "none" (no accepted manifest),
+// "write" (root folder), the download's own word ("offline", "download", "sha256", "write"),
+// "in_use" (a forced reinstall of a copy a bridge runs from) or "package", "detail"}.
+// `progress(bytes written, zip size)` follows the download; what it throws is ignored.
+Json download(const ProgressFn& progress = {}, bool force = false);
+// Installs the downloaded zip `part` described by the accepted manifest `m` into `base`.
+Json _install(const std::string& base, const std::string& part, const Json& m, bool force = false);
+// The members that may be unpacked, in archive order (folder entries skipped); throws
+// orx::ValueError "unsafe path in package: %r", "unsafe member in package: %r" (a link or
+// device), "duplicate member in package: %r", "package larger than its manifest says" (the
+// recorded sizes above `limit`) or "package lacks [...]".
+std::vector<Member> _members(const orx::platform::unpack::Archive& archive, long long limit);
+// Writes `value` as the JSON file `path` through a unique temporary file, synced and renamed
+// over it; throws orx::OSError.
+void _write_json(const std::string& path, const Json& value);
 
 // Removes surplus older version folders (and ".old" leftovers) of root(): the current one
 // and the newest others up to `keep` stay, and so does any folder a running program lives
@@ -63,6 +88,8 @@ std::vector<std::string> prune(int keep = KEEP);
 void _drop_folder(const std::string& path);
 // Tests put their own mover in place (null: the system's).
 void set_mover_for_tests(orx::platform::FileMover* mover);
+// The mover in use (the test's, else the system's).
+orx::platform::FileMover& mover();
 
 // Tests put a registry of their own in place (null: the platform's).
 void set_registry_for_tests(std::shared_ptr<const orx::platform::Registry> registry);
