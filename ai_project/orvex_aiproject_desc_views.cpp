@@ -119,7 +119,6 @@ std::vector<std::string> directions_for(std::string_view kind) {
   return {"day", "morning", "golden", "lamps", "night", "overcast"};
 }
 
-
 std::string strip_label_echo(const Json& value, std::string_view key) {
   const std::string text = collapse_ws(value.is_null() ? "" : text_form(value));
   const auto* words = label_words(key);

@@ -1,4 +1,4 @@
-// Folding for word matching, relation and join keys, anchor marks, room moves and the
+// Folding for word matching, relation and join keys, anchor marks, and the room moves and
 // suggestion cache as the record cleaner needs them.
 #include "ai_project/orvex_aiproject.h"
 
@@ -9,7 +9,6 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <atomic>
 #include <deque>
 
 namespace orvex_aiproject {
@@ -148,6 +147,5 @@ Json _clean_suggest(const Json& raw) {
   for (Json& e : kept) out.push_back(std::move(e));
   return out;
 }
-
 
 }  // namespace orvex_aiproject

@@ -6,12 +6,9 @@
 #include "platform/orx_platform_clock.h"
 
 #include <openssl/evp.h>
-#include <cmath>
-
-#include <QRegularExpression>
-#include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>

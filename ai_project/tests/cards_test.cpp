@@ -176,6 +176,8 @@ TEST(SuggestionCards, Light) {
   EXPECT_EQ(cam_card, repeated.end());  // the repeated text was offered already
   for (const Json& c : suggestion_cards(data, "light", kCamA, "", "en", Json::object()))
     if (c.contains("like")) EXPECT_EQ(c["like"], Json::array());
+  EXPECT_THAT(directions_for("exterior"), ElementsAre("morning", "day", "golden", "sunset", "night", "rain", "mist", "overcast"));
+  EXPECT_THAT(directions_for("aerial"), ElementsAre("morning", "day", "golden", "sunset", "night", "mist", "overcast"));
   const Json empty = suggestion_cards(Json(), "light");
   ASSERT_EQ(empty.size(), directions_for("interior").size());
   EXPECT_EQ(empty[0]["seed"], "day");
