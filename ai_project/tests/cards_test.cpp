@@ -281,6 +281,15 @@ TEST(SuggestionCache, StoreAndLookUp) {
   EXPECT_FALSE(latest_suggestions(data, "o", "light", suggest_key("light", Json("s"), J(R"(["b"])"), "en", Json("m2"))));
   put_suggestions(f, "o", "light", key, J(R"([{"text": "Only"}])"));
   EXPECT_EQ((*cached_suggestions(store.data(), "o", "light", key)).size(), 1u);
+  // Adding keeps the newest 12 items; two new items of one text keep the first.
+  Json more = J(R"([{"text": "Twin", "label": "first"}, {"text": "twin", "label": "second"}])");
+  for (int i = 0; i < 11; ++i) more.push_back(Json{{"text", "Idea " + std::to_string(i)}});  // 13 with "Only"
+  put_suggestions(f, "o", "light", key, more, true);
+  const Json grown = *cached_suggestions(store.data(), "o", "light", key);
+  ASSERT_EQ(grown.size(), SUGGEST_ITEMS_MAX);
+  EXPECT_EQ(grown[0]["text"], "Twin");
+  EXPECT_EQ(grown[0]["label"], "first");
+  EXPECT_EQ(grown.back()["text"], "Idea 10");
   // The 51st distinct entry pushes the oldest out.
   for (int i = 0; i < 50; ++i) put_suggestions(f, "o" + std::to_string(i), "materials", "k", J(R"([{"text": "t"}])"));
   data = store.data();

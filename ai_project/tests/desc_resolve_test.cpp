@@ -223,6 +223,9 @@ TEST(LightVariants, SimilarVariant) {
   EXPECT_EQ(id_of("very soft grey overcast day"), "b");  // holds a whole text of 18 characters
   EXPECT_EQ(id_of("warm sunset glaw"), "c");             // equal ratios: the earlier one
   EXPECT_EQ(id_of("completely different"), "-");
+  // With 11 characters, containment is not enough: the ratio decides.
+  data["aspects"]["light"]["variants"] = J(R"([{"id": "y", "name": "y", "text": "cold bright"}])");
+  EXPECT_EQ(id_of("very cold bright morning"), "-");
   // Exactly 0.85 counts: 17 matches of 20 characters.
   data["aspects"]["light"]["variants"] = J(R"([{"id": "x", "name": "x", "text": "abcdefghijklmnopqrst"}])");
   EXPECT_DOUBLE_EQ(_ratio(U"abcdefghijklmnopqrst", U"abcdefghijklmnopq!!!"), 0.85);
