@@ -3,13 +3,7 @@
 // each drop to their compact form when their row runs short of room.
 #include "dialog/orvex_layout_frame_p.h"
 #include "dialog/orvex_layout_p.h"
-
-// The test-render row's module arrives with the footer; until then the dialog has no test-row
-// buttons and the steps that call it are skipped.
-#if __has_include("dialog/orvex_testrow.h")
 #include "dialog/orvex_testrow.h"
-#define ORX_HAS_TESTROW 1
-#endif
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -89,19 +83,13 @@ void DialogLayoutMixin::_reflow_responsive_buttons() {
     int fixed = capture->full_width_hint() + gap + render_w;
     auto* test_all = v.opt<ResponsivePushButton>("btn_test_all");
     auto* more = v.opt<ResponsivePushButton>("btn_footer_more");
-#ifdef ORX_HAS_TESTROW
     const bool both = test_all && more;
-#else
-    const bool both = false;
-#endif
     const bool merged = both && narrow;
-#ifdef ORX_HAS_TESTROW
     if (both) {
       orvex_testrow::set_merged(v, merged);
       if (merged) fixed = more->full_width_hint() + gap + render_w;
       else fixed += test_all->full_width_hint() + gap;
     }
-#endif
     const int avail = W - D::px(20);
     int hub_w = 0;
     if (auto* hub = v.opt<ResponsivePushButton>("btn_set_draw_all")) {
@@ -121,9 +109,7 @@ void DialogLayoutMixin::_reflow_responsive_buttons() {
       test_all->set_icon_only(_responsive_state(
           "footer_test", info + hub_w + export_w + gap + test_all->full_width_hint() + gap + render_w, avail));
     }
-#ifdef ORX_HAS_TESTROW
     if (both) orvex_testrow::retip(v);
-#endif
   }
 
   // Output-folder row of the settings window, while it shows.

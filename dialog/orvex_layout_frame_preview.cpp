@@ -4,14 +4,8 @@
 
 #include "core/orx_error.h"
 #include "dialog/orvex_sky.h"
-#include "foundation/orvex_log.h"
-
-// The test-render row's module arrives with the footer; until then the dialog has no test-row
-// buttons and the steps that call it are skipped.
-#if __has_include("dialog/orvex_testrow.h")
 #include "dialog/orvex_testrow.h"
-#define ORX_HAS_TESTROW 1
-#endif
+#include "foundation/orvex_log.h"
 
 #include <QPushButton>
 #include <QSpinBox>
@@ -67,7 +61,6 @@ void DialogLayoutMixin::_on_batch_action_changed(std::string_view kind) {
     }
   }
   if (kind == "capture") {
-#ifdef ORX_HAS_TESTROW
     if (v.opt<QWidget>("btn_test_all")) {
       try {
         orvex_testrow::sync(v);
@@ -75,7 +68,6 @@ void DialogLayoutMixin::_on_batch_action_changed(std::string_view kind) {
         _footer_sync_failed(QStringLiteral("test row"));
       }
     }
-#endif
     _reflow_responsive_buttons();
     return;
   }
