@@ -193,6 +193,23 @@ TEST_F(PutAway, ALinkToACanaryIsNeverMoved) {
   EXPECT_EQ((*r.record)["cameras"][kCamA]["versions"], Json::array());  // reset all the same
 }
 
+TEST(PutAwayName, AnAwayFolderThatCannotBeMadePutsNothingAway) {
+  Utc utc;
+  // The project's own name leaves no room for the away mark and the stamp.
+  orx_test::TempDir parent{"away"};
+  const std::string f = parent.path(std::string(240, 'p'));
+  fs::create_directories(f + "/cameras/a");
+  orx_test::write_all(f + "/project.json", orx::dumps(away_project()));
+  const std::string before = orx_test::read_all(f + "/project.json");
+  const int logged = log_count("AI images: nothing put away (");
+  const PutAwayResult r = put_away(f, {kCamA}, "", false, kMarch);
+  EXPECT_EQ(r.error, "write");
+  EXPECT_EQ(log_count("AI images: nothing put away ("), logged + 1);
+  EXPECT_TRUE(fs::is_directory(f + "/cameras/a"));
+  EXPECT_EQ(orx_test::read_all(f + "/project.json"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(parent.path()), fs::directory_iterator()), 1);
+}
+
 TEST(OldRecords, NewestFirstThenFolderNumberThenId) {
   const Json data = J(R"({"spaces": {"s1": {"name": "Phòng"}}, "cameras": {
     "r1": {"name": "Cam", "folder": "Cam", "versions": [{"v": 1, "at": 100}]},
