@@ -54,7 +54,7 @@ std::vector<std::string> ids_of(const Json& list) {
 std::vector<std::string> draw_list(const Json& one_set, const Json& codes) {
   std::vector<std::string> out;
   for (const std::string& id : ids_of(one_set.at("members")))
-    if (ap::field(codes, id).is_string() && is_draw_code(code_in(codes, id))) out.push_back(id);
+    if (is_draw_code(code_in(codes, id))) out.push_back(id);  // no code: not drawn
   return out;
 }
 
