@@ -3,7 +3,7 @@
 
 #include "core/orx_error.h"
 #include "core/orx_text.h"
-#include "scene/orvex_core_scene.h"
+#include "dialog/orvex_controllers.h"
 #include "ui_base/orvex_data.h"
 
 #include <QAbstractSlider>
@@ -219,16 +219,10 @@ std::vector<std::pair<QWidget*, QString>> LegacyWidgetView::a11y_dynamic_focus_c
 // ---- Batch, update and settings controllers: what they need of the dialog ----
 
 long long LegacyWidgetView::_checked_camera_count() {
-  long long n = 0;
-  for (const auto& cam : _all_cameras)
-    if (orx::truthy(orx::get(cam, "checked", true))) ++n;
-  return n;
+  return orvex_controllers::CameraListController::checked_count(_all_cameras);
 }
 
-bool LegacyWidgetView::_ensure_preview_restored() {
-  if (!orvex_core::preview_is_active()) return true;
-  return orvex_core::preview_restore();
-}
+bool LegacyWidgetView::_ensure_preview_restored() { return orvex_controllers::RecipeController::ensure_restored(*this); }
 
 void LegacyWidgetView::close_dialog() {
   if (auto* w = dynamic_cast<QWidget*>(this)) w->close();
@@ -238,6 +232,12 @@ LegacyWidgetView* find_view(QWidget* child) {
   for (QWidget* w = child; w != nullptr; w = w->parentWidget())
     if (auto* view = dynamic_cast<LegacyWidgetView*>(w)) return view;
   return nullptr;
+}
+
+// ---- Camera editor, recipe and visibility controllers ----
+bool LegacyWidgetView::is_live_view_on() const {
+  auto* button = opt<QAbstractButton>("btn_live");
+  return button != nullptr && button->isChecked();
 }
 
 }  // namespace orvex_host

@@ -175,7 +175,7 @@ struct ControllerState {
   std::optional<std::string> _target_new_camera;
   std::optional<int> _list_scroll_back;
   bool _active_state_needs_refresh = false;
-  // The lens panel's focusable controls with their spoken names, in build order.
+  // The lens panel's controls with their spoken names, for the dialog's tab order.
   std::vector<std::pair<QPointer<QWidget>, QString>> _dynamic_focus_controls;
 };
 
@@ -465,7 +465,7 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   virtual bool hero_has_image() const;
   virtual void hero_show_item(const QString& path, const QString& cam_class);
   // Kinds "no_camera", "no_selected", "no_preview" (the default placeholder).
-  virtual void hero_show_placeholder(const QString& kind);
+  virtual void hero_show_placeholder(const QString& kind = QStringLiteral("no_preview"));
   virtual void hero_set_state(const QString& state);
   virtual bool hero_show_render(const QString& path, const QString& label);
   virtual void hero_clear_render();
@@ -481,18 +481,35 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   virtual void _finish_refresh_cameras(const std::vector<orx::Json>& cams, std::optional<Handle> old_selected,
                                        const std::set<Handle>& new_handles, bool incremental = false,
                                        bool publish_status = true);
-  // Selecting a camera as a click on its card does.
-  virtual void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) = 0;
   // The dialog's summaries, list header and empty state.
   virtual void _update_batch_summary() = 0;
   virtual void _update_list_header_state() = 0;
-  virtual void _update_selected_summary(const std::optional<orx::Json>& cam) = 0;
-  virtual void _update_recipe_summary(const orx::Json& app_data) = 0;
   virtual void _update_empty_state(int total_count, int visible_count) = 0;
   // The lens shift check over the scene's cameras (the camera editor's).
   virtual void _refresh_shift_fix(bool scan_all, bool announce) = 0;
   // Every card's AI state, where the dialog has an AI hub.
   virtual void _push_ai_card_meta() {}
+
+  // ---- Camera editor, recipe and visibility controllers ----
+  // Dialog operations these controllers call; the dialog replaces the neutral defaults.
+  // Selects a card's camera as a click does; false when the change of camera was refused.
+  virtual bool _on_camera_card_clicked(const orx::Json& cam, bool force_lazy = false) { return false; }
+  virtual void _update_card_dots(Handle handle) {}
+  virtual void _update_hud() {}
+  // The selected camera's summary; a null record when none is selected.
+  virtual void _update_selected_summary(const orx::Json& cam) {}
+  virtual void _update_recipe_summary(const orx::Json& app_data = nullptr) {}
+  virtual void _mark_onboarding_step(std::string_view step) {}
+  virtual void _sync_safe_frame_button() {}
+  virtual void _flush_pending_resolution_update() {}
+  virtual void _build_dynamic_panel(std::optional<Handle> handle) {}
+  // The live-view button's checked state (false without the button).
+  virtual bool is_live_view_on() const;
+  // A status text the end of the next camera-list refresh shows once.
+  std::optional<QString> _pending_refresh_status;
+  // Cameras whose lens shift wants the fix, and the scenes whose shift notice was shown.
+  std::optional<std::vector<Handle>> _shift_fix_handles;
+  std::optional<std::set<std::string>> _shift_fix_announced;
 
   // ---- Accessibility host, from the member table ----
   QWidget* a11y_widget(std::string_view name) const override;
@@ -503,8 +520,6 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   void a11y_store_settings_tab_order(std::vector<QPointer<QWidget>> order) override {
     _settings_tab_order = std::move(order);
   }
-  // ---- Lens panel: its controls for the accessibility pass ----
-  std::vector<std::pair<QWidget*, QString>> a11y_dynamic_focus_controls() const override;
 
   // ---- Members the operations create on first use ----
   std::function<void()> _status_link_run;
@@ -526,10 +541,6 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   virtual void _focus_output_section() {}
   // The dialog's own close (deferred by the runs that were asked to close).
   virtual void close_dialog();
-  // The thumbnail queue around batch work, and a finished test render noted for the camera.
-  virtual void _pause_thumbnails_for_batch() {}
-  virtual void _resume_thumbnails_after_batch() {}
-  virtual void _note_test_render(Handle handle, const std::string& path, const orx::Json& seconds) {}
   // The density profile the dialog is in and its preferred window size (design pixels); none
   // when the dialog has no density handling.
   virtual std::optional<std::string> _current_density_profile() const { return std::nullopt; }

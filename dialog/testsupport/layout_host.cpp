@@ -164,11 +164,12 @@ void LayoutHost::clear_layout(QLayout* layout) {
   }
 }
 
-void LayoutHost::_on_camera_card_clicked(const orx::Json& cam, bool force_lazy) {
+bool LayoutHost::_on_camera_card_clicked(const orx::Json& cam, bool force_lazy) {
   record("_on_camera_card_clicked");
   _selected_cam_handle = orvex_host::handle_of(cam);
   const orx::Json& name = orx::get(cam, "name");
   _selected_cam_name = name.is_string() ? name.get<std::string>() : std::string();
+  return true;
 }
 
 // ---- Handlers ----
