@@ -520,6 +520,8 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   void a11y_store_settings_tab_order(std::vector<QPointer<QWidget>> order) override {
     _settings_tab_order = std::move(order);
   }
+  // ---- Lens panel: its controls for the accessibility pass ----
+  std::vector<std::pair<QWidget*, QString>> a11y_dynamic_focus_controls() const override;
 
   // ---- Members the operations create on first use ----
   std::function<void()> _status_link_run;
