@@ -56,7 +56,7 @@ void DialogLayoutMixin::_refresh_filter_chips() {
     if (!chip) continue;
     int count = 0;
     if (key == "all") count = static_cast<int>(v._all_cameras.size());
-    else if (key == "batch") count = _checked_camera_count();
+    else if (key == "batch") count = static_cast<int>(layout_view()._checked_camera_count());
     else if (key == "recipe") count = _recipe_camera_count();
     QString label, tip;
     for (const ChipKeys& k : CHIP_KEYS)

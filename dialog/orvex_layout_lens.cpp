@@ -117,7 +117,7 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
   };
 
   // One spin box writing `key` on every committed change.
-  auto make_spin = [this, &v, write](const char* key, double val, double lo, double hi, double step, bool is_int,
+  auto make_spin = [this, write](const char* key, double val, double lo, double hi, double step, bool is_int,
                                  const QString& prefix, const QString& suffix, double width,
                                  const QString& label) -> QAbstractSpinBox* {
     QAbstractSpinBox* spin = nullptr;

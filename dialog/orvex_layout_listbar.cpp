@@ -44,7 +44,7 @@ void DialogLayoutMixin::_sync_list_bar() {
   auto* button = v.opt<QPushButton>("btn_batch_select");
   if (!box || !button) return;
   const int total = static_cast<int>(v._all_cameras.size());
-  const int n = total > 0 ? _checked_camera_count() : 0;
+  const int n = total > 0 ? static_cast<int>(layout_view()._checked_camera_count()) : 0;
   const Qt::CheckState state = (total > 0 && n >= total) ? Qt::Checked
                                : n <= 0                  ? Qt::Unchecked
                                                          : Qt::PartiallyChecked;
@@ -154,7 +154,7 @@ void DialogLayoutMixin::_on_batch_all_clicked(bool /*checked*/) {
     _sync_list_bar();  // puts the box back to unchecked
     return;
   }
-  _set_batch_selection(_checked_camera_count() >= total ? "none" : "all");
+  _set_batch_selection(static_cast<int>(layout_view()._checked_camera_count()) >= total ? "none" : "all");
 }
 
 void DialogLayoutMixin::_show_list_more_menu() {

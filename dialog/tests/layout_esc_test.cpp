@@ -2,7 +2,7 @@
 // closes the dialog; the focus coming in from outside re-checks the renderer. Without the host
 // (the guard itself, with the host's Esc setting, is tested with the stand-in).
 #include "dialog/orvex_testrow.h"
-#include "dialog/testsupport/layout_host.h"
+#include "layout_fixture.h"
 #include "dialog/testsupport/test_view_dialog.h"
 #include "i18n/orvex_i18n.h"
 #include "platform/orx_platform_keys.h"
@@ -23,14 +23,13 @@ namespace {
 using dialog_test::LayoutHost;
 using orvex_layout::DialogLayoutMixin;
 
-class LayoutKeys : public ::testing::Test {
+class LayoutKeys : public layout_test::LayoutTest {
  protected:
   void SetUp() override {
-    orvex_i18n::set_lang("en");
-    orvex_data::set_ui_scale_for_tests(1.0);
+    LayoutTest::SetUp();
     keyboard = std::make_shared<orx::platform::FakeKeyboard>();
     orx::platform::set_keyboard_for_tests(keyboard);
-    d = std::make_unique<LayoutHost>();
+    build();
     field = new QLineEdit(d.get());
     d->layout()->addWidget(field);
     dialog_test::activate(*d);
@@ -38,7 +37,7 @@ class LayoutKeys : public ::testing::Test {
     orvex_testrow::interim_calls().clear();
   }
   void TearDown() override {
-    d.reset();
+    LayoutTest::TearDown();
     DialogLayoutMixin::ai_layout_links().escape = nullptr;
     orx::platform::set_keyboard_for_tests(nullptr);
   }
@@ -48,7 +47,6 @@ class LayoutKeys : public ::testing::Test {
   }
 
   std::shared_ptr<orx::platform::FakeKeyboard> keyboard;
-  std::unique_ptr<LayoutHost> d;
   QLineEdit* field = nullptr;  // a text field of the dialog
 };
 

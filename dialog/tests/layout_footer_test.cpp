@@ -1,6 +1,6 @@
 // The footer built by the layout, with the AI hub on and off, and its output summary fitted to
 // the button's width; the camera meta texts that need the dialog.
-#include "dialog/testsupport/layout_host.h"
+#include "layout_fixture.h"
 #include "dialog/testsupport/test_view_dialog.h"
 #include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_data.h"
@@ -19,20 +19,15 @@ namespace {
 
 using dialog_test::LayoutHost;
 
-class Footer : public ::testing::Test {
+class Footer : public layout_test::LayoutTest {
  protected:
-  void SetUp() override {
-    orvex_i18n::set_lang("en");
-    orvex_data::set_ui_scale_for_tests(1.0);
-  }
   void TearDown() override {
-    d.reset();
-    orvex_layout::testing::set_features(std::nullopt, std::nullopt);
+    LayoutTest::TearDown();
     orvex_i18n::set_lang("en");
   }
   void make(bool hub) {
     orvex_layout::testing::set_features(true, hub);
-    d = std::make_unique<LayoutHost>();
+    build();
   }
   // The widgets of a box layout, in order.
   static std::vector<QWidget*> row(QLayout* lay) {
@@ -41,15 +36,12 @@ class Footer : public ::testing::Test {
       if (QWidget* w = lay->itemAt(i)->widget()) out.push_back(w);
     return out;
   }
-  QWidget* w(const char* name) { return d->opt<QWidget>(name); }
   // The box layout of the footer that holds `widget`.
   QBoxLayout* holder(QWidget* widget) {
     for (auto* lay : w("footer_bar")->findChildren<QBoxLayout*>())
       if (lay->indexOf(widget) >= 0) return lay;
     return nullptr;
   }
-
-  std::unique_ptr<LayoutHost> d;
 };
 
 TEST_F(Footer, WithoutTheAiHubTheRowSitsInTheFooterItself) {

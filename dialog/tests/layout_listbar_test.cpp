@@ -1,6 +1,6 @@
 // The camera list's filter chips and list bar: counts and checked states, the redraw chip, the
 // tick-all box and its click, the bar's fitting to its width, and the "more" menu.
-#include "dialog/testsupport/layout_host.h"
+#include "layout_fixture.h"
 #include "dialog/testsupport/test_view_dialog.h"
 #include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_data.h"
@@ -44,12 +44,11 @@ orx_modal::Answer choose(const QString& text) {
   };
 }
 
-class ListBar : public ::testing::Test {
+class ListBar : public layout_test::LayoutTest {
  protected:
   void SetUp() override {
-    orvex_i18n::set_lang("en");
-    orvex_data::set_ui_scale_for_tests(1.0);
-    d = std::make_unique<LayoutHost>();
+    LayoutTest::SetUp();
+    build();
   }
   void cameras(int total, int ticked, int recipes) {
     d->_all_cameras.clear();
@@ -57,8 +56,6 @@ class ListBar : public ::testing::Test {
   }
   QAbstractButton* b(const char* name) { return d->req<QAbstractButton>(name); }
   QCheckBox* box() { return d->req<QCheckBox>("chk_batch_all"); }
-
-  std::unique_ptr<LayoutHost> d;
 };
 
 TEST_F(ListBar, ChipsCountTheirCamerasAndMirrorTheFilter) {
@@ -130,6 +127,39 @@ TEST_F(ListBar, TickAllBoxStatesWordsAndClicks) {
       for (const auto& call : calls) EXPECT_EQ(call.rfind("_set_batch_selection", 0), std::string::npos);
     }
   }
+}
+
+TEST_F(ListBar, NarrowingDropsTheLiveLabelFirstThenTheLongWords) {
+  cameras(120, 37, 0);
+  d->resize(1200, 700);
+  d->show();
+  QTest::qWait(50);
+  auto* bar = d->req<QWidget>("_list_bar_widget");
+  auto* live = d->req<orvex_widgets::ResponsivePushButton>("btn_live");
+  auto* batch = d->req<QPushButton>("btn_batch_select");
+  d->_sync_list_bar();
+  ASSERT_FALSE(live->is_icon_only());
+  ASSERT_TRUE(batch->text().startsWith("Batch"));
+
+  // Narrow the bar step by step; the live button goes icon-only before the words turn short,
+  // and both come back with room to spare.
+  bar->setFixedWidth(640);  // wide enough for everything labelled
+  d->_reflow_list_bar();
+  ASSERT_FALSE(live->is_icon_only());
+  int live_at = -1, words_at = -1;
+  for (int width = 640; width > 60 && words_at < 0; width -= 4) {
+    bar->setFixedWidth(width);
+    d->_reflow_list_bar();
+    if (live_at < 0 && live->is_icon_only()) live_at = width;
+    if (words_at < 0 && batch->text() == "37 / 120  ▾") words_at = width;
+  }
+  ASSERT_GT(live_at, 0);
+  ASSERT_GT(words_at, 0);
+  EXPECT_GT(live_at, words_at);
+  bar->setFixedWidth(live_at + 40);
+  d->_reflow_list_bar();
+  EXPECT_FALSE(live->is_icon_only());
+  EXPECT_EQ(batch->text(), "Batch 37 / 120  ▾");
 }
 
 TEST_F(ListBar, MoreMenuRunsItsChoiceAndSyncsTheButton) {

@@ -1,7 +1,7 @@
 // The settings window built by the layout: its tabs and pages, the pinned content height, the
 // output page (folder states, formats, the shared resolution and its presets), the update page
 // and the preference sections.
-#include "dialog/testsupport/layout_host.h"
+#include "layout_fixture.h"
 #include "dialog/testsupport/test_view_dialog.h"
 #include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_data.h"
@@ -26,20 +26,11 @@ namespace {
 using dialog_test::LayoutHost;
 using orvex_widgets::PillGroup;
 
-class SettingsWindow : public ::testing::Test {
+class SettingsWindow : public layout_test::LayoutTest {
  protected:
-  void SetUp() override {
-    orvex_i18n::set_lang("en");
-    orvex_data::set_ui_scale_for_tests(1.0);
-  }
-  void TearDown() override {
-    d.reset();
-    orvex_layout::testing::set_features(std::nullopt, std::nullopt);
-    orvex_data::set_ui_scale_for_tests(1.0);
-  }
   void make(bool ai_prompt = true) {
     orvex_layout::testing::set_features(ai_prompt, ai_prompt);
-    d = std::make_unique<LayoutHost>();
+    build();
   }
   int visible_page() {
     int shown = -1;
@@ -52,8 +43,6 @@ class SettingsWindow : public ::testing::Test {
   }
   PillGroup* tabs() { return d->req<PillGroup>("settings_tabs"); }
   QSpinBox* spin(const char* name) { return d->req<QSpinBox>(name); }
-
-  std::unique_ptr<LayoutHost> d;
 };
 
 TEST_F(SettingsWindow, PagesFollowTheTabsAndIndicesAreClamped) {
@@ -61,7 +50,7 @@ TEST_F(SettingsWindow, PagesFollowTheTabsAndIndicesAreClamped) {
   ASSERT_EQ(d->_settings_pages.size(), 3u);
   EXPECT_EQ(tabs()->count(), 3);
   // The page contents, top to bottom.
-  auto parent_of = [&](const char* name) { return d->req<QWidget>(name)->parentWidget(); };
+  auto parent_of = [&](const char* name) { return w(name)->parentWidget(); };
   EXPECT_EQ(parent_of("w_update"), d->_settings_pages[0]);
   EXPECT_EQ(parent_of("w_sec_interface"), d->_settings_pages[0]);
   EXPECT_EQ(parent_of("w_output"), d->_settings_pages[1]);

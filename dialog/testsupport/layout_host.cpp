@@ -394,10 +394,6 @@ bool LayoutHost::foot_event_route(QObject* watched, QEvent* event) {
   return true;
 }
 
-long long LayoutHost::_checked_camera_count() {
-  return static_cast<int>(orvex_controllers::CameraListController::checked_count(_all_cameras));
-}
-
 int LayoutHost::_recipe_camera_count() {
   return static_cast<int>(std::count_if(_all_cameras.begin(), _all_cameras.end(), [](const orx::Json& cam) {
     return orvex_controllers::CameraListController::has_recipe(cam);

@@ -113,7 +113,7 @@ class LayoutHost : public QDialog,
   // ---- Footer, settings window, Esc guard, chips and list bar ----
   // Built as the dialog's construction and actions will hold them: the Esc guard rule and its
   // end, the window test, the focus change, the output path check, the resolution mode and
-  // presets, the event filter's routes and the two camera counts. The rest are recorded.
+  // presets, the event filter's routes and the recipe count. The rest are recorded.
   void _esc_guard(bool on) override;
   void _esc_guard_end();
   bool _owns_window(QWidget* widget) override;
@@ -127,7 +127,6 @@ class LayoutHost : public QDialog,
   // The event filter's routes of the settings window (a resize reflows its buttons) and the
   // output path (a double-click chooses the folder); true when the event is consumed.
   bool foot_event_route(QObject* watched, QEvent* event);
-  long long _checked_camera_count() override;
   int _recipe_camera_count() override;
   bool batch_running = false;  // what the batch controller answers
   int redo_count = 0;          // the cameras of the AI redraw set
