@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -329,8 +330,6 @@ class ThumbnailController {
 // ---- Batch, update and settings controllers ----
 }  // namespace orvex_controllers
 
-#include <memory>
-
 namespace orvex_updater {
 class Job;
 }
@@ -362,9 +361,6 @@ struct BatchServices {
   std::function<void()> exposure_watch;
 };
 void set_batch_services_for_tests(BatchServices services);
-
-// A batch-like run's outcome words, in the order `_terminal_state` tests them.
-inline constexpr std::array<const char*, 5> TERMINAL_STATES{"recovery", "failed", "cancelled", "issues", "success"};
 
 class BatchController : public QObject {
  public:
