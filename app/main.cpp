@@ -14,6 +14,7 @@
 #include "app/batch_cli.h"
 #include "app/ai_progress_preview.h"
 #include "app/card_gallery.h"
+#include "app/camera_list_preview.h"
 #include "standin/host_look.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
@@ -269,6 +270,8 @@ class MainWindow : public QMainWindow {
       progress->setEnabled(false);
       progress->setToolTip("The AI progress block is not built yet");
     }
+    // ---- Camera list preview ----
+    orx_app::add_camera_list_preview(plugins);
   }
 
  public:

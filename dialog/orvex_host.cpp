@@ -3,6 +3,7 @@
 
 #include "core/orx_error.h"
 #include "core/orx_text.h"
+#include "dialog/orvex_controllers.h"
 #include "ui_base/orvex_data.h"
 
 #include <QAbstractSlider>
@@ -204,6 +205,18 @@ std::vector<std::pair<std::int64_t, CameraCard*>> LegacyWidgetView::a11y_camera_
   for (const auto& [h, card] : _camera_cards)
     if (card) out.emplace_back(h, card.data());
   return out;
+}
+
+// ---- Batch, update and settings controllers: what they need of the dialog ----
+
+long long LegacyWidgetView::_checked_camera_count() {
+  return orvex_controllers::CameraListController::checked_count(_all_cameras);
+}
+
+bool LegacyWidgetView::_ensure_preview_restored() { return orvex_controllers::RecipeController::ensure_restored(*this); }
+
+void LegacyWidgetView::close_dialog() {
+  if (auto* w = dynamic_cast<QWidget*>(this)) w->close();
 }
 
 LegacyWidgetView* find_view(QWidget* child) {

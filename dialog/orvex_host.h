@@ -38,6 +38,10 @@ class QGridLayout;
 class QLayout;
 class QBoxLayout;
 
+namespace orvex_controllers {
+class CameraListController;
+}
+
 namespace orvex_host {
 
 using Handle = std::int64_t;
@@ -104,7 +108,7 @@ struct WorkflowState {
   int _thumb_rendered = 0;
   bool _thumbnail_paused_for_batch = false;
   bool _user_active = false;
-  bool _load_filter_on = false;
+  std::string _load_filter_on;  // the list filter mode of a running full rebuild; empty before one
   std::string _list_filter = "all";
   std::optional<QString> _group_filter;
   bool _batch_close_pending = false;
@@ -159,6 +163,20 @@ struct ControllerState {
   std::optional<std::map<Handle, std::pair<orx::Json, std::optional<ScopeKey>>>> _test_kept_tried;
   QPointer<orvex_widgets::HeroPreviewBox> preview;
   std::string temp_dir;
+  // The running full rebuild of the camera list: its cameras, the next index, the cameras shown
+  // so far, the selection when it began and its claim on the progress bar.
+  std::vector<orx::Json> _load_queue_cams;
+  long long _load_queue_index = 0;
+  std::set<Handle> _load_new_handles;
+  std::optional<Handle> _load_old_selected;
+  std::optional<long long> _load_progress_generation;
+  // One-shot requests that actions leave for the end of the next list refresh.
+  std::optional<QString> _pending_refresh_status;
+  std::optional<std::string> _target_new_camera;
+  std::optional<int> _list_scroll_back;
+  bool _active_state_needs_refresh = false;
+  // The lens panel's controls with their spoken names, for the dialog's tab order.
+  std::vector<std::pair<QPointer<QWidget>, QString>> _dynamic_focus_controls;
 };
 
 // ---- Contract name lists (reference data; nothing checks a dialog against them) -------------
@@ -446,13 +464,31 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   virtual bool has_hero() const { return preview; }
   virtual bool hero_has_image() const;
   virtual void hero_show_item(const QString& path, const QString& cam_class);
-  virtual void hero_show_placeholder();
+  // Kinds "no_camera", "no_selected", "no_preview" (the default placeholder).
+  virtual void hero_show_placeholder(const QString& kind = QStringLiteral("no_preview"));
   virtual void hero_set_state(const QString& state);
   virtual bool hero_show_render(const QString& path, const QString& label);
   virtual void hero_clear_render();
   // The background thumbnail timer (600 ms steps) and the user-idle timer; null until the
   // dialog makes them.
   QPointer<QTimer> _thumb_timer, _idle_timer;
+  // The camera list controller whose filters the list uses; none: no AI redraw marks.
+  virtual orvex_controllers::CameraListController* camera_list_controller() { return nullptr; }
+  // The list refresh's own steps, through the dialog (the defaults run the controller's).
+  virtual void _process_camera_chunk();
+  virtual void _create_or_update_card(const orx::Json& cam, const std::string& filter_on,
+                                      std::set<Handle>& new_handles);
+  virtual void _finish_refresh_cameras(const std::vector<orx::Json>& cams, std::optional<Handle> old_selected,
+                                       const std::set<Handle>& new_handles, bool incremental = false,
+                                       bool publish_status = true);
+  // The dialog's summaries, list header and empty state.
+  virtual void _update_batch_summary() = 0;
+  virtual void _update_list_header_state() = 0;
+  virtual void _update_empty_state(int total_count, int visible_count) = 0;
+  // The lens shift check over the scene's cameras (the camera editor's).
+  virtual void _refresh_shift_fix(bool scan_all, bool announce) = 0;
+  // Every card's AI state, where the dialog has an AI hub.
+  virtual void _push_ai_card_meta() {}
 
   // ---- Camera editor, recipe and visibility controllers ----
   // Dialog operations these controllers call; the dialog replaces the neutral defaults.
@@ -460,12 +496,13 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   virtual bool _on_camera_card_clicked(const orx::Json& cam, bool force_lazy = false) { return false; }
   virtual void _update_card_dots(Handle handle) {}
   virtual void _update_hud() {}
+  // The selected camera's summary; a null record when none is selected.
   virtual void _update_selected_summary(const orx::Json& cam) {}
   virtual void _update_recipe_summary(const orx::Json& app_data = nullptr) {}
   virtual void _mark_onboarding_step(std::string_view step) {}
   virtual void _sync_safe_frame_button() {}
   virtual void _flush_pending_resolution_update() {}
-  virtual void _build_dynamic_panel(Handle handle) {}
+  virtual void _build_dynamic_panel(std::optional<Handle> handle) {}
   // The live-view button's checked state (false without the button).
   virtual bool is_live_view_on() const;
   // A status text the end of the next camera-list refresh shows once.
@@ -494,6 +531,29 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   InsertionMap<QString, QPointer<GroupHeader>> _group_headers;
   std::optional<std::set<QString>> _collapsed_groups;
   std::vector<QPointer<QWidget>> _accessibility_tab_order, _settings_tab_order;
+
+  // ---- Batch, update and settings controllers: what they need of the dialog ----
+  // The number of cameras marked for the batch.
+  virtual long long _checked_camera_count();
+  // True when no recipe preview is left on the scene (taken off when one is).
+  virtual bool _ensure_preview_restored();
+  // Opens the settings on the output section with the output folder focused.
+  virtual void _focus_output_section() {}
+  // The dialog's own close (deferred by the runs that were asked to close).
+  virtual void close_dialog();
+  // The density profile the dialog is in and its preferred window size (design pixels); none
+  // when the dialog has no density handling.
+  virtual std::optional<std::string> _current_density_profile() const { return std::nullopt; }
+  virtual std::optional<std::pair<int, int>> _density_preferred_size() { return std::nullopt; }
+  virtual void show_live_notice() {}
+  // State the runs and the settings create on first use.
+  QPointer<QWidget> _revirazo_dialog;
+  std::optional<bool> _test_render_active, _test_stop_esc, _test_render_quiet;
+  std::optional<std::string> _test_render_reason;
+  std::optional<double> _stop_guard_until;  // monotonic seconds
+  std::optional<std::map<Handle, orx::Json>> _batch_renders;
+  std::optional<int> _saved_width, _saved_height;
+  std::optional<orx::Json> _cam_setup_prefs;  // CameraSetupPrefs {prefix, width, height, lock_aspect}
 
  private:
   [[noreturn]] static void missing(std::string_view name);
