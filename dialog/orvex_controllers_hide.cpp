@@ -32,6 +32,7 @@ std::optional<bool> success(const Json& v) {
 
 long long count_of(const Json& v) { return orx::py_int(v).value_or(0); }
 
+// The record's item list; the record must outlive the reference.
 const Json& items_of(const Json& record) {
   static const Json none = Json::array();
   const auto it = record.is_object() ? record.find("items") : record.end();
@@ -179,7 +180,8 @@ bool VisibilityController::remove_row(LegacyWidgetView& host, MaybeHandle handle
   for (const auto& row : host._vis_rows)
     if (row && row->kind == kind && row->index == index) shown = field(row->item, "stored");
   std::optional<std::string> now;
-  for (const Json& item : items_of(vis::hide_items(*handle)))
+  const Json record = vis::hide_items(*handle);
+  for (const Json& item : items_of(record))
     if (q(field(item, "kind")) == kind && count_of(orx::get(item, "index")) == index) now = field(item, "stored");
   if (!shown || shown != now) {
     refresh(host, handle);
@@ -217,7 +219,8 @@ namespace {
 // The present layer items of a camera's list: (index, name), in item order.
 std::vector<std::pair<long long, std::string>> present_layers(Handle handle) {
   std::vector<std::pair<long long, std::string>> out;
-  for (const Json& item : items_of(vis::hide_items(handle)))
+  const Json record = vis::hide_items(handle);
+  for (const Json& item : items_of(record))
     if (orx::get(item, "kind") == "layer" && !orx::truthy(orx::get(item, "missing")))
       out.emplace_back(count_of(orx::get(item, "index")), field(item, "name"));
   return out;
