@@ -678,6 +678,19 @@ std::string space_context_kind(const Json& data, std::string_view ai_id);
 std::string context_style(const Json& data, std::string_view ai_id = "");
 std::string massing_mode(const Json& data, std::string_view ai_id = "");
 
+// ---- Set context writers ----
+// Each returns the pair of update_project; an unknown set or a value outside its list writes nothing.
+// `sid` "" sets the project's mode, which refuses ""; a set's "" makes it follow the project.
+ProjectResult set_context_mode(const std::string& folder, const std::string& mode, const std::string& sid = "");
+// `value` "" removes `key` from the set.
+ProjectResult _set_space_choice(const std::string& folder, const std::string& sid, const std::string& key,
+                                const std::string& value, const std::vector<std::string_view>& allowed);
+ProjectResult set_context_style(const std::string& folder, const std::string& sid, const Json& style);
+ProjectResult set_massing(const std::string& folder, const std::string& sid, const Json& mode);
+// `anchor`: the pair [camera id, version] an AI-written text was read from, or null.
+ProjectResult set_space_context(const std::string& folder, const std::string& sid, const Json& text,
+                                std::string_view by = "user", const Json& anchor = nullptr);
+
 // ---------------------------------------------------------------------------------------
 // Results of the writers that report what their change step made: the pair of
 // update_project and the step's own result, which tells what was stored only when `error`
