@@ -745,6 +745,33 @@ ProjectResult set_space_sky(const std::string& folder, const std::string& sid, c
 std::string camera_status(const Json& data, std::string_view ai_id, const Json& space = nullptr);
 std::string context_anchor_mark(const Json& cam_id, const Json& v);
 
+// ---- Camera card state ----
+inline constexpr Names<4> CARD_KINDS{"none", "pick_anchor", "redo", "done"};
+inline constexpr Names<5> CARD_TEMPS{"busy", "queued", "error", "waiting_import", "copied"};
+inline constexpr Names<2> CARD_SUBS{"differs", "doubt"};
+inline constexpr Names<9> CARD_REASONS{"no_anchor", "anchor_changed", "no_ref",  "request", "materials",
+                                       "light",     "style",          "look",    "view"};
+inline constexpr int CARD_STEPS = 3;
+inline constexpr TextPattern VIEW_SIG{"^[0-9a-f]{8,64}$", &detail::is_sig};
+// `temp`: the overlay record of card_temp, null when nothing runs.
+struct CardState {
+  std::string kind = "none";
+  std::vector<std::string> reasons;
+  Json temp;
+  std::vector<std::string> notes;
+  bool operator==(const CardState&) const = default;
+};
+// The signature trimmed and lower-cased when it is 8 to 64 hex digits, else "".
+std::string clean_view_sig(const Json& value);
+// (phase word, whole percent or none); a percent that is not a finite number counts as none.
+std::pair<std::string, std::optional<long long>> flow_phase(const Json& stage = "", const Json& percent = nullptr,
+                                                            bool describing = false, const Json& ahead = 0);
+// The overlay of the camera's live job record, null when nothing runs.
+Json card_temp(const Json& flow = nullptr, bool has_host = true);
+// `space`: the camera's set view; null looks it up in spaces(data, names).
+CardState card_state(const Json& data, const std::string& cam_id, const Json& space = nullptr, bool has_host = true,
+                     const Json& flow = nullptr, const Json& view = nullptr, const Json& names = nullptr);
+
 // Sample records: camera records for images from outside the scene.
 bool is_sample(const Json& data, std::string_view cam_id);
 std::string sample_of(const Json& data, std::string_view cam_id);
