@@ -512,6 +512,14 @@ Json view_geo(const Json& data, std::string_view ai_id);
 std::pair<std::string, std::string> view_kind_source(const Json& data, std::string_view ai_id, bool chosen = true);
 std::string view_kind_guess(const Json& data, std::string_view ai_id);
 std::string view_kind(const Json& data, std::string_view ai_id);
+// ---- View kind, view reading and light tries ----
+// A kind outside VIEW_KINDS clears the camera's kind; `also` cameras without a kind take it.
+ProjectResult set_view_kind(const std::string& folder, const std::string& ai_id, const std::string& kind,
+                            const std::vector<std::string>& also = {});
+// Any value but a record clears the reading; one with the same verdict leaves the stored one.
+ProjectResult set_view_geo(const std::string& folder, const std::string& ai_id, const Json& geo);
+std::vector<std::string> try_lights(const Json& data, std::string_view kind);
+ProjectResult set_try_lights(const std::string& folder, const std::string& kind, const Json& lights);
 bool _is_exterior(const Json& data, std::string_view ai_id);
 std::string variant_text(const Json& data, const Json& variant, std::string_view lang = "en",
                          std::string_view ai_id = "");
