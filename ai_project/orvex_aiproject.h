@@ -785,6 +785,20 @@ bool is_sample(const Json& data, std::string_view cam_id);
 std::string sample_of(const Json& data, std::string_view cam_id);
 bool sample_key(const Json& data, std::string_view cam_id);
 
+// ---- Dropped image routing ----
+// Applied to folded text of a-z, 0-9 and blanks only.
+inline constexpr const char* _ROUTE_VERSION =
+    "\\b(?:flow\\s*)?(?:v|ver|version|ban)\\s*\\d+\\b|\\bflow\\b|\\bcopy\\b|\\bfinal\\b";
+// Folded, accent-free ASCII tokens of a name without version words; digit runs lose leading zeros.
+std::vector<std::string> _route_tokens(const Json& text);
+// Camera id -> name: the record's stored names, replaced or extended by the non-empty given ones.
+Json route_names(const Json& data, const Json& names = nullptr);
+// The ids, ascending, of the cameras the file name names; a longer name beats one it contains.
+std::vector<std::string> _names_in(const Json& file_name, const Json& names);
+// One row {path, file, cam, kind, found} per path; kind "match", "other", "ambiguous", "default" or "none".
+Json route_files(const Json& paths, const Json& names, std::string_view target = "");
+bool routes_need_asking(const Json& rows);
+
 // ---------------------------------------------------------------------------------------
 // Materials text replacement.
 struct MaterialMark {
