@@ -917,5 +917,25 @@ WriteResult<std::vector<std::pair<std::string, long long>>> rekey_views(
     const std::string& folder, const std::vector<std::string>& cams, const std::pair<std::string, long long>& old_key,
     const std::pair<std::string, long long>& new_key);
 
+// ---- Export of chosen versions ----
+// A camera id and the version number to export.
+using Pick = std::pair<std::string, long long>;
+struct ExportResult {
+  std::string folder;  // "" with "empty" and "space"
+  long long count = 0;
+  std::string error;   // "", "empty", "space" or "write"
+};
+// Vietnamese letters without their marks ("Đường" -> "Duong"); other characters stay.
+std::string ascii_name(const Json& text);
+// "room - view", or the view alone when the folded room already occurs in it.
+std::string export_name(const Json& room, const Json& view, bool ascii_only = false);
+// (one pick per chosen camera with a version in use, the chosen cameras without one); samples in neither.
+std::pair<std::vector<Pick>, std::vector<std::string>> in_use_picks(const Json& data, const std::vector<std::string>& cams);
+// Copies into a new folder export/<YYYYMMDD>[_N]; `ascii_only` unset follows settings.export_ascii.
+ExportResult export_images(const std::string& folder, const Json& data, const std::vector<Pick>& picks,
+                           const Json& names = nullptr, std::optional<double> now = std::nullopt,
+                           std::optional<bool> ascii_only = std::nullopt);
+ProjectResult set_export_ascii(const std::string& folder, bool flag = true);
+
 
 }  // namespace orvex_aiproject
