@@ -512,6 +512,14 @@ Json view_geo(const Json& data, std::string_view ai_id);
 std::pair<std::string, std::string> view_kind_source(const Json& data, std::string_view ai_id, bool chosen = true);
 std::string view_kind_guess(const Json& data, std::string_view ai_id);
 std::string view_kind(const Json& data, std::string_view ai_id);
+// ---- View kind, view reading and light tries ----
+// A kind outside VIEW_KINDS clears the camera's kind; `also` cameras without a kind take it.
+ProjectResult set_view_kind(const std::string& folder, const std::string& ai_id, const std::string& kind,
+                            const std::vector<std::string>& also = {});
+// Any value but a record clears the reading; one with the same verdict leaves the stored one.
+ProjectResult set_view_geo(const std::string& folder, const std::string& ai_id, const Json& geo);
+std::vector<std::string> try_lights(const Json& data, std::string_view kind);
+ProjectResult set_try_lights(const std::string& folder, const std::string& kind, const Json& lights);
 bool _is_exterior(const Json& data, std::string_view ai_id);
 std::string variant_text(const Json& data, const Json& variant, std::string_view lang = "en",
                          std::string_view ai_id = "");
@@ -678,6 +686,19 @@ std::string space_context_kind(const Json& data, std::string_view ai_id);
 std::string context_style(const Json& data, std::string_view ai_id = "");
 std::string massing_mode(const Json& data, std::string_view ai_id = "");
 
+// ---- Set context writers ----
+// Each returns the pair of update_project; an unknown set or a value outside its list writes nothing.
+// `sid` "" sets the project's mode, which refuses ""; a set's "" makes it follow the project.
+ProjectResult set_context_mode(const std::string& folder, const std::string& mode, const std::string& sid = "");
+// `value` "" removes `key` from the set.
+ProjectResult _set_space_choice(const std::string& folder, const std::string& sid, const std::string& key,
+                                const std::string& value, const std::vector<std::string_view>& allowed);
+ProjectResult set_context_style(const std::string& folder, const std::string& sid, const Json& style);
+ProjectResult set_massing(const std::string& folder, const std::string& sid, const Json& mode);
+// `anchor`: the pair [camera id, version] an AI-written text was read from, or null.
+ProjectResult set_space_context(const std::string& folder, const std::string& sid, const Json& text,
+                                std::string_view by = "user", const Json& anchor = nullptr);
+
 // ---------------------------------------------------------------------------------------
 // Results of the writers that report what their change step made: the pair of
 // update_project and the step's own result, which tells what was stored only when `error`
@@ -732,10 +753,51 @@ ProjectResult set_space_sky(const std::string& folder, const std::string& sid, c
 std::string camera_status(const Json& data, std::string_view ai_id, const Json& space = nullptr);
 std::string context_anchor_mark(const Json& cam_id, const Json& v);
 
+// ---- Camera card state ----
+inline constexpr Names<4> CARD_KINDS{"none", "pick_anchor", "redo", "done"};
+inline constexpr Names<5> CARD_TEMPS{"busy", "queued", "error", "waiting_import", "copied"};
+inline constexpr Names<2> CARD_SUBS{"differs", "doubt"};
+inline constexpr Names<9> CARD_REASONS{"no_anchor", "anchor_changed", "no_ref",  "request", "materials",
+                                       "light",     "style",          "look",    "view"};
+inline constexpr int CARD_STEPS = 3;
+inline constexpr TextPattern VIEW_SIG{"^[0-9a-f]{8,64}$", &detail::is_sig};
+// `temp`: the overlay record of card_temp, null when nothing runs.
+struct CardState {
+  std::string kind = "none";
+  std::vector<std::string> reasons;
+  Json temp;
+  std::vector<std::string> notes;
+  bool operator==(const CardState&) const = default;
+};
+// The signature trimmed and lower-cased when it is 8 to 64 hex digits, else "".
+std::string clean_view_sig(const Json& value);
+// (phase word, whole percent or none); a percent that is not a finite number counts as none.
+std::pair<std::string, std::optional<long long>> flow_phase(const Json& stage = "", const Json& percent = nullptr,
+                                                            bool describing = false, const Json& ahead = 0);
+// The overlay of the camera's live job record, null when nothing runs.
+Json card_temp(const Json& flow = nullptr, bool has_host = true);
+// `space`: the camera's set view; null looks it up in spaces(data, names).
+CardState card_state(const Json& data, const std::string& cam_id, const Json& space = nullptr, bool has_host = true,
+                     const Json& flow = nullptr, const Json& view = nullptr, const Json& names = nullptr);
+
 // Sample records: camera records for images from outside the scene.
 bool is_sample(const Json& data, std::string_view cam_id);
 std::string sample_of(const Json& data, std::string_view cam_id);
 bool sample_key(const Json& data, std::string_view cam_id);
+
+// ---- Dropped image routing ----
+// Applied to folded text of a-z, 0-9 and blanks only.
+inline constexpr const char* _ROUTE_VERSION =
+    "\\b(?:flow\\s*)?(?:v|ver|version|ban)\\s*\\d+\\b|\\bflow\\b|\\bcopy\\b|\\bfinal\\b";
+// Folded, accent-free ASCII tokens of a name without version words; digit runs lose leading zeros.
+std::vector<std::string> _route_tokens(const Json& text);
+// Camera id -> name: the record's stored names, replaced or extended by the non-empty given ones.
+Json route_names(const Json& data, const Json& names = nullptr);
+// The ids, ascending, of the cameras the file name names; a longer name beats one it contains.
+std::vector<std::string> _names_in(const Json& file_name, const Json& names);
+// One row {path, file, cam, kind, found} per path; kind "match", "other", "ambiguous", "default" or "none".
+Json route_files(const Json& paths, const Json& names, std::string_view target = "");
+bool routes_need_asking(const Json& rows);
 
 // ---------------------------------------------------------------------------------------
 // Materials text replacement.
@@ -854,6 +916,26 @@ ProjectResult put_version_back(const std::string& folder, const std::string& ai_
 WriteResult<std::vector<std::pair<std::string, long long>>> rekey_views(
     const std::string& folder, const std::vector<std::string>& cams, const std::pair<std::string, long long>& old_key,
     const std::pair<std::string, long long>& new_key);
+
+// ---- Export of chosen versions ----
+// A camera id and the version number to export.
+using Pick = std::pair<std::string, long long>;
+struct ExportResult {
+  std::string folder;  // "" with "empty" and "space"
+  long long count = 0;
+  std::string error;   // "", "empty", "space" or "write"
+};
+// Vietnamese letters without their marks ("Đường" -> "Duong"); other characters stay.
+std::string ascii_name(const Json& text);
+// "room - view", or the view alone when the folded room already occurs in it.
+std::string export_name(const Json& room, const Json& view, bool ascii_only = false);
+// (one pick per chosen camera with a version in use, the chosen cameras without one); samples in neither.
+std::pair<std::vector<Pick>, std::vector<std::string>> in_use_picks(const Json& data, const std::vector<std::string>& cams);
+// Copies into a new folder export/<YYYYMMDD>[_N]; `ascii_only` unset follows settings.export_ascii.
+ExportResult export_images(const std::string& folder, const Json& data, const std::vector<Pick>& picks,
+                           const Json& names = nullptr, std::optional<double> now = std::nullopt,
+                           std::optional<bool> ascii_only = std::nullopt);
+ProjectResult set_export_ascii(const std::string& folder, bool flag = true);
 
 
 }  // namespace orvex_aiproject

@@ -1,6 +1,8 @@
 // Other-job status words and the live job clock.
 #include "ai_ui/orvex_aistatus_ui.h"
 
+#include "ai_project/orvex_aiproject.h"
+
 #include "core/orx_error.h"
 #include "core/orx_numbers.h"
 #include "i18n/orvex_i18n.h"
@@ -31,22 +33,7 @@ double finite(const Json& v, const char* what) {
 
 std::pair<std::string, std::optional<long long>> flow_phase(const Json& stage, const Json& percent, bool describing,
                                                             const Json& ahead) {
-  if (describing) return {"describing", std::nullopt};
-  const std::string s = text(stage);
-  long long a = 0;
-  if (const auto d = orx::py_float(ahead); d && std::isfinite(*d)) {
-    const auto n = orx::trunc_int(*d);
-    if (n && *n >= 0 && *n <= 99) a = *n;
-  }
-  if (s == "queued" && a >= 1) return {"queued", std::nullopt};
-  if (s == "queued" || s == "attach") return {"sending", std::nullopt};
-  if (s == "download" || s == "done") return {"downloading", std::nullopt};
-  std::optional<double> pct;
-  if (percent.is_number()) pct = finite(percent, "percent");
-  if (pct && *pct >= 100) return {"downloading", std::nullopt};
-  if (!pct && s == "making") return {"accepted", std::nullopt};
-  if (pct) return {"drawing", std::max(0LL, whole(*pct, "percent"))};
-  return {"drawing", std::nullopt};
+  return orvex_aiproject::flow_phase(stage, percent, describing, ahead);
 }
 
 std::string flow_phase_words(const std::string& phase, std::optional<double> percent, const std::string& svc) {

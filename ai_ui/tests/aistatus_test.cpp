@@ -93,7 +93,8 @@ TEST_F(AiStatusWords, OtherPhase) {
     EXPECT_EQ(st::_other_phase(&hub, "o"), c.want) << c.live;
   }
   hub.live["o"] = orx::loads(R"({"kind":"busy","stage":"making","percent":NaN})");
-  EXPECT_THROW(st::_other_phase(&hub, "o"), orx::ValueError);
+  // A percent that is no finite number reads as none: the bridge took the job, no progress yet.
+  EXPECT_EQ(st::_other_phase(&hub, "o"), (st::OtherPhase{"accepted", std::nullopt, 0}));
   hub.raise.insert("flow_live");
   EXPECT_EQ(st::_other_phase(&hub, "o"), (st::OtherPhase{"drawing", std::nullopt, 0}));
 }
