@@ -143,7 +143,7 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
     spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _apply_input_role(spin);
     _fit_spin_width(spin, width);
-    v._dynamic_focus_controls.emplace_back(spin, label);
+    layout_view()._dynamic_focus_controls.emplace_back(spin, label);
     spin->setKeyboardTracking(false);  // typed values commit on Enter or when the focus leaves
     // Connected first, so the write runs before the panel's own updates.
     if (auto* s = qobject_cast<QSpinBox*>(spin))
@@ -190,7 +190,7 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
     for (std::size_t i = 0; i < pills.size() && i < _FOCAL_PRESETS.size(); ++i) {
       const QString tip = orvex_host::fill(tr("tt_focal_preset"), {{"mm", QString::number(_FOCAL_PRESETS[i])}});
       presets->setItemToolTip(static_cast<int>(i), tip);
-      v._dynamic_focus_controls.emplace_back(pills[i], tip);
+      layout_view()._dynamic_focus_controls.emplace_back(pills[i], tip);
     }
     ctx->presets = presets;
     col->addWidget(presets);
