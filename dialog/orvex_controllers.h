@@ -78,8 +78,10 @@ using NameGroups = std::vector<std::pair<std::string, std::vector<Json>>>;
 // A record value as the list rules read it: missing, empty or false values are the empty text.
 std::string text_form(const Json& value);
 
-class CameraListController {
+class CameraListController : public QObject {
  public:
+  using QObject::QObject;
+
   static constexpr std::array<const char*, 3> SORT_MODES{"scene", "az", "za"};
 
   // Cameras whose AI image needs redrawing; the AI hub replaces it whole. No value until then.
@@ -195,8 +197,10 @@ void set_thumbnail_services_for_tests(ThumbnailServices services);
 // Binds the render watcher once its component is loaded (keeps the other services).
 void set_render_watcher(std::function<void(QObject* dialog)> start, std::function<void()> stop);
 
-class ThumbnailController {
+class ThumbnailController : public QObject {
  public:
+  using QObject::QObject;
+
   static constexpr int PERSIST_DAYS = 30;
   static constexpr int PERSIST_MAX = 300;
   static constexpr int SESSION_DAYS = 7;
@@ -611,8 +615,10 @@ class RecipeController : public QObject, public orvex_host::RecipeControllerApi 
 
 // The camera editor: the selected camera's lens, resolution and guide, the active camera with
 // its overlay and live follow, card selection and viewing, and the lens-shift fix.
-class CameraEditorController {
+class CameraEditorController : public QObject {
  public:
+  using QObject::QObject;
+
   // (label, ratio width, ratio height)
   using Ratio = std::tuple<std::string, double, double>;
 

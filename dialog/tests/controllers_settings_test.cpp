@@ -32,7 +32,9 @@ static_assert(std::is_same_v<decltype(BatchController::STOP_GUARD_S), const doub
 static_assert(BatchController::STOP_GUARD_S == 1.5);
 static_assert(BatchController::TEST_STOP_HINT_MS == 5000);
 static_assert(controller_shape<BatchController> && controller_shape<UpdateController> &&
-              controller_shape<SettingsController>);
+              controller_shape<SettingsController> && controller_shape<CameraListController> &&
+              controller_shape<ThumbnailController> && controller_shape<CameraEditorController> &&
+              controller_shape<RecipeController> && controller_shape<VisibilityController>);
 static_assert(!std::is_base_of_v<BatchController, UpdateController> &&
               !std::is_base_of_v<SettingsController, UpdateController> &&
               !std::is_base_of_v<BatchController, SettingsController>);
