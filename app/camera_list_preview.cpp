@@ -76,6 +76,11 @@ class CameraListPreview final : public dialog_test::LayoutHost {
   void refresh_cameras(bool force_rebuild) override { CameraListController::refresh(*this, force_rebuild); }
   void _on_thumbs_clicked() override { ThumbnailController::toggle_missing(*this); }
   orvex_controllers::CameraListController* camera_list_controller() override { return &list_; }
+  // The list header's state includes the filter chips' counts, as the main dialog's does.
+  void _update_list_header_state() override {
+    LayoutHost::_update_list_header_state();
+    _refresh_filter_chips();
+  }
   void _on_camera_card_picked(const orx::Json& cam) override { _on_camera_card_clicked(cam, false); }
   bool _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) override {
     LayoutHost::_on_camera_card_clicked(cam, force_lazy);
