@@ -1165,4 +1165,219 @@ class ThumbnailController {
   static void _keep(const std::string& keep_root, Handle handle, const std::string& path);
 };
 
+// ---- Batch, update and settings controllers ----
+}  // namespace orvex_controllers
+
+#include <memory>
+
+namespace orvex_host {
+class LegacyWidgetView;
+}
+namespace orvex_updater {
+class Job;
+}
+
+namespace orvex_controllers {
+
+using Host = orvex_host::LegacyWidgetView;
+// Called by a run after each camera with (processed, cameras of the run, camera name).
+using BatchProgress = std::function<void(long long processed, long long total, const std::string& camera)>;
+
+// The batch, render and renderer services the batch controller calls. Every entry defaults to
+// the core facade; tests may put their own in (an empty entry keeps the facade's).
+struct BatchServices {
+  std::function<bool()> is_running;
+  std::function<void()> cancel;
+  std::function<Json(const std::string& path, const std::string& format, bool subfolder)> preflight;
+  std::function<Json(const std::string& path, const std::string& format, bool subfolder, BatchProgress)> render;
+  std::function<Json(const std::string& path, const std::string& format, bool subfolder, BatchProgress)> capture;
+  std::function<Json(Handle handle, const std::string& out_file)> test_render;
+  std::function<std::string()> test_render_stop;
+  std::function<std::string()> detect_renderer;
+  std::function<Json(const std::string& path, const std::string& format, bool subfolder)> output_conflicts;
+  std::function<Json(const Json& size)> set_default_resolution;
+  std::function<Json()> default_resolution_note;
+  std::function<std::optional<std::string>(Handle)> test_render_key;
+  std::function<void(bool on)> esc_render_run;
+  // The blank verdict of an image and its exposure statistics record.
+  std::function<bool(const std::string& path)> is_blank;
+  std::function<Json(const std::string& path)> exposure_stats;
+  std::function<void()> exposure_watch;
+};
+void set_batch_services_for_tests(BatchServices services);
+
+// A batch-like run's outcome words, in the order `_terminal_state` tests them.
+inline constexpr std::array<const char*, 5> TERMINAL_STATES{"recovery", "failed", "cancelled", "issues", "success"};
+
+class BatchController : public QObject {
+ public:
+  using QObject::QObject;
+
+  static constexpr int TEST_STOP_HINT_MS = 5000;
+  static constexpr double STOP_GUARD_S = 1.5;
+
+  // ---- results
+  static std::string _format_result_details(const Json& summary);
+  void _show_result_details(Host& host, const Json& summary, const std::string& operation = "batch") const;
+  static std::string _terminal_state(const Json& summary);
+  static QString _terminal_message(const Json& summary, const std::string& operation);
+
+  // ---- facade forwards
+  bool is_running() const;
+  void cancel() const;
+  Json preflight(const std::string& out_path, const std::string& out_format, bool use_subfolder) const;
+  Json render(const std::string& out_path, const std::string& out_format, bool use_subfolder,
+              BatchProgress progress_cb = {}) const;
+  Json capture(const std::string& out_path, const std::string& out_format, bool use_subfolder,
+               BatchProgress progress_cb = {}) const;
+
+  // ---- test render stop
+  bool stop_test_render(Host& host) const;
+  static bool test_stop_esc_only();
+  void _test_stop_hint(Host& host) const;
+  // The test render's stop, or the batch's cancel request; the stop's answer in the first case.
+  std::optional<bool> request_cancel(Host& host) const;
+
+  // ---- runs
+  bool handle_test_render(Host& host, const Json& cam = nullptr) const;
+  static bool _test_render_checked(Host& host, const Json& cam, const std::string& name, const Json& summary,
+                                   const std::string& work);
+  void handle_capture(Host& host) const;
+  static void _note_batch_renders(Host& host, const Json& summary);
+  void handle_render(Host& host) const;
+  // The preflight issues worded one per line.
+  static std::vector<QString> _issue_lines(const Json& items);
+
+  // ---- locks and the batch actions
+  void update_summary(Host& host) const;
+  void set_ui_locked(Host& host, bool locked, const std::optional<std::string>& cancel_action = "render") const;
+  void set_recovery_locked(Host& host, const Json& summary) const;
+  bool _require_preview_restored(Host& host) const;
+};
+
+// Test-render file names: the kept image, the work file beside it and the blank copy. The
+// safe name is cut (on a code point) so the longest of the three fits MAX_FILE_NAME_BYTES.
+struct TestRenderFiles {
+  std::string folder, kept, work;
+};
+TestRenderFiles _test_render_files(Host& host, const std::string& camera_name, Handle handle);
+std::string _blank_copy_path(const std::string& work);
+
+// The updater operations the update controller calls; each defaults to the updater's own.
+struct UpdaterServices {
+  std::function<void(const Json& app_version, const Json& host_version)> configure;
+  std::function<std::string()> installed_version;
+  std::function<std::string()> install_root;
+  std::function<std::string()> staged_version;
+  std::function<bool(const std::string& a, const std::string& b)> newer;
+  std::function<std::string()> stuck_staged;
+  std::function<std::shared_ptr<orvex_updater::Job>(const std::string& kind)> start_job;
+  std::function<std::string()> download_page;
+};
+void set_updater_services_for_tests(UpdaterServices services);
+
+class UpdateController : public QObject {
+ public:
+  explicit UpdateController(QObject* parent = nullptr);
+
+  static void configure(const Json& app_version, const Json& host_version);
+  Json state() const;
+  static std::pair<QString, QString> describe(const Json& info);
+  Json refresh(Host& host) const;
+  bool start_check(Host& host, bool manual = false);
+  bool handle_check(Host& host);
+  bool warn_stuck_update(Host& host) const;
+  bool handle_download(Host& host);
+  bool poll(Host& host);
+  bool show_deferred(Host& host);
+
+  std::shared_ptr<orvex_updater::Job> _job;
+  Json _info = Json::object();
+  std::optional<std::string> _deferred_error;
+  bool _manual = false;
+};
+
+// A window place as the store keeps it.
+struct StoredPlace {
+  std::string screen;
+  int x = 0, y = 0;
+  bool max = false;
+  bool operator==(const StoredPlace&) const = default;
+};
+
+class SettingsController : public QObject {
+ public:
+  using QObject::QObject;
+
+  struct Key {
+    const char* name;
+    const char* key;
+  };
+  static constexpr std::array<const char*, 2> SETTINGS_KEY{"Velmar", "Orvex"};
+  static constexpr std::array<Key, 14> PREFERENCE_KEYS{{
+      {"auto_sync", "Options/auto_sync"},
+      {"auto_layer", "Options/auto_layer"},
+      {"layer_name", "Options/layer_name"},
+      {"hud", "Options/hud"},
+      {"out_path", "Batch/out_path"},
+      {"out_format", "Batch/out_format"},
+      {"subfolder", "Batch/subfolder"},
+      {"res_fixed_w", "Batch/res_fixed_w"},
+      {"res_fixed_h", "Batch/res_fixed_h"},
+      {"res_mode", "Batch/res_mode"},
+      {"settings_tab", "General/settings_tab"},
+      {"update_auto", "Update/auto_check"},
+      {"viewport_vis", "Options/viewport_vis"},
+      {"live_view", "Options/live_view"},
+  }};
+  static constexpr std::array<const char*, 4> INT_PREFERENCES{"res_fixed_w", "res_fixed_h", "res_mode",
+                                                              "settings_tab"};
+  static constexpr std::array<const char*, 4> PLACE_KEYS{"Window/place_screen", "Window/place_x", "Window/place_y",
+                                                         "Window/place_max"};
+
+  static std::string _normalize_profile(const std::optional<std::string>& profile);
+  static int _design_px(double value, bool to_device = false);
+  static std::pair<std::string, std::string> _window_keys(const std::optional<std::string>& profile);
+  static std::pair<std::string, std::string> _column_keys(const std::optional<std::string>& profile);
+
+  void save_window_size(Host& host, const std::optional<std::string>& profile = std::nullopt) const;
+  bool save_window_place(Host& host) const;
+  std::optional<StoredPlace> load_window_place() const;
+  std::pair<std::optional<int>, std::optional<int>> load_column_widths(const std::optional<std::string>& profile) const;
+  void save_column_widths(const std::optional<std::string>& profile, std::optional<double> list_w,
+                          std::optional<double> settings_w) const;
+  void clear_window_size(const std::optional<std::string>& profile) const;
+  std::pair<int, int> load_window_size(Host& host, const std::optional<std::string>& profile, int default_w,
+                                       int default_h) const;
+  void save(Host& host) const;
+  void load(Host& host) const;
+};
+
+// The dialog's settings as the store holds them: key names and the record defaults the
+// settings controller applies.
+namespace settings_table {
+inline constexpr std::array<const char*, 4> DIALOG_KEYS{"General/language", "General/view_mode", "General/list_sort",
+                                                        "Onboarding/seen_v2"};
+inline constexpr std::array<const char*, 4> CAMERA_SETUP_KEYS{"CameraSetup/prefix", "CameraSetup/width",
+                                                              "CameraSetup/height", "CameraSetup/lock_aspect"};
+inline constexpr std::array<const char*, 4> LEGACY_SIZE_KEYS{"Window/width", "Window/height", "General/window_width",
+                                                             "General/window_height"};
+inline constexpr const char* LANGUAGE_DEFAULT = "vi";
+inline constexpr const char* VIEW_MODE_DEFAULT = "list";
+inline constexpr const char* LIST_SORT_DEFAULT = "scene";
+inline constexpr const char* PREFIX_DEFAULT = "Orvex_";
+inline constexpr int CAMERA_WIDTH_DEFAULT = 1920;
+inline constexpr int CAMERA_HEIGHT_DEFAULT = 1080;
+inline constexpr bool LOCK_ASPECT_DEFAULT = true;
+inline constexpr int WINDOW_FALLBACK_PX = 700;
+// Record defaults, one per group of readers.
+inline constexpr const char* CAMERA_NAME_DEFAULT = "Camera";           // messages and file names
+inline constexpr const char* CAMERA_NAME_LIST_DEFAULT = "";            // filters and summaries
+inline constexpr const char* CAMERA_CLASS_DEFAULT = "Camera";          // thumbnails and HUD
+inline constexpr const char* CAMERA_CLASS_VIEW_DEFAULT = "Unknown Camera";  // view and card click
+inline constexpr long long RESULT_TOTAL_DEFAULT = 0;                   // batch and capture
+inline constexpr long long TEST_RESULT_TOTAL_DEFAULT = 1;              // test render
+inline constexpr const char* ISSUE_CODE_DEFAULT = "ORX-UNK-000";
+}  // namespace settings_table
+
 }  // namespace orvex_controllers

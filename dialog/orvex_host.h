@@ -407,6 +407,33 @@ class LegacyWidgetView : public WorkflowState, public orvex_widgets::Accessibili
   std::optional<std::set<QString>> _collapsed_groups;
   std::vector<QPointer<QWidget>> _accessibility_tab_order, _settings_tab_order;
 
+  // ---- Batch, update and settings controllers: what they need of the dialog ----
+  // The number of cameras marked for the batch.
+  virtual long long _checked_camera_count();
+  // True when no recipe preview is left on the scene (taken off when one is).
+  virtual bool _ensure_preview_restored();
+  // Opens the settings on the output section with the output folder focused.
+  virtual void _focus_output_section() {}
+  // The dialog's own close (deferred by the runs that were asked to close).
+  virtual void close_dialog();
+  // The thumbnail queue around batch work, and a finished test render noted for the camera.
+  virtual void _pause_thumbnails_for_batch() {}
+  virtual void _resume_thumbnails_after_batch() {}
+  virtual void _note_test_render(Handle handle, const std::string& path, const orx::Json& seconds) {}
+  // The density profile the dialog is in and its preferred window size (design pixels); none
+  // when the dialog has no density handling.
+  virtual std::optional<std::string> _current_density_profile() const { return std::nullopt; }
+  virtual std::optional<std::pair<int, int>> _preferred_window_size() { return std::nullopt; }
+  virtual void show_live_notice() {}
+  // State the runs and the settings create on first use.
+  QPointer<QWidget> _revirazo_dialog;
+  std::optional<bool> _test_render_active, _test_stop_esc, _test_render_quiet;
+  std::optional<std::string> _test_render_reason;
+  std::optional<double> _stop_guard_until;  // monotonic seconds
+  std::optional<std::map<Handle, orx::Json>> _batch_renders;
+  std::optional<int> _saved_width, _saved_height;
+  std::optional<orx::Json> _cam_setup_prefs;  // CameraSetupPrefs {prefix, width, height, lock_aspect}
+
  private:
   [[noreturn]] static void missing(std::string_view name);
   QLayout* cards_layout() const;
