@@ -98,6 +98,7 @@ class ResizeHook_ : public QObject {  // _ResizeHook
  public:
   ResizeHook_(QWidget* widget, QObject* owner, std::function<void()> call);
   bool eventFilter(QObject* obj, QEvent* event) noexcept override;
+  QObject* owner() const { return owner_; }
 
   std::function<void()> _call;
 
@@ -343,8 +344,9 @@ class DialogLayoutMixin : public orvex_post_ui::PanelLayoutHost {
   QWidget* _take_unplaced(std::string_view name);
   // Keeps a widget made without a parent until `_take_unplaced(name)`; returns it.
   QWidget* _keep_unplaced(std::string_view name, std::unique_ptr<QWidget> widget);
-  // The dialog stops being the event filter of the widgets the builders gave it. The dialog's
-  // destructor calls it first, before any of its parts goes.
+  // The dialog stops being the event filter of the widgets the builders gave it, and its resize
+  // hooks stop calling back. The dialog's destructor calls it first, before any of its parts
+  // goes, so that no event delivered while its widgets are torn down reaches a dead part.
   void _remove_dialog_filters();
 
   // ---- State of the panels ----
@@ -427,6 +429,13 @@ class DialogLayoutMixin : public orvex_post_ui::PanelLayoutHost {
   virtual void _on_res_preset_changed(int index) = 0;
   virtual void _on_guide_changed(int index) = 0;
   virtual void _on_align_combo_changed(int index) = 0;
+
+  // ---- Needs: the camera editor controller ----
+  // Its lens-shift operations, reached through the dialog's `camera_editor_controller` when
+  // called (with the dialog as host); false when the dialog holds no such controller.
+  virtual bool camera_editor_fix_shift_cameras(bool everything) = 0;
+  virtual bool camera_editor_ignore_shift_fix() = 0;
+  virtual bool camera_editor_refresh_shift_fix() = 0;
 
   // ---- Needs: camera groups ----
   virtual void _show_group_filter_menu() = 0;

@@ -91,6 +91,8 @@ void DialogLayoutMixin::_remove_dialog_filters() {
     if (QObject* w = view.member(name)) w->removeEventFilter(&dlg);
   if (auto* area = view.opt<QAbstractScrollArea>("scroll_area"))
     if (QWidget* port = area->viewport()) port->removeEventFilter(&dlg);
+  for (ResizeHook_* hook : dlg.findChildren<ResizeHook_*>())
+    if (hook->owner() == &dlg) hook->_call = nullptr;
 }
 
 }  // namespace orvex_layout

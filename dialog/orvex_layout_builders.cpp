@@ -12,6 +12,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+
 namespace orvex_layout {
 
 using namespace detail_;
@@ -30,15 +33,17 @@ QGridLayout* DialogLayoutMixin::_section_grid(orvex_widgets::CollapsibleSection&
 }
 
 QLabel* DialogLayoutMixin::_row_label(const QString& text) {
-  auto* lbl = new QLabel(text);
+  auto owned = std::make_unique<QLabel>(text);
+  QLabel* lbl = owned.get();
   lbl->setStyleSheet(qss("color:" + C("text_secondary") + "; font-size:" + F("s") + "; background:transparent;"));
   lbl->setFixedWidth(px(orvex_data::SECTION_LABEL_W));
   lbl->setWordWrap(true);
-  return lbl;
+  return owned.release();
 }
 
 QToolButton* DialogLayoutMixin::_make_strip_button(const QString& icon, const QString& text, bool primary) {
-  auto* b = new QToolButton;
+  auto owned = std::make_unique<QToolButton>();
+  QToolButton* b = owned.get();
   b->setObjectName(QStringLiteral("OrxStripButton"));
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   b->setText(text);
@@ -60,7 +65,7 @@ QToolButton* DialogLayoutMixin::_make_strip_button(const QString& icon, const QS
                        "; border-color:" + C("bg_light") + "; }"));
   b->setFixedWidth(px(orvex_data::ACTION_STRIP_W));
   b->setFixedHeight(px(40));
-  return b;
+  return owned.release();
 }
 
 void DialogLayoutMixin::_style_filter_chips() {

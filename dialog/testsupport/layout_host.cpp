@@ -4,6 +4,7 @@
 #include "ui_base/orvex_data.h"
 #include "widgets/orvex_widgets.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -11,13 +12,13 @@ namespace dialog_test {
 
 namespace {
 
-QString tr(std::string_view key) { return QString::fromStdString(orvex_i18n::t(key)); }
+QString text_of(std::string_view key) { return QString::fromStdString(orvex_i18n::t(key)); }
 
 class TestPromptPanel : public orvex_layout::AiPromptPanelLink {
  public:
   using AiPromptPanelLink::AiPromptPanelLink;
   orvex_widgets::CollapsibleSection* build_section() override {
-    return new orvex_widgets::CollapsibleSection(tr("sec_ai"), false);
+    return new orvex_widgets::CollapsibleSection(text_of("sec_ai"), false);
   }
 };
 
@@ -54,6 +55,10 @@ void LayoutHost::build_ui() {
   auto* main_layout = new QVBoxLayout(this);
   main_layout->setContentsMargins(0, 0, 0, 0);
   main_layout->setSpacing(0);
+  _build_header(main_layout);
+  _build_body(main_layout);
+  _build_footer(main_layout);
+  _build_settings_dialog();
 }
 
 std::vector<std::string> LayoutHost::take_calls() {
@@ -79,6 +84,14 @@ std::vector<QWidget*> LayoutHost::a11y_widgets(std::string_view name) const {
   for (const auto& [key, chip] : _filter_buttons)
     if (chip) out.push_back(chip);
   return out;
+}
+
+bool LayoutHost::eventFilter(QObject* obj, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    if (obj == member("_filter_row_widget")) _reflow_filter_row();
+    else if (obj == member("_list_bar_widget")) _reflow_list_bar();
+  }
+  return QDialog::eventFilter(obj, event);
 }
 
 // ---- Layout operations the builders connect ----
@@ -153,8 +166,8 @@ void LayoutHost::_on_language_changed(int index) { record("_on_language_changed"
 void LayoutHost::refresh_cameras(bool force_rebuild) { record("refresh_cameras", force_rebuild ? "true" : "false"); }
 
 QStringList LayoutHost::_camera_type_short_items() {
-  return {tr("cam_type_standard_short"), tr("cam_type_physical_short"), tr("cam_type_corona_short"),
-          tr("cam_type_vray_short")};
+  return {text_of("cam_type_standard_short"), text_of("cam_type_physical_short"), text_of("cam_type_corona_short"),
+          text_of("cam_type_vray_short")};
 }
 
 void LayoutHost::_show_add_type_menu(QWidget* anchor_widget) {
@@ -168,9 +181,22 @@ void LayoutHost::_set_list_filter(const std::string& mode) {
   _list_filter = mode;
 }
 
+bool LayoutHost::camera_editor_fix_shift_cameras(bool everything) {
+  record("fix_shift_cameras", everything ? "everything" : "");
+  return has_camera_editor;
+}
+bool LayoutHost::camera_editor_ignore_shift_fix() {
+  record("ignore_shift_fix");
+  return has_camera_editor;
+}
+bool LayoutHost::camera_editor_refresh_shift_fix() {
+  record("refresh_shift_fix");
+  return has_camera_editor;
+}
+
 QStringList LayoutHost::_guide_items() {
-  return {tr("guide_off"), tr("guide_thirds_short"), tr("guide_golden_short"), tr("guide_cross_short"),
-          tr("guide_diag_short")};
+  return {text_of("guide_off"), text_of("guide_thirds_short"), text_of("guide_golden_short"), text_of("guide_cross_short"),
+          text_of("guide_diag_short")};
 }
 
 void LayoutHost::_build_view_bar(QVBoxLayout* layout) {

@@ -41,6 +41,7 @@ class LayoutHost : public QDialog,
   std::vector<std::string> calls;
   orx::Json _edit_on;             // null: edit mode off
   bool _center_board_on = false;
+  bool has_camera_editor = true;  // whether the dialog holds a camera editor controller
 
   // ---- Names shared with the view contract and the density mixin: the layout's ----
   void _refresh_filter_chips() override;
@@ -61,6 +62,8 @@ class LayoutHost : public QDialog,
     return AdaptiveDensityMixin::_apply_square_role(button, role);
   }
   std::vector<QWidget*> a11y_widgets(std::string_view name) const override;
+  // As the dialog's: a resize of the chip row or the list bar refits it.
+  bool eventFilter(QObject* obj, QEvent* event) override;
 
   // ---- Layout operations the builders connect: recorded, then run ----
   void _sync_live_icon(std::optional<bool> checked = std::nullopt) override;
@@ -151,6 +154,9 @@ class LayoutHost : public QDialog,
   void _on_res_preset_changed(int index) override { record("_on_res_preset_changed", std::to_string(index)); }
   void _on_guide_changed(int index) override { record("_on_guide_changed", std::to_string(index)); }
   void _on_align_combo_changed(int index) override { record("_on_align_combo_changed", std::to_string(index)); }
+  bool camera_editor_fix_shift_cameras(bool everything) override;
+  bool camera_editor_ignore_shift_fix() override;
+  bool camera_editor_refresh_shift_fix() override;
   void _show_group_filter_menu() override { record("_show_group_filter_menu"); }
   void _build_view_bar(QVBoxLayout* layout) override;
   void _build_edit_mode(QVBoxLayout* layout) override {}
