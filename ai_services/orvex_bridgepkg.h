@@ -6,8 +6,13 @@
 #include "core/orx_json.h"
 #include "platform/orx_platform_move.h"
 #include "platform/orx_registry.h"
+#include "updater/orvex_updater.h"
 
+#include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +59,30 @@ Json check();
 Json accepted_manifest();
 
 inline constexpr int KEEP = 2;  // bridge versions kept, the current one included
+inline constexpr const char* PART = "download.part";
+inline constexpr double DOWNLOAD_TIMEOUT_S = 900;
+
+// ---- Download and install ----
+
+using ProgressFn = orvex_updater::ProgressFn;
+using Member = orvex_updater::Member;  // (archive index, name with "/" separators)
+
+// Downloads and installs the package the last check accepted. {"ok": true, "version"} once
+// that version is the one in use; else {"ok": false, "error": "none" (no accepted manifest),
+// "write" (root folder), the download's own word ("offline", "download", "sha256", "write"),
+// "in_use" (a forced reinstall of a copy a bridge runs from) or "package", "detail"}.
+// `progress(bytes written, zip size)` follows the download; what it throws is ignored.
+Json download(const ProgressFn& progress = {}, bool force = false);
+// Installs the downloaded zip `part` described by the accepted manifest `m` into `base`.
+Json _install(const std::string& base, const std::string& part, const Json& m, bool force = false);
+// The members that may be unpacked, in archive order (folder entries skipped); throws
+// orx::ValueError "unsafe path in package: %r", "unsafe member in package: %r" (a link or
+// device), "duplicate member in package: %r", "package larger than its manifest says" (the
+// recorded sizes above `limit`) or "package lacks [...]".
+std::vector<Member> _members(const orx::platform::unpack::Archive& archive, long long limit);
+// Writes `value` as the JSON file `path` through a unique temporary file, synced and renamed
+// over it; throws orx::OSError.
+void _write_json(const std::string& path, const Json& value);
 
 // Removes surplus older version folders (and ".old" leftovers) of root(): the current one
 // and the newest others up to `keep` stay, and so does any folder a running program lives
@@ -63,6 +92,67 @@ std::vector<std::string> prune(int keep = KEEP);
 void _drop_folder(const std::string& path);
 // Tests put their own mover in place (null: the system's).
 void set_mover_for_tests(orx::platform::FileMover* mover);
+// The mover in use (the test's, else the system's).
+orx::platform::FileMover& mover();
+
+// ---- The package job and the update offer ----
+
+inline constexpr const char* AUTO_OPTION = "bridge_auto";
+inline constexpr double AGAIN_GAP_S = 600;
+inline constexpr int SIZE_HINT_MB = 30;
+inline constexpr std::array<std::pair<const char*, const char*>, 5> ERROR_KEYS{{
+    {"offline", "set_bridge_err_offline"},
+    {"none", "set_bridge_err_none"},
+    {"protocol", "set_bridge_err_protocol"},
+    {"write", "set_bridge_err_write"},
+    {"in_use", "set_bridge_err_in_use"},
+}};
+
+// One background run of a check, and possibly a download and install. The job's thread is
+// the only writer of its fields; `done` is written last (release), so a reader that sees it
+// true (acquire) also sees the final `result()` and update offer.
+class Job {
+ public:
+  explicit Job(bool download = true, bool force = false);
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  std::atomic<bool> download;  // a check-only job turns it true when it goes on to download
+  const bool force;            // reinstall even the latest version (never for a check-only job)
+  const bool auto_;            // a check-only job's auto-update switch, read at construction
+  std::atomic<bool> done{false};
+  std::atomic<long long> done_bytes{0}, total_bytes{0};  // for display only
+  // Null while the job runs; read only after `done` gave true.
+  const Json& result() const noexcept;
+
+  void _progress(long long done_so_far, std::optional<long long> total);
+  void _run() noexcept;
+  // Starts the thread (counted among the updater's live jobs); `self` is this job.
+  void start(const std::shared_ptr<Job>& self);
+
+ private:
+  Json result_;
+};
+
+// The running job, else a new started one (the arguments do not apply to a running job).
+std::shared_ptr<Job> start_job(bool download = true, bool force = false);
+// The running or last job, or null.
+std::shared_ptr<Job> current_job();
+// {"version", "size"} of the newer package the last check-only job found, or null.
+Json update_offer();
+// The once-per-run check: a started (or the running) check job, or null when it was made
+// already or no complete bridge is installed yet.
+std::shared_ptr<Job> check_update_once();
+// After a bridge error: a started check job, or null within AGAIN_GAP_S of the last one, while
+// a job runs, or without an installed bridge. `clock` gives wall-clock seconds.
+std::shared_ptr<Job> check_update_again(const std::function<double()>& clock = {});
+// The auto-update switch of the host options (on unless stored as false).
+bool auto_update();
+bool set_auto_update(bool on);
+// The translation key of a job result's error word.
+std::string error_key(const Json& result);
+// Tests start from a fresh module state (no job, no offer, nothing checked).
+void reset_jobs_for_tests();
 
 // Tests put a registry of their own in place (null: the platform's).
 void set_registry_for_tests(std::shared_ptr<const orx::platform::Registry> registry);

@@ -19,10 +19,6 @@ std::atomic<orx::platform::FileMover*>& mover_slot() {
   static std::atomic<orx::platform::FileMover*> m{nullptr};
   return m;
 }
-orx::platform::FileMover& mover() {
-  auto* m = mover_slot().load();
-  return m ? *m : orx::platform::system_file_mover();
-}
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -31,6 +27,11 @@ bool ends_with(const std::string& s, const std::string& tail) {
 }  // namespace
 
 void set_mover_for_tests(orx::platform::FileMover* m) { mover_slot().store(m); }
+
+orx::platform::FileMover& mover() {
+  auto* m = mover_slot().load();
+  return m ? *m : orx::platform::system_file_mover();
+}
 
 void _drop_folder(const std::string& path) {
   std::error_code ec;

@@ -1,5 +1,6 @@
 // Which cameras the camera list shows, how they gather into groups and in which order they stand.
 #include "dialog/orvex_controllers.h"
+#include "dialog/orvex_controllers_p.h"
 
 #include "core/orx_text.h"
 #include "scene/orvex_core_scene.h"

@@ -1,6 +1,7 @@
 // Deferred steps, and the look at the user's input and the host viewport that lets background
 // captures wait while the user works.
 #include "dialog/orvex_controllers.h"
+#include "dialog/orvex_controllers_p.h"
 
 #include "core/orx_numbers.h"
 #include "foundation/orvex_runtime.h"
@@ -75,6 +76,46 @@ ViewportLook ThumbnailController::_max_look() {
     // An unreadable transform stays absent.
   }
   return look;
+}
+
+QObject* context_of(View& host) { return dynamic_cast<QObject*>(&host); }
+
+long long _ProgressContract::begin(View& host, const QString& mode, long long total) {
+  const long long generation = host._progress_generation.value_or(0) + 1;
+  host._progress_generation = generation;
+  host._progress_mode = mode;
+  host.show_progress(0, clamp_int(std::max(0LL, total)));
+  return generation;
+}
+
+bool _ProgressContract::_matches(const View& host, const QString& mode, long long generation) {
+  if (host._progress_mode.value_or(QStringLiteral("idle")) != mode) return false;
+  return host._progress_generation.value_or(-1) == generation;
+}
+
+bool _ProgressContract::update(View& host, const QString& mode, long long generation, long long processed,
+                               long long total) {
+  if (!_matches(host, mode, generation)) return false;
+  total = std::max(0LL, total);
+  processed = std::clamp(processed, 0LL, total);
+  host.set_progress(clamp_int(processed), clamp_int(total));
+  return true;
+}
+
+bool _ProgressContract::finish(View& host, const QString& mode, long long generation, int delay_ms) {
+  if (!_matches(host, mode, generation)) return false;
+  // The pointer is only followed while the context guard of `defer` says the dialog lives.
+  auto hide_if_owner = [h = &host, mode, generation] {
+    if (!_matches(*h, mode, generation)) return;
+    h->hide_progress();
+    h->_progress_mode = QStringLiteral("idle");
+  };
+  if (delay_ms <= 0) {
+    hide_if_owner();
+  } else {
+    defer(context_of(host), delay_ms, hide_if_owner);
+  }
+  return true;
 }
 
 }  // namespace orvex_controllers

@@ -1,6 +1,7 @@
 // One normalised outcome record for viewport captures and recipe previews, and the duration
 // text shown beside test renders.
 #include "dialog/orvex_controllers.h"
+#include "dialog/orvex_controllers_p.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,6 +1,7 @@
 // The scene services the thumbnail scope reads, reached through the core facade unless a test
 // or the dialog's wiring put others in.
 #include "dialog/orvex_controllers.h"
+#include "dialog/orvex_controllers_p.h"
 
 #include "i18n/orvex_i18n.h"
 #include "platform/orx_platform_clock.h"

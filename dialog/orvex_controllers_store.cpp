@@ -2,6 +2,7 @@
 // store that keeps thumbnails across sessions by scene file and camera view, with its trim and
 // its pruning of old sessions and old kept files. Walks never step through links.
 #include "dialog/orvex_controllers.h"
+#include "dialog/orvex_controllers_p.h"
 
 #include "core/orx_text.h"
 #include "platform/orx_platform_clock.h"

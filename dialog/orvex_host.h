@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -84,6 +85,9 @@ class InsertionMap {
 
 // ---- Workflow state ---------------------------------------------------------------------------
 
+// One entry of the background thumbnail queue: (scope generation, camera handle).
+using ThumbnailQueueItem = std::pair<long long, Handle>;
+
 // The 27 workflow attributes with their defaults, in table order. Every dialog gets its own
 // values; `init_workflow_state` puts a fresh set on a dialog.
 struct WorkflowState {
@@ -96,7 +100,7 @@ struct WorkflowState {
   std::string _list_sort = "scene";
   std::vector<Handle> _multi_sel;
   std::optional<Handle> _multi_anchor;
-  std::vector<Handle> _thumbnail_queue;
+  std::vector<ThumbnailQueueItem> _thumbnail_queue;
   int _thumb_rendered = 0;
   bool _thumbnail_paused_for_batch = false;
   bool _user_active = false;
@@ -114,6 +118,47 @@ struct WorkflowState {
   std::optional<orx::Json> _pending_res_update;
   std::set<std::string> _onboarding_steps;
   int THUMB_MAX_ = 30;
+};
+
+// ---- Controller state ----------------------------------------------------------------------------
+
+// Scene scope: (scene epoch, canonical scene identity).
+using ScopeKey = std::pair<long long, std::string>;
+
+// What the user did to the host at one moment: a key or button held, and the active viewport's
+// view transform (12 numbers rounded to 3 places; none without the host or when unreadable).
+struct ViewportLook {
+  bool input_held = false;
+  std::optional<std::vector<double>> transform;
+};
+
+// The dialog fields the controllers create on first use; the dialog inherits them beside its
+// workflow state. No value stands for "not set yet", where a reader's fallback differs from the
+// type's default.
+struct ControllerState {
+  std::optional<long long> _progress_generation;
+  std::optional<QString> _progress_mode;
+  long long _refresh_gen = 0;
+  std::optional<long long> _thumb_attempted, _thumb_succeeded;
+  std::optional<ViewportLook> _thumb_last_look;
+  std::optional<std::set<Handle>> _thumb_stale;
+  std::optional<long long> _hero_capture_gen;
+  std::optional<orx::Json> _thumbs_job;
+  std::optional<std::string> _thumbnail_cache_root;
+  std::optional<std::string> _thumbnail_identity_override;
+  std::optional<std::map<Handle, std::pair<long long, std::string>>> _thumbnail_manual_paths;
+  std::optional<std::string> _thumbnail_manual_root;
+  std::optional<long long> _thumbnail_queue_generation;
+  std::optional<bool> _thumbnail_recovery_locked;
+  std::optional<bool> _thumbnail_scene_refresh_pending;
+  std::optional<long long> _thumbnail_scope_generation;
+  std::optional<ScopeKey> _thumbnail_scope_identity;
+  std::optional<std::string> _thumbnail_session_id;
+  std::optional<bool> _thumbnail_watcher_trusted;
+  std::optional<std::map<Handle, orx::Json>> _test_renders;  // camera -> test render entry
+  std::optional<std::map<Handle, std::pair<orx::Json, std::optional<ScopeKey>>>> _test_kept_tried;
+  QPointer<orvex_widgets::HeroPreviewBox> preview;
+  std::string temp_dir;
 };
 
 // ---- Contract name lists (reference data; nothing checks a dialog against them) -------------
@@ -243,7 +288,7 @@ void set_checked(QAbstractButton* button, bool checked);
 
 // ---- The view mixin ------------------------------------------------------------------------------
 
-class LegacyWidgetView : public WorkflowState, public orvex_widgets::AccessibilityHost {
+class LegacyWidgetView : public WorkflowState, public ControllerState, public orvex_widgets::AccessibilityHost {
  public:
   ~LegacyWidgetView() override = default;
 
@@ -266,7 +311,7 @@ class LegacyWidgetView : public WorkflowState, public orvex_widgets::Accessibili
   QWidget* dialog_widget();
 
   // ---- Status line, messages, questions ----
-  void show_status(const QString& text);
+  virtual void show_status(const QString& text);
   bool show_status_link(const QString& text, std::function<void()> action);
   void run_status_link();
   void show_message(const QString& kind, const QString& title, const QString& text);
@@ -286,9 +331,9 @@ class LegacyWidgetView : public WorkflowState, public orvex_widgets::Accessibili
   void show_thumbs_job(bool running);
   void show_shift_fix(bool visible, int count);
   void show_list_count(const QString& text);
-  void show_progress(int value, int maximum);
-  void set_progress(int value, int maximum);
-  void hide_progress();
+  virtual void show_progress(int value, int maximum);
+  virtual void set_progress(int value, int maximum);
+  virtual void hide_progress();
   void repaint_feedback();
   void set_editing_enabled(bool enabled);
   OutputSettings output_settings() const;
@@ -358,8 +403,8 @@ class LegacyWidgetView : public WorkflowState, public orvex_widgets::Accessibili
   int list_scroll() const;
   bool set_list_scroll(int value, bool clamp = false);
   bool is_typing_in_dialog();
-  std::vector<Handle> ordered_card_handles() const;
-  std::vector<Handle> visible_card_handles() const;
+  virtual std::vector<Handle> ordered_card_handles() const;
+  virtual std::vector<Handle> visible_card_handles() const;
   void update_search_visibility(int camera_count);
   std::string list_filter_mode() const;
 
@@ -385,6 +430,29 @@ class LegacyWidgetView : public WorkflowState, public orvex_widgets::Accessibili
   virtual void show_detail_tab(int index) {}
   // The batch box tooltip of the group headers; none where the dialog offers no such text.
   virtual std::optional<QString> group_batch_tip() { return std::nullopt; }
+
+  // ---- Needed by the list and thumbnail controllers ----
+  virtual void refresh_cameras(bool force_rebuild) = 0;
+  // One run of the dialog's periodic tick.
+  virtual void _sync_active_camera_indicator() = 0;
+  // The thumbnail controller's visible cards and queue order, through the dialog.
+  virtual std::vector<Handle> _get_visible_handles();
+  virtual void _reprioritize_queue();
+  // The centre panel's switch to a camera's viewport image, where the dialog has a centre panel.
+  virtual bool offers_center_view() const { return false; }
+  virtual void center_show_viewport(std::optional<Handle> handle) {}
+  // The big preview `preview` as the thumbnail controller drives it: nothing (or false) while
+  // the dialog has none.
+  virtual bool has_hero() const { return preview; }
+  virtual bool hero_has_image() const;
+  virtual void hero_show_item(const QString& path, const QString& cam_class);
+  virtual void hero_show_placeholder();
+  virtual void hero_set_state(const QString& state);
+  virtual bool hero_show_render(const QString& path, const QString& label);
+  virtual void hero_clear_render();
+  // The background thumbnail timer (600 ms steps) and the user-idle timer; null until the
+  // dialog makes them.
+  QPointer<QTimer> _thumb_timer, _idle_timer;
 
   // ---- Accessibility host, from the member table ----
   QWidget* a11y_widget(std::string_view name) const override;

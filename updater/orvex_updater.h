@@ -32,7 +32,9 @@
 #include <utility>
 #include <vector>
 
-struct zip;
+namespace orx::platform::unpack {
+class Archive;
+}
 
 namespace orvex_updater {
 
@@ -235,7 +237,7 @@ struct Member {
 };
 // The kept members of an open archive (`_members`); throws orx::ValueError "unsafe path in
 // package: %r", "unexpected path in package: %r" or "package lacks %s".
-std::vector<Member> _members(::zip* archive);
+std::vector<Member> _members(const orx::platform::unpack::Archive& archive);
 // The same rules over the stored names, in archive order.
 std::vector<Member> _members_of(const std::vector<std::string>& stored_names);
 // Actually unpacked bytes a package may reach (4 x MAX_BYTES).

@@ -1,4 +1,4 @@
-#include "dialog/tests/controllers_fake_host.h"
+#include "dialog/testsupport/fake_host.h"
 
 #include "i18n/orvex_i18n.h"
 #include "scene/orvex_thumbnail.h"
@@ -12,7 +12,8 @@
 
 namespace {
 
-using namespace ctl_test;
+using namespace dialog_test;
+using namespace orvex_controllers;
 using T = orvex_controllers::ThumbnailController;
 
 // A dialog with a first scene scope whose captures write a file and report the diagnostics the
@@ -20,7 +21,7 @@ using T = orvex_controllers::ThumbnailController;
 struct Capture : ::testing::Test {
   QTemporaryDir tmp;
   FakeHost host;
-  FakeCard card;
+  orvex_widgets::CameraCard* card = nullptr;
   QTimer thumb;
   Json diagnostics = Json::object();
   int captures = 0;
@@ -35,13 +36,13 @@ struct Capture : ::testing::Test {
       ++captures;
       if (throws) throw orx::RuntimeError("grab failed");
       const std::string path = T::cache_path(dir, h);
-      std::ofstream(path) << "png";
+      write_png(path);
       return path;
     };
     services.capture_active = [this](Handle h, const std::string& dir) {
       ++captures;
       const std::string path = T::cache_path(dir, h);
-      std::ofstream(path) << "png";
+      write_png(path);
       return path;
     };
     services.capture_last_result = [this] { return diagnostics; };
@@ -50,8 +51,7 @@ struct Capture : ::testing::Test {
     set_thumbnail_services_for_tests(services);
     host.temp_dir = tmp.path().toStdString() + "/VLM_Orvex";
     T::initialize(host);
-    card._payload = {{"name", "Kitchen"}};
-    host._camera_cards = {{1, &card}};
+    card = host.add_card(1, {{"name", "Kitchen"}});
     host._thumb_timer = &thumb;
   }
   void TearDown() override { set_thumbnail_services_for_tests({}); }
@@ -131,8 +131,7 @@ TEST_F(Capture, NoFolderForABackgroundCaptureInManualMode) {
 }
 
 TEST_F(Capture, UserRecaptureUpdatesCardPreviewAndStores) {
-  FakePreview big;
-  host.preview = &big;
+  HeroRecord& big = host.hero.emplace();
   host._selected_cam_handle = 1;
   host._thumbnail_queue = {{1, 1}, {1, 2}};
   T::mark_stale(host, 1);
@@ -140,7 +139,7 @@ TEST_F(Capture, UserRecaptureUpdatesCardPreviewAndStores) {
   const std::string path = T::cache_path(host.temp_dir, 1);
   EXPECT_EQ(host._hero_capture_gen, 1);
   EXPECT_EQ(host._thumbnail_queue, (std::vector<ThumbnailQueueItem>{{1, 2}}));
-  EXPECT_EQ(card.previews.back().toStdString(), path);
+  EXPECT_EQ(card->preview_path().toStdString(), path);
   EXPECT_EQ(big.items, std::vector<std::string>{path + " | VRayPhysicalCamera"});
   EXPECT_FALSE(T::is_stale(host, 1));
   EXPECT_EQ(host.statuses.back(), "Thumbnail updated: Kitchen");
@@ -170,18 +169,18 @@ TEST_F(Capture, UserRecaptureWhileLockedReportsTheRestore) {
 
 namespace {
 
-using namespace ctl_test;
+using namespace dialog_test;
+using namespace orvex_controllers;
 using T = orvex_controllers::ThumbnailController;
 
 // The selected camera 1 with a card and a big preview, on the fake clock.
 struct Selected : Capture {
   FakeClock clock;
-  FakePreview big;
+  HeroRecord& big = host.hero.emplace();
   void SetUp() override {
     Capture::SetUp();
-    host.preview = &big;
     host._selected_cam_handle = 1;
-    card._payload = {{"name", "Kitchen"}, {"class", "Physical"}};
+    card->_payload = {{"name", "Kitchen"}, {"class", "Physical"}};
   }
 };
 
@@ -240,7 +239,8 @@ TEST_F(Selected, IdleRecaptureWaitsForQuietAndGivesUpAfterAttempt30) {
 
 namespace {
 
-using namespace ctl_test;
+using namespace dialog_test;
+using namespace orvex_controllers;
 using T = orvex_controllers::ThumbnailController;
 
 TEST_F(Capture, QueueStepRefusalsAndStops) {
@@ -273,11 +273,11 @@ TEST_F(Capture, QueueStepRefusalsAndStops) {
 }
 
 TEST_F(Capture, QueueStepReusesCachedFilesAndMarksFittedCaptures) {
-  std::ofstream(T::cache_path(host.temp_dir, 1)) << "png";
+  write_png(T::cache_path(host.temp_dir, 1));
   host._thumbnail_queue = {{1, 1}};
   T::process_next(host);
   EXPECT_EQ(captures, 0);
-  EXPECT_EQ(card.previews.back().toStdString(), T::cache_path(host.temp_dir, 1));
+  EXPECT_EQ(card->preview_path().toStdString(), T::cache_path(host.temp_dir, 1));
 
   std::filesystem::remove(T::cache_path(host.temp_dir, 1));
   fit = true;

@@ -1,7 +1,6 @@
 // The controllers bound to the dialog's view contract: the test dialog with the controllers'
 // state, its two thumbnail timers and a recorder for list rebuilds.
-#include "dialog/tests/controllers_fake_host.h"
-#include "dialog/testsupport/test_view_dialog.h"
+#include "dialog/testsupport/fake_host.h"
 #include "scene/orvex_thumbnail.h"
 #include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_data.h"
@@ -15,11 +14,11 @@
 
 namespace {
 
-using ctl_test::FakeClock;
+using dialog_test::FakeClock;
 using orvex_controllers::_ProgressContract;
 using orvex_controllers::ThumbnailController;
 
-class ControllerDialog : public dialog_test::TestViewDialog, public orvex_controllers::ControllerState {
+class ControllerDialog : public dialog_test::TestViewDialog {
  public:
   ControllerDialog() {
     _thumb_timer = new QTimer(this);
@@ -28,12 +27,8 @@ class ControllerDialog : public dialog_test::TestViewDialog, public orvex_contro
     _idle_timer->setSingleShot(true);
     _idle_timer->setInterval(1000);
   }
-  QPointer<QTimer> _thumb_timer;
-  QPointer<QTimer> _idle_timer;
   std::vector<bool> rebuilds;
-  void refresh_cameras(bool force_rebuild) { rebuilds.push_back(force_rebuild); }
-  int ticks = 0;
-  void _sync_active_camera_indicator() { ++ticks; }
+  void refresh_cameras(bool force_rebuild) override { rebuilds.push_back(force_rebuild); }
 };
 
 struct OnDialog : ::testing::Test {
@@ -67,10 +62,9 @@ TEST_F(OnDialog, ScopeQueueAndBatchPauseOnTheDialog) {
   ASSERT_EQ(d._thumbnail_watcher_trusted, true);
   EXPECT_TRUE(std::filesystem::is_directory(d.temp_dir));
 
-  // The dialog's queue holds bare handles: each counts in the current scope generation.
-  d._thumbnail_queue = {3, 4, 3};
+  d._thumbnail_queue = {{1, 3}, {1, 4}, {1, 3}};
   ThumbnailController::dequeue(d, 3);
-  EXPECT_EQ(d._thumbnail_queue, std::vector<orvex_host::Handle>{4});
+  EXPECT_EQ(d._thumbnail_queue, (std::vector<orvex_host::ThumbnailQueueItem>{{1, 4}}));
 
   d._thumb_timer->start();
   ThumbnailController::pause_for_batch(d);
@@ -87,7 +81,7 @@ TEST_F(OnDialog, ScopeQueueAndBatchPauseOnTheDialog) {
   EXPECT_EQ(ThumbnailController::capture_for_host(d, 99), "");
   EXPECT_NE(d._thumbnail_recovery_locked, true);
   EXPECT_FALSE(ThumbnailController::update_thumbnail(d, 99, orx::Json::object()));
-  d._thumbnail_queue = {99};  // no card for it: the step drops the entry
+  d._thumbnail_queue = {{*d._thumbnail_scope_generation, 99}};  // no card for it: the step drops the entry
   ThumbnailController::process_next(d);
   EXPECT_TRUE(d._thumbnail_queue.empty());
   d._selected_cam_handle = 1;

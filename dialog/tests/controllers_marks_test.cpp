@@ -1,4 +1,4 @@
-#include "dialog/tests/controllers_fake_host.h"
+#include "dialog/testsupport/fake_host.h"
 
 #include "platform/orx_platform_folders.h"
 #include "platform/orx_platform_keys.h"
@@ -9,7 +9,8 @@
 
 namespace {
 
-using namespace ctl_test;
+using namespace dialog_test;
+using namespace orvex_controllers;
 using T = orvex_controllers::ThumbnailController;
 
 TEST(ThumbnailMarks, BatchTimersAndAutoCapture) {

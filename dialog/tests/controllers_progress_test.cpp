@@ -1,10 +1,11 @@
-#include "dialog/tests/controllers_fake_host.h"
+#include "dialog/testsupport/fake_host.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace ctl_test;
+using namespace dialog_test;
+using namespace orvex_controllers;
 using P = orvex_controllers::_ProgressContract;
 
 const QString kList = QStringLiteral("list");

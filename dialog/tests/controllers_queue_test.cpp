@@ -1,4 +1,4 @@
-#include "dialog/tests/controllers_fake_host.h"
+#include "dialog/testsupport/fake_host.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 
 namespace {
 
-using namespace ctl_test;
+using namespace dialog_test;
+using namespace orvex_controllers;
 using T = orvex_controllers::ThumbnailController;
 
 // A dialog with a first scene scope, its two timers and an empty queue.

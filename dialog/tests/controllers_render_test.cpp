@@ -1,4 +1,4 @@
-#include "dialog/tests/controllers_fake_host.h"
+#include "dialog/testsupport/fake_host.h"
 
 #include "i18n/orvex_i18n.h"
 
@@ -11,21 +11,21 @@
 
 namespace {
 
-using namespace ctl_test;
+using namespace dialog_test;
+using namespace orvex_controllers;
 using T = orvex_controllers::ThumbnailController;
 
 // A selected camera 5 whose test-render key the test chooses, and a render file on disk.
 struct TestRenders : ::testing::Test {
   QTemporaryDir tmp;
   FakeHost host;
-  FakePreview big;
+  HeroRecord& big = host.hero.emplace();
   std::optional<std::string> key = "k1";
   std::string file;
 
   void SetUp() override {
     orvex_i18n::set_lang("en");
     host._thumbnail_cache_root = tmp.path().toStdString();
-    host.preview = &big;
     host._selected_cam_handle = 5;
     file = tmp.path().toStdString() + "/render_5.png";
     std::ofstream(file) << "png";

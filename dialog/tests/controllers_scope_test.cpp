@@ -1,4 +1,4 @@
-#include "dialog/tests/controllers_fake_host.h"
+#include "dialog/testsupport/fake_host.h"
 
 #include "core/orx_text.h"
 #include "scene/orvex_thumbnail.h"
@@ -12,7 +12,8 @@
 
 namespace {
 
-using namespace ctl_test;
+using namespace dialog_test;
+using namespace orvex_controllers;
 using T = orvex_controllers::ThumbnailController;
 namespace fs = std::filesystem;
 
@@ -21,14 +22,13 @@ namespace fs = std::filesystem;
 struct Scope : ::testing::Test {
   QTemporaryDir tmp;
   FakeHost host;
-  FakeCard card_a, card_b;
-  FakePreview big;
+  orvex_widgets::CameraCard* card_a = host.add_card(1, Json::object());
+  orvex_widgets::CameraCard* card_b = host.add_card(2, Json::object());
+  HeroRecord& big = host.hero.emplace();
   ThumbnailServices services;
 
   void SetUp() override {
     host.temp_dir = tmp.path().toStdString() + "/VLM_Orvex";
-    host._camera_cards = {{1, &card_a}, {2, &card_b}};
-    host.preview = &big;
   }
   void TearDown() override { set_thumbnail_services_for_tests({}); }
   void use_services() { set_thumbnail_services_for_tests(services); }
@@ -56,7 +56,7 @@ TEST_F(Scope, FirstScopeThenSceneOpenChangesEverything) {
   host._thumbnail_manual_paths = std::map<Handle, std::pair<long long, std::string>>{{4, {0, "/x"}}};
   host._thumbnail_recovery_locked = true;
   T::mark_stale(host, 4);
-  card_a.previews.clear();
+  card_a->set_preview(QStringLiteral("/old.png"));
   scene_opened();
   host._camera_list_loading = true;
   EXPECT_FALSE(T::poll_scene_scope(host));  // the scope changed, but a list load runs
@@ -68,7 +68,7 @@ TEST_F(Scope, FirstScopeThenSceneOpenChangesEverything) {
   EXPECT_EQ(host._thumb_attempted, 0);
   EXPECT_FALSE(T::is_stale(host, 4));
   EXPECT_EQ(host._thumbnail_recovery_locked, false);
-  EXPECT_EQ(card_a.previews, std::vector<QString>{QString()});
+  EXPECT_TRUE(card_a->preview_path().isEmpty());
   EXPECT_GE(big.placeholders, 1);
   EXPECT_EQ(host._thumbnail_scene_refresh_pending, true);
   EXPECT_TRUE(host.refreshes.empty());
@@ -166,12 +166,10 @@ TEST_F(Scope, ShutdownEndsDelayedWorkAndClearPreviewsSkipsDestroyedCards) {
   EXPECT_EQ(host._thumbs_job, std::nullopt);
   EXPECT_FALSE(thumb.isActive());
 
-  auto* doomed = new FakeCard;
-  host._camera_cards[7] = doomed;
-  delete doomed;
-  card_b.previews.clear();
+  delete host.add_card(7, Json::object());
+  card_b->set_preview(QStringLiteral("/old.png"));
   T::_clear_visible_previews(host);
-  EXPECT_EQ(card_b.previews, std::vector<QString>{QString()});
+  EXPECT_TRUE(card_b->preview_path().isEmpty());
 }
 
 TEST(BatchPause, PauseAndResumeTable) {

@@ -1,4 +1,4 @@
-#include "dialog/tests/controllers_fake_host.h"
+#include "dialog/testsupport/fake_host.h"
 
 #include "platform/orx_platform_clock.h"
 #include "platform/orx_platform_owned.h"
@@ -16,7 +16,8 @@
 
 namespace {
 
-using namespace ctl_test;
+using namespace dialog_test;
+using namespace orvex_controllers;
 using T = orvex_controllers::ThumbnailController;
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@ namespace h = orvex_host;
 
 TEST_F(ViewTest, WorkflowStateStartsAtItsDefaultsAndResetsOnEveryInit) {
   d->_view_mode = "grid";
-  d->_thumbnail_queue.push_back(5);
+  d->_thumbnail_queue.push_back({0, 5});
   d->_selected_cam_handle = 7;
   d->_onboarding_steps.insert("pick");
   h::init_workflow_state(*d);

@@ -86,6 +86,8 @@ class TestViewDialog : public QDialog, public orvex_host::LegacyWidgetView, publ
   void _update_preview_frame() override { hook("_update_preview_frame"); }
   void _sync_recipe_rows() override { hook("_sync_recipe_rows"); }
   void show_detail_tab(int index) override { hook("show_detail_tab", std::to_string(index)); }
+  void refresh_cameras(bool force_rebuild) override { hook("refresh_cameras", force_rebuild ? "rebuild" : "keep"); }
+  void _sync_active_camera_indicator() override { hook("_sync_active_camera_indicator"); }
 
   // ---- Layout needs of the panels ----
   QGridLayout* _section_grid(orvex_widgets::CollapsibleSection& section) override;

@@ -1,0 +1,97 @@
+#include "dialog/testsupport/fake_host.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+namespace dialog_test {
+
+FakeHost::FakeHost(QWidget* parent) : TestViewDialog({}, parent) {}
+
+orvex_widgets::CameraCard* FakeHost::add_card(Handle handle, const Json& payload) {
+  const std::string name = payload.is_object() && payload.contains("name") && payload["name"].is_string()
+                               ? payload["name"].get<std::string>()
+                               : std::string();
+  auto* card = new orvex_widgets::CameraCard(QString::fromStdString(name), QString(), QString(), payload,
+                                             QStringLiteral("list"), this);
+  _camera_cards.set(handle, card);
+  return card;
+}
+
+void FakeHost::show_progress(int value, int maximum) {
+  bar.push_back("show " + std::to_string(value) + "/" + std::to_string(maximum));
+  TestViewDialog::show_progress(value, maximum);
+}
+
+void FakeHost::set_progress(int value, int maximum) {
+  bar.push_back("set " + std::to_string(value) + "/" + std::to_string(maximum));
+  TestViewDialog::set_progress(value, maximum);
+}
+
+void FakeHost::hide_progress() {
+  bar.emplace_back("hide");
+  TestViewDialog::hide_progress();
+}
+
+void FakeHost::show_status(const QString& text) {
+  statuses.push_back(text);
+  TestViewDialog::show_status(text);
+}
+
+void FakeHost::hero_show_item(const QString& path, const QString& cam_class) {
+  if (hero) hero->items.push_back(path.toStdString() + " | " + cam_class.toStdString());
+}
+
+void FakeHost::hero_show_placeholder() {
+  if (hero) ++hero->placeholders;
+}
+
+void FakeHost::hero_set_state(const QString& state) {
+  if (hero) hero->states.push_back(state);
+}
+
+bool FakeHost::hero_show_render(const QString& path, const QString& label) {
+  if (!hero) return false;
+  hero->renders.push_back(path.toStdString() + " | " + label.toStdString());
+  return true;
+}
+
+void FakeHost::hero_clear_render() {
+  if (hero) hero->renders.emplace_back("clear");
+}
+
+void FakeHost::_reprioritize_queue() {
+  ++reprioritized;
+  TestViewDialog::_reprioritize_queue();
+}
+
+void write_png(const std::string& path) {
+  QImage image(16, 9, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  image.save(QString::fromStdString(path), "PNG");
+}
+
+FakeClock::FakeClock() {
+  orvex_controllers::set_scheduler_for_tests([this](int ms, orvex_controllers::Deferred fn) {
+    pending.push_back({now + ms, seq++, ms, std::move(fn)});
+  });
+}
+
+FakeClock::~FakeClock() { orvex_controllers::set_scheduler_for_tests({}); }
+
+void FakeClock::advance(long long ms) {
+  const long long until = now + ms;
+  for (;;) {
+    auto next = std::min_element(pending.begin(), pending.end(), [](const Step& a, const Step& b) {
+      return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    if (next == pending.end() || next->due > until) break;
+    Step step = std::move(*next);
+    pending.erase(next);
+    now = step.due;
+    step.fn();
+  }
+  now = until;
+}
+
+}  // namespace dialog_test
