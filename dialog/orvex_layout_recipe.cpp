@@ -37,6 +37,22 @@ void DialogLayoutMixin::_build_recipe_panel() {
     _apply_button_role(b, "control", QString::fromLatin1(padding));
   };
 
+  // The override row of a section: the switch, off at start, and its state text beside it.
+  auto switch_row = [&](QGridLayout* grid, const char* sw_name, const char* state_name, const char* state_key,
+                        const char* what, void (DialogLayoutMixin::*handler)(bool)) {
+    auto* row = new QHBoxLayout;
+    grid->addLayout(row, 0, 1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(8));
+    auto* sw = put(view, sw_name, new ToggleSwitch(false));
+    row->addWidget(sw);
+    sw->apply_density(density);
+    QObject::connect(sw, &ToggleSwitch::toggled, &dlg,
+                     guarded<bool>(what, [this, handler](bool on) { (this->*handler)(on); }));
+    row->addWidget(muted_label(state_name, state_key), 1);
+    return sw;
+  };
+
   auto recipe = std::make_unique<QWidget>();
   put(view, "w_recipe", recipe.get());
   auto* lay = new QVBoxLayout(recipe.get());
@@ -51,17 +67,9 @@ void DialogLayoutMixin::_build_recipe_panel() {
   auto* env_row_label = put(view, "lbl_env_override", _row_label(tr("lbl_env_row")));
   grid->addWidget(env_row_label, 0, 0);
   env_row_label->setToolTip(tr("tt_env_limit"));
-  auto* env_row = new QHBoxLayout;
-  grid->addLayout(env_row, 0, 1);
-  env_row->setContentsMargins(0, 0, 0, 0);
-  env_row->setSpacing(px(8));
-  auto* env_sw = put(view, "env_toggle_sw", new ToggleSwitch(false));
-  env_row->addWidget(env_sw);
-  env_sw->apply_density(density);
-  env_sw->setToolTip(tr("tt_env_limit"));
-  QObject::connect(env_sw, &ToggleSwitch::toggled, &dlg,
-                   guarded<bool>("environment switch", [this](bool on) { _on_env_override_toggled(on); }));
-  env_row->addWidget(muted_label("lbl_env_state", "env_off_desc"), 1);
+  switch_row(grid, "env_toggle_sw", "lbl_env_state", "env_off_desc", "environment switch",
+             &DialogLayoutMixin::_on_env_override_toggled)
+      ->setToolTip(tr("tt_env_limit"));
 
   auto* hdri_label = put(view, "lbl_hdri", _row_label(tr("lbl_hdri_path")));
   grid->addWidget(hdri_label, 1, 0, Qt::AlignTop);
@@ -126,16 +134,8 @@ void DialogLayoutMixin::_build_recipe_panel() {
   vis->body_layout()->addWidget(muted_label("lbl_vis_desc", "vis_section_desc"));
   grid = _section_grid(*vis);
   grid->addWidget(put(view, "lbl_vis_override", _row_label(tr("lbl_vis_row"))), 0, 0);
-  auto* vis_row = new QHBoxLayout;
-  grid->addLayout(vis_row, 0, 1);
-  vis_row->setContentsMargins(0, 0, 0, 0);
-  vis_row->setSpacing(px(8));
-  auto* vis_sw = put(view, "vis_toggle_sw", new ToggleSwitch(false));
-  vis_row->addWidget(vis_sw);
-  vis_sw->apply_density(density);
-  QObject::connect(vis_sw, &ToggleSwitch::toggled, &dlg,
-                   guarded<bool>("hide list switch", [this](bool on) { _on_vis_override_toggled(on); }));
-  vis_row->addWidget(muted_label("lbl_vis_state", "vis_off_desc"), 1);
+  switch_row(grid, "vis_toggle_sw", "lbl_vis_state", "vis_off_desc", "hide list switch",
+             &DialogLayoutMixin::_on_vis_override_toggled);
 
   auto* vis_opts = put(view, "w_vis_opts", new QWidget);
   grid->addWidget(vis_opts, 1, 0, 1, 2);

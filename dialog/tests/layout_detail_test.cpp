@@ -57,6 +57,19 @@ TEST_F(LayoutDetailTest, EachTabShowsOnlyItsSectionsAndTheGoToAiButtonFollows) {
   EXPECT_TRUE(shown("sec_env"));
 }
 
+TEST_F(LayoutDetailTest, AccessibleNamesFollowTheStripOnlyWhileTheDialogIsShown) {
+  build();
+  auto* go = w<QToolButton>("btn_goto_ai");
+  go->setAccessibleName(QStringLiteral("marker"));
+  d->show_detail_tab(DialogLayoutMixin::DETAIL_TAB_AI);  // hidden dialog: no accessibility pass
+  EXPECT_TRUE(go->isHidden());
+  EXPECT_EQ(go->accessibleName(), QStringLiteral("marker"));
+  d->show();
+  d->show_detail_tab(DialogLayoutMixin::DETAIL_TAB_FRAME);
+  EXPECT_FALSE(go->isHidden());
+  EXPECT_NE(go->accessibleName(), QStringLiteral("marker"));
+}
+
 TEST_F(LayoutDetailTest, WithoutTheAiPromptTheAiTabFallsBackAndTheStripIsLeftAlone) {
   orvex_layout::testing::set_features(false, false);
   build();
