@@ -288,16 +288,12 @@ class ThumbnailController {
 
 #include <memory>
 
-namespace orvex_host {
-class LegacyWidgetView;
-}
 namespace orvex_updater {
 class Job;
 }
 
 namespace orvex_controllers {
 
-using Host = orvex_host::LegacyWidgetView;
 // Called by a run after each camera with (processed, cameras of the run, camera name).
 using BatchProgress = std::function<void(long long processed, long long total, const std::string& camera)>;
 
@@ -336,7 +332,7 @@ class BatchController : public QObject {
 
   // ---- results
   static std::string _format_result_details(const Json& summary);
-  void _show_result_details(Host& host, const Json& summary, const std::string& operation = "batch") const;
+  void _show_result_details(View& host, const Json& summary, const std::string& operation = "batch") const;
   static std::string _terminal_state(const Json& summary);
   static QString _terminal_message(const Json& summary, const std::string& operation);
 
@@ -350,27 +346,27 @@ class BatchController : public QObject {
                BatchProgress progress_cb = {}) const;
 
   // ---- test render stop
-  bool stop_test_render(Host& host) const;
+  bool stop_test_render(View& host) const;
   static bool test_stop_esc_only();
-  void _test_stop_hint(Host& host) const;
+  void _test_stop_hint(View& host) const;
   // The test render's stop, or the batch's cancel request; the stop's answer in the first case.
-  std::optional<bool> request_cancel(Host& host) const;
+  std::optional<bool> request_cancel(View& host) const;
 
   // ---- runs
-  bool handle_test_render(Host& host, const Json& cam = nullptr) const;
-  static bool _test_render_checked(Host& host, const Json& cam, const std::string& name, const Json& summary,
+  bool handle_test_render(View& host, const Json& cam = nullptr) const;
+  static bool _test_render_checked(View& host, const Json& cam, const std::string& name, const Json& summary,
                                    const std::string& work);
-  void handle_capture(Host& host) const;
-  static void _note_batch_renders(Host& host, const Json& summary);
-  void handle_render(Host& host) const;
+  void handle_capture(View& host) const;
+  static void _note_batch_renders(View& host, const Json& summary);
+  void handle_render(View& host) const;
   // The preflight issues worded one per line.
   static std::vector<QString> _issue_lines(const Json& items);
 
   // ---- locks and the batch actions
-  void update_summary(Host& host) const;
-  void set_ui_locked(Host& host, bool locked, const std::optional<std::string>& cancel_action = "render") const;
-  void set_recovery_locked(Host& host, const Json& summary) const;
-  bool _require_preview_restored(Host& host) const;
+  void update_summary(View& host) const;
+  void set_ui_locked(View& host, bool locked, const std::optional<std::string>& cancel_action = "render") const;
+  void set_recovery_locked(View& host, const Json& summary) const;
+  bool _require_preview_restored(View& host) const;
 };
 
 // Test-render file names: the kept image, the work file beside it and the blank copy. The
@@ -378,7 +374,7 @@ class BatchController : public QObject {
 struct TestRenderFiles {
   std::string folder, kept, work;
 };
-TestRenderFiles _test_render_files(Host& host, const std::string& camera_name, Handle handle);
+TestRenderFiles _test_render_files(View& host, const std::string& camera_name, Handle handle);
 std::string _blank_copy_path(const std::string& work);
 
 // The updater operations the update controller calls; each defaults to the updater's own.
@@ -401,13 +397,13 @@ class UpdateController : public QObject {
   static void configure(const Json& app_version, const Json& host_version);
   Json state() const;
   static std::pair<QString, QString> describe(const Json& info);
-  Json refresh(Host& host) const;
-  bool start_check(Host& host, bool manual = false);
-  bool handle_check(Host& host);
-  bool warn_stuck_update(Host& host) const;
-  bool handle_download(Host& host);
-  bool poll(Host& host);
-  bool show_deferred(Host& host);
+  Json refresh(View& host) const;
+  bool start_check(View& host, bool manual = false);
+  bool handle_check(View& host);
+  bool warn_stuck_update(View& host) const;
+  bool handle_download(View& host);
+  bool poll(View& host);
+  bool show_deferred(View& host);
 
   std::shared_ptr<orvex_updater::Job> _job;
   Json _info = Json::object();
@@ -458,17 +454,17 @@ class SettingsController : public QObject {
   static std::pair<std::string, std::string> _window_keys(const std::optional<std::string>& profile);
   static std::pair<std::string, std::string> _column_keys(const std::optional<std::string>& profile);
 
-  void save_window_size(Host& host, const std::optional<std::string>& profile = std::nullopt) const;
-  bool save_window_place(Host& host) const;
+  void save_window_size(View& host, const std::optional<std::string>& profile = std::nullopt) const;
+  bool save_window_place(View& host) const;
   std::optional<StoredPlace> load_window_place() const;
   std::pair<std::optional<int>, std::optional<int>> load_column_widths(const std::optional<std::string>& profile) const;
   void save_column_widths(const std::optional<std::string>& profile, std::optional<double> list_w,
                           std::optional<double> settings_w) const;
   void clear_window_size(const std::optional<std::string>& profile) const;
-  std::pair<int, int> load_window_size(Host& host, const std::optional<std::string>& profile, int default_w,
+  std::pair<int, int> load_window_size(View& host, const std::optional<std::string>& profile, int default_w,
                                        int default_h) const;
-  void save(Host& host) const;
-  void load(Host& host) const;
+  void save(View& host) const;
+  void load(View& host) const;
 };
 
 // The dialog's settings as the store holds them: key names and the record defaults the

@@ -109,7 +109,7 @@ std::size_t list_size(const Json& summary, const char* key) {
   return v.is_array() ? v.size() : 0;
 }
 
-QObject* context(Host& host) { return dynamic_cast<QObject*>(&host); }
+QObject* context(View& host) { return dynamic_cast<QObject*>(&host); }
 
 void log_error(const std::string& what, const std::exception& e) { orvex_log::_err(what + e.what()); }
 
@@ -135,7 +135,7 @@ Json BatchController::capture(const std::string& out_path, const std::string& ou
 
 // ---- cancel -----------------------------------------------------------------------------------
 
-std::optional<bool> BatchController::request_cancel(Host& host) const {
+std::optional<bool> BatchController::request_cancel(View& host) const {
   if (host._test_render_active.value_or(false)) return stop_test_render(host);
   cancel();
   host.show_status(orvex_i18n::tq("status_batch_cancelling"));
@@ -146,7 +146,7 @@ std::optional<bool> BatchController::request_cancel(Host& host) const {
 
 // ---- locks ------------------------------------------------------------------------------------
 
-void BatchController::set_ui_locked(Host& host, bool locked, const std::optional<std::string>& cancel_action) const {
+void BatchController::set_ui_locked(View& host, bool locked, const std::optional<std::string>& cancel_action) const {
   std::optional<std::string> action = cancel_action;
   if (!locked && host._batch_recovery_locked) {
     locked = true;
@@ -154,9 +154,9 @@ void BatchController::set_ui_locked(Host& host, bool locked, const std::optional
   }
   host._batch_ui_locked = locked;
   if (locked) {
-    host._pause_thumbnails_for_batch();
+    ThumbnailController::pause_for_batch(host);
   } else {
-    host._resume_thumbnails_after_batch();
+    ThumbnailController::resume_after_batch(host);
   }
   host.set_editing_enabled(!locked);
   // A QPointer reads null once the smart-camera window is gone, so there is nothing to catch.
@@ -166,7 +166,7 @@ void BatchController::set_ui_locked(Host& host, bool locked, const std::optional
   if (locked && action == "render") host.set_batch_action("render", std::nullopt, std::nullopt, true);
 }
 
-void BatchController::set_recovery_locked(Host& host, const Json& summary) const {
+void BatchController::set_recovery_locked(View& host, const Json& summary) const {
   host._batch_recovery_locked = true;
   set_ui_locked(host, true, std::nullopt);
   const long long n = host._checked_camera_count();
@@ -179,7 +179,7 @@ void BatchController::set_recovery_locked(Host& host, const Json& summary) const
   host.set_batch_select_enabled(false);
 }
 
-void BatchController::update_summary(Host& host) const {
+void BatchController::update_summary(View& host) const {
   const auto total = static_cast<long long>(host._all_cameras.size());
   const long long checked = host._checked_camera_count();
   host.show_list_count(tx("camera_count", {{"checked", num(checked)}, {"total", num(total)}}));
@@ -207,7 +207,7 @@ void BatchController::update_summary(Host& host) const {
   }
 }
 
-bool BatchController::_require_preview_restored(Host& host) const {
+bool BatchController::_require_preview_restored(View& host) const {
   if (host._ensure_preview_restored()) return true;
   host.show_message("critical", orvex_i18n::tq("msg_error"), orvex_i18n::tq("status_preview_restore_failed"));
   return false;

@@ -25,7 +25,7 @@ long long count_of(const Json& summary, const char* key, long long fallback);
 // The length of a list field; 0 when missing or not a list.
 std::size_t list_size(const Json& summary, const char* key);
 // The Qt object that stands for the dialog.
-QObject* context(Host& host);
+QObject* context(View& host);
 void log_error(const std::string& what, const std::exception& e);
 
 }  // namespace orvex_controllers::batch_detail

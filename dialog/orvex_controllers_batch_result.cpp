@@ -88,7 +88,7 @@ std::string BatchController::_format_result_details(const Json& summary) {
   return out;
 }
 
-void BatchController::_show_result_details(Host& host, const Json& summary, const std::string&) const {
+void BatchController::_show_result_details(View& host, const Json& summary, const std::string&) const {
   const std::string details = _format_result_details(summary);
   if (details.empty()) return;
   host.show_result_details(QString::fromStdString(details), static_cast<int>(list_size(summary, "failed_details")),

@@ -19,7 +19,7 @@ namespace orvex_controllers::batch_detail {
 // the result known so far says the scene was not restored. Nothing happens once the dialog
 // is gone.
 struct RunGuard {
-  RunGuard(const BatchController& ctl, QPointer<QObject> alive, Host& host, const char* what)
+  RunGuard(const BatchController& ctl, QPointer<QObject> alive, View& host, const char* what)
       : ctl(ctl), alive(std::move(alive)), host(host), what(what) {}
   ~RunGuard();
   RunGuard(const RunGuard&) = delete;
@@ -27,7 +27,7 @@ struct RunGuard {
 
   const BatchController& ctl;
   QPointer<QObject> alive;
-  Host& host;
+  View& host;
   const char* what;
   bool held = true;
   std::optional<Json> result;
@@ -38,13 +38,13 @@ Json prefilled_result(long long total);
 // The record of a run whose service raised: a failure of the whole run, scene not restored.
 void mark_raised(Json& result, const std::exception& e);
 // No output folder: the settings open on the output section, with the notice and warning.
-void ask_for_output_folder(Host& host);
+void ask_for_output_folder(View& host);
 // The end of a quick export or batch render: the total put right, `before_unlock`, the unlock
 // or recovery lock, the status, the recovery message, the details, the progress bar and a
 // close asked during the run.
-void finish_run(const BatchController& ctl, Host& host, Json& result, long long total, const std::string& operation,
+void finish_run(const BatchController& ctl, View& host, Json& result, long long total, const std::string& operation,
                 long long generation, RunGuard& guard, const std::function<void()>& before_unlock = {});
 // The critical message of the recovery lock, with the restore errors.
-void show_recovery_message(Host& host, const Json& result, long long default_total);
+void show_recovery_message(View& host, const Json& result, long long default_total);
 
 }  // namespace orvex_controllers::batch_detail

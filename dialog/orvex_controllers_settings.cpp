@@ -32,7 +32,7 @@ Json field_or(const Json& record, const char* key, Json fallback) {
 
 }  // namespace
 
-void SettingsController::save(Host& host) const {
+void SettingsController::save(View& host) const {
   auto store = open_store();
   put(*store, st::DIALOG_KEYS[0], orvex_i18n::current_lang());
   put(*store, st::DIALOG_KEYS[1], host._view_mode);
@@ -60,11 +60,11 @@ void SettingsController::save(Host& host) const {
   store->sync();
 }
 
-void SettingsController::load(Host& host) const {
+void SettingsController::load(View& host) const {
   auto store = open_store();
   std::pair<int, int> preferred{orvex_data::WINDOW_PREF_W, orvex_data::WINDOW_PREF_H};
   try {
-    if (auto size = host._preferred_window_size()) preferred = *size;
+    if (auto size = host._density_preferred_size()) preferred = *size;
   } catch (const std::exception&) {
     // The design tokens' size stands.
   }

@@ -12,7 +12,7 @@ namespace orvex_controllers {
 
 using namespace batch_detail;
 
-bool BatchController::stop_test_render(Host& host) const {
+bool BatchController::stop_test_render(View& host) const {
   const std::string answer = services().test_render_stop();
   host.set_batch_action("render", orvex_i18n::tq("btn_stopping_batch"), orvex_i18n::tq("status_test_render_stopping"),
                         false);
@@ -23,7 +23,7 @@ bool BatchController::stop_test_render(Host& host) const {
   return true;
 }
 
-void BatchController::_test_stop_hint(Host& host) const {
+void BatchController::_test_stop_hint(View& host) const {
   if (host._test_render_active.value_or(false)) host.show_status(orvex_i18n::tq("status_test_render_stop_esc"));
 }
 

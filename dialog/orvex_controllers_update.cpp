@@ -104,7 +104,7 @@ std::pair<QString, QString> UpdateController::describe(const Json& info) {
   return {line, notes};
 }
 
-Json UpdateController::refresh(Host& host) const {
+Json UpdateController::refresh(View& host) const {
   Json info = state();
   if (_job) info["job"] = _job->name;
   const auto [line, notes] = describe(info);
@@ -113,7 +113,7 @@ Json UpdateController::refresh(Host& host) const {
   return info;
 }
 
-bool UpdateController::start_check(Host& host, bool manual) {
+bool UpdateController::start_check(View& host, bool manual) {
   if (_job) return false;
   if (!manual && !host.is_update_auto_on()) return false;
   if (!manual && text_at(state(), "state") == "staged") return false;
@@ -123,9 +123,9 @@ bool UpdateController::start_check(Host& host, bool manual) {
   return true;
 }
 
-bool UpdateController::handle_check(Host& host) { return start_check(host, true); }
+bool UpdateController::handle_check(View& host) { return start_check(host, true); }
 
-bool UpdateController::handle_download(Host& host) {
+bool UpdateController::handle_download(View& host) {
   const Json info = state();
   if (_job || text_at(info, "state") != "available") return false;
   if (orx::truthy(orx::get(info, "full_install"))) {
@@ -144,7 +144,7 @@ bool UpdateController::handle_download(Host& host) {
   return true;
 }
 
-bool UpdateController::poll(Host& host) {
+bool UpdateController::poll(View& host) {
   show_deferred(host);
   if (!_job || !_job->done.load(std::memory_order_acquire)) return false;
   const std::shared_ptr<orvex_updater::Job> job = std::move(_job);
@@ -168,7 +168,7 @@ bool UpdateController::poll(Host& host) {
   return true;
 }
 
-bool UpdateController::show_deferred(Host& host) {
+bool UpdateController::show_deferred(View& host) {
   if (!_deferred_error || host._batch_ui_locked) return false;
   const std::string code = *_deferred_error;
   _deferred_error.reset();
@@ -177,7 +177,7 @@ bool UpdateController::show_deferred(Host& host) {
   return true;
 }
 
-bool UpdateController::warn_stuck_update(Host& host) const {
+bool UpdateController::warn_stuck_update(View& host) const {
   const UpdaterServices up = updater();
   const std::string ver = up.stuck_staged();
   if (ver.empty()) return false;

@@ -114,7 +114,7 @@ std::pair<std::string, std::string> SettingsController::_column_keys(const std::
   return {"Window/" + p + "/list_w", "Window/" + p + "/settings_w"};
 }
 
-void SettingsController::save_window_size(Host& host, const std::optional<std::string>& profile) const {
+void SettingsController::save_window_size(View& host, const std::optional<std::string>& profile) const {
   std::optional<std::string> chosen = profile;
   if (!chosen || chosen->empty()) chosen = host._current_density_profile().value_or("comfortable");
   const auto [wkey, hkey] = _window_keys(chosen);
@@ -125,7 +125,7 @@ void SettingsController::save_window_size(Host& host, const std::optional<std::s
   store->sync();
 }
 
-bool SettingsController::save_window_place(Host& host) const {
+bool SettingsController::save_window_place(View& host) const {
   const Json place = orvex_winplace::capture(host.dialog_widget(), false);
   if (!place.is_object() || place.empty()) return false;
   const Json screen = place.at("screen");
@@ -194,7 +194,7 @@ void SettingsController::clear_window_size(const std::optional<std::string>& pro
   store->sync();
 }
 
-std::pair<int, int> SettingsController::load_window_size(Host&, const std::optional<std::string>& profile,
+std::pair<int, int> SettingsController::load_window_size(View&, const std::optional<std::string>& profile,
                                                          int default_w, int default_h) const {
   const auto [wkey, hkey] = _window_keys(profile);
   auto store = open_store();

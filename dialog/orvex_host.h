@@ -484,14 +484,10 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   virtual void _focus_output_section() {}
   // The dialog's own close (deferred by the runs that were asked to close).
   virtual void close_dialog();
-  // The thumbnail queue around batch work, and a finished test render noted for the camera.
-  virtual void _pause_thumbnails_for_batch() {}
-  virtual void _resume_thumbnails_after_batch() {}
-  virtual void _note_test_render(Handle handle, const std::string& path, const orx::Json& seconds) {}
   // The density profile the dialog is in and its preferred window size (design pixels); none
   // when the dialog has no density handling.
   virtual std::optional<std::string> _current_density_profile() const { return std::nullopt; }
-  virtual std::optional<std::pair<int, int>> _preferred_window_size() { return std::nullopt; }
+  virtual std::optional<std::pair<int, int>> _density_preferred_size() { return std::nullopt; }
   virtual void show_live_notice() {}
   // State the runs and the settings create on first use.
   QPointer<QWidget> _revirazo_dialog;

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextEdit>
+#include <QSpinBox>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -36,16 +38,14 @@ class RunDialog : public dialog_test::TestViewDialog {
     return restored;
   }
   void close_dialog() override { events.push_back("close"); }
-  void _pause_thumbnails_for_batch() override { events.push_back("pause"); }
-  void _resume_thumbnails_after_batch() override { events.push_back("resume"); }
   void _focus_output_section() override { events.push_back("focus_output"); }
-  void _note_test_render(Handle handle, const std::string& path, const Json& seconds) override {
-    if (note_throws) throw orx::RuntimeError("note failed");
-    events.push_back("noted " + std::to_string(handle) + " " + fs::path(path).filename().string() + " " +
-                     orx::text_of(seconds));
+  // A status line that fails once its text starts with `throw_on`.
+  void show_status(const QString& text) override {
+    if (!throw_on.isEmpty() && text.startsWith(throw_on)) throw orx::RuntimeError("status line gone");
+    TestViewDialog::show_status(text);
   }
   bool restored = true;
-  bool note_throws = false;
+  QString throw_on;
   std::vector<std::string> events;
 };
 

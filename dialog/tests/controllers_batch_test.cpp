@@ -72,8 +72,11 @@ TEST_F(BatchRun, LocksAndBatchActions) {
   EXPECT_TRUE(button_enabled("capture_btn"));
   EXPECT_EQ(d->opt<QLabel>("lbl_list_count")->text().toStdString(), "Batch 2/2");
 
+  d->_thumb_timer = new QTimer(d.get());
+  d->_thumb_timer->start(60000);
   ctl.set_ui_locked(*d, true);
   EXPECT_TRUE(d->_batch_ui_locked);
+  EXPECT_FALSE(d->_thumb_timer->isActive());  // the thumbnail queue waits for the batch
   EXPECT_TRUE(button_enabled("render_btn"));  // the stop button
   EXPECT_FALSE(button_enabled("capture_btn"));
   ctl.set_ui_locked(*d, true, std::nullopt);
@@ -82,10 +85,12 @@ TEST_F(BatchRun, LocksAndBatchActions) {
   EXPECT_EQ(button_text("render_btn"), "Render 2 cameras");
   EXPECT_FALSE(d->opt<QWidget>("btn_batch_select")->isEnabled());
 
+  EXPECT_TRUE(d->_thumbnail_paused_for_batch);
   ctl.set_ui_locked(*d, false);
   EXPECT_FALSE(d->_batch_ui_locked);
-  EXPECT_EQ(d->events, (std::vector<std::string>{"pause", "pause", "resume"}));
+  EXPECT_FALSE(d->_thumbnail_paused_for_batch);
 
+  d->_thumb_timer->start(60000);
   ctl.set_recovery_locked(*d, {{"scene_restore_ok", false}, {"processed", 1}, {"total", 2}});
   ctl.set_ui_locked(*d, false);  // turned into a lock without a cancel action
   EXPECT_TRUE(d->_batch_ui_locked);
@@ -93,7 +98,7 @@ TEST_F(BatchRun, LocksAndBatchActions) {
   EXPECT_FALSE(button_enabled("capture_btn"));
   EXPECT_EQ(button_text("capture_btn"), "Quick export 2 cameras");
   EXPECT_NE(d->opt<QWidget>("render_btn")->toolTip().indexOf("SCENE CHECK REQUIRED"), -1);
-  EXPECT_EQ(d->events.back(), "pause");
+  EXPECT_TRUE(d->_thumbnail_paused_for_batch);  // kept paused: the unlock was turned into a lock
 }
 
 TEST_F(BatchRun, SummaryWithoutCamerasAndWhileLoading) {

@@ -196,7 +196,7 @@ class PrefsDialog : public TestViewDialog {
  public:
   using TestViewDialog::TestViewDialog;
   std::optional<std::string> _current_density_profile() const override { return profile; }
-  std::optional<std::pair<int, int>> _preferred_window_size() override { return preferred; }
+  std::optional<std::pair<int, int>> _density_preferred_size() override { return preferred; }
   void show_live_notice() override { ++live_notices; }
   std::optional<std::string> profile;
   std::optional<std::pair<int, int>> preferred;
