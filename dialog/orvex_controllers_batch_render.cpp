@@ -239,8 +239,8 @@ void BatchController::handle_render(View& host) const {
   const long long total = host._checked_camera_count();
   host._batch_close_pending = false;
   QPointer<QObject> alive(context(host));
-  set_ui_locked(host, true);
   RunGuard guard(*this, alive, host, "Batch render");
+  set_ui_locked(host, true);
   host.set_batch_action("render", orvex_i18n::tq("btn_cancel_batch"), orvex_i18n::tq("status_batch_cancelling"));
   const long long generation = _ProgressContract::begin(host, "render", total);
   host.show_status(tx("status_batch_progress", {{"done", num(0)}, {"total", num(total)}, {"cam", "…"}}));

@@ -44,8 +44,8 @@ void BatchController::handle_capture(View& host) const {
   const long long total = host._checked_camera_count();
   QPointer<QObject> alive(context(host));
   const long long generation = _ProgressContract::begin(host, "capture", total);
-  set_ui_locked(host, true, std::nullopt);
   RunGuard guard(*this, alive, host, "Quick export");
+  set_ui_locked(host, true, std::nullopt);
   host.show_status(tx("status_capture_progress", {{"done", num(0)}, {"total", num(total)}, {"cam", "…"}}));
   host.repaint_feedback();
 

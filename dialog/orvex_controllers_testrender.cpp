@@ -122,7 +122,9 @@ bool BatchController::handle_test_render(View& host, const Json& cam) const {
     }
   }
   const Json name_value = orx::get(record, "name");
-  std::string name = name_value.is_string() ? name_value.get<std::string>() : orx::truthy(name_value) ? orx::text_of(name_value) : "";
+  std::string name = name_value.is_string()   ? name_value.get<std::string>()
+                     : orx::truthy(name_value) ? orx::text_of(name_value)
+                                               : "";
   if (name.empty()) name = settings_table::CAMERA_NAME_DEFAULT;
   const QString qname = QString::fromStdString(name);
 
@@ -147,8 +149,8 @@ bool BatchController::handle_test_render(View& host, const Json& cam) const {
   }
 
   QPointer<QObject> alive(context(host));
-  set_ui_locked(host, true, "render");
   RunGuard lock(*this, alive, host, "Test render");
+  set_ui_locked(host, true, "render");
   host._test_render_active = true;
   host.set_batch_action("render", orvex_i18n::tq("btn_stop_test_render"), orvex_i18n::tq("tt_stop_test_render"));
   if (test_stop_esc_only()) {
