@@ -37,6 +37,8 @@ class TickDialog : public QDialog, public orvex_host::LegacyWidgetView {
   }
   void clear_layout(QLayout*) override {}
   void _sync_ratio_combo() override {}
+  void refresh_cameras(bool) override {}
+  void _sync_active_camera_indicator() override {}
   void _on_camera_card_picked(const orx::Json&) override {}
   void _on_camera_card_live(const orx::Json&) override {}
   void _on_camera_card_context(QContextMenuEvent*, const orx::Json&) override {}

@@ -109,6 +109,7 @@ class LayoutHost : public QDialog,
   void _on_language_changed(int index) override;
   void _dismiss_onboarding() override { record("_dismiss_onboarding"); }
   void refresh_cameras(bool force_rebuild = false) override;
+  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
   void set_view_mode(const std::string& mode) override { record("set_view_mode", mode); }
   QStringList _camera_type_short_items() override;
   void _update_add_button_text() override { record("_update_add_button_text"); }
