@@ -29,6 +29,13 @@
 #include "dialog/orx_plugin_load.h"
 #include "i18n/orvex_i18n.h"
 
+#if __has_include("ai_ui/orvex_ai_ui.h")
+#include "ai_ui/orvex_ai_ui.h"
+#include "ai_ui/orvex_aihub_ui.h"
+#include "ai_ui/orvex_aiset_ui.h"
+#define ORVEX_HAS_AI_UI 1
+#endif
+
 #if __has_include("dialog/orvex_main.h")
 #include "dialog/orvex_main.h"
 #define ORVEX_HAS_CAMERA_MANAGER 1
@@ -439,6 +446,12 @@ int main(int argc, char** argv) {
   host->install();
   // Then the plug-in's modules, in their build order, as the host would load them.
   orx::load_plugin_modules();
+#ifdef ORVEX_HAS_AI_UI
+  // The AI parts of the dialog stand above its folder: they install themselves for the layout.
+  orvex_ai_ui::load();
+  orvex_aihub_ui::load();
+  orvex_aiset_ui::load();
+#endif
 
   MainWindow win(host);
   win.resize(1280, 800);
