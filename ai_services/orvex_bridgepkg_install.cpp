@@ -45,15 +45,14 @@ bool is_interpreter(const std::string& name) {
 
 // Makes the folders between `top` and `folder`, refusing to pass through anything that is not
 // a folder of ours (a link an earlier entry could not have made, since links are refused).
-void make_folders(const fs::path& top, const fs::path& folder, std::vector<fs::path>& made) {
+void make_folders(const fs::path& top, const fs::path& folder) {
   if (folder == top) return;
-  make_folders(top, folder.parent_path(), made);
+  make_folders(top, folder.parent_path());
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(folder, ec);
   if (fs::is_directory(st)) return;
   if (fs::exists(st)) throw orx::ValueError("unsafe path in package: " + orx::py_repr(folder.string()));
   fs::create_directory(folder);
-  made.push_back(folder);
 }
 
 bool same_protocol(const Json& a, const Json& b) {
@@ -119,16 +118,18 @@ Json _install(const std::string& base, const std::string& part, const Json& m, b
       const long long limit = unpacked_cap.is_number_integer() ? unpacked_cap.get<long long>() : 0;
       const std::vector<Member> members = _members(archive, limit);
       fs::create_directory(tmp);
-      std::vector<fs::path> folders{tmp};
       long long unpacked = 0;
       for (const Member& mem : members) {
         fs::path target = tmp;
         for (const std::string& p : unpack::split_name(mem.name)) target /= p;
-        make_folders(tmp, target.parent_path(), folders);
-        archive.extract(archive.entries()[mem.index], target, unpacked, limit, is_interpreter(mem.name) ? 0755 : 0644);
+        make_folders(tmp, target.parent_path());
+        archive.extract(archive.entries()[mem.index], target, unpacked, limit, is_interpreter(mem.name) ? 0755 : 0644,
+                        false);
       }
       archive.close();
-      for (const fs::path& f : folders) unpack::fsync_path(f, true);
+      // One flush of the file system for the whole tree: a package has thousands of small
+      // files, and a sync each costs more than unpacking them.
+      unpack::sync_tree(tmp);
     }
 
     const std::optional<Json> complete = orvex_flow::bridge_complete(tmp.string(), version);

@@ -122,7 +122,8 @@ void Archive::close() {
   z_ = nullptr;
 }
 
-void Archive::extract(const Entry& entry, const fs::path& target, long long& unpacked, long long limit, int mode) {
+void Archive::extract(const Entry& entry, const fs::path& target, long long& unpacked, long long limit, int mode,
+                      bool sync) {
   if (!z_) throw orx::ValueError("package archive is closed");
   std::unique_ptr<zip_file_t, ZipFileClose> in(zip_fopen_index(z_, entry.index, 0));
   if (!in) throw orx::ValueError(std::string("cannot read ") + orx::py_repr(entry.stored) + ": " + zip_strerror(z_));
@@ -150,7 +151,7 @@ void Archive::extract(const Entry& entry, const fs::path& target, long long& unp
       off += w;
     }
   }
-  if (::fsync(fd) != 0) throw orx::OSError(errno, os_text(errno, target.string()));
+  if (sync && ::fsync(fd) != 0) throw orx::OSError(errno, os_text(errno, target.string()));
 }
 
 std::string slashed(std::string_view stored) {
@@ -208,6 +209,15 @@ void fsync_path(const fs::path& p, bool folder) {
   const int err = errno;
   ::close(fd);
   if (rc != 0) throw orx::OSError(err, os_text(err, p.string()));
+}
+
+void sync_tree(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw orx::OSError(errno, os_text(errno, folder.string()));
+  const int rc = ::syncfs(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0) throw orx::OSError(err, os_text(err, folder.string()));
 }
 
 }  // namespace orx::platform::unpack

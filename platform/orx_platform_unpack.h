@@ -35,9 +35,10 @@ class Archive {
   const std::vector<Entry>& entries() const { return entries_; }
   // Copies an entry's bytes into `target`, a new regular file (O_EXCL, O_NOFOLLOW) of `mode`,
   // adding the bytes written to `unpacked`; more than `limit` in all throws orx::ValueError.
-  // The file is forced to disk before it is closed.
+  // With `sync` the file is forced to disk before it is closed; without, the caller forces the
+  // whole unpacked tree at once (sync_tree).
   void extract(const Entry& entry, const std::filesystem::path& target, long long& unpacked, long long limit,
-               int mode = 0644);
+               int mode = 0644, bool sync = true);
   // Closes the archive early (the destructor does it otherwise).
   void close();
 
@@ -59,5 +60,8 @@ std::string lacks_text(const std::vector<std::string_view>& missing);
 void remove_tree(const std::filesystem::path& path);
 // Forces a file or folder to disk; throws orx::OSError.
 void fsync_path(const std::filesystem::path& path, bool folder);
+// Forces everything written to the file system that holds `folder` to disk in one call (many
+// small files unpacked without their own syncs); throws orx::OSError.
+void sync_tree(const std::filesystem::path& folder);
 
 }  // namespace orx::platform::unpack

@@ -6,9 +6,11 @@ temporary name and renamed) as "state.json" in the folder VLM_BRIDGE_STATE names
 token in "X-VLM-Token" (compared in constant time), else 401.
 
 Requests: GET /status, POST /jobs/generate, GET /jobs/<id>, GET /jobs?limit=50,
-POST /shutdown, POST /force-login. A job runs as the client polls it: after `polls`
-polls (default 1) it succeeds and its images are written into the job's output_dir as
-"<prefix>_<n>.png" (".cleaned.png" when the logo is removed).
+GET /logs?lines=N, POST /generate-image, POST /reset-session, POST /shutdown,
+POST /force-login. A job runs as the client polls it: after `polls` polls (default 1) it
+succeeds and its images are written into the job's output_dir as "<prefix>_<n>.png"
+(".cleaned.png" when the logo is removed). /generate-image runs a job to its end at once
+and answers its result.
 
 The JSON file named by VLM_BRIDGE_SCENARIO is read at every request and makes the bridge
 misbehave; its keys (all optional):
@@ -23,6 +25,11 @@ misbehave; its keys (all optional):
   die          "after_image": the first poll writes image 1 whole, then a torn copy of
                it, and the process ends without answering
   ignore_shutdown   /shutdown answers but the bridge keeps running
+  has_1psid    /status reports a saved Google sign-in cookie
+  signin       status words the bridge goes through, one per /status read, after a
+               /force-login that is not silent (for example ["starting",
+               "waiting_for_login", "ready"]); "ready" signs it in, any other word leaves it
+               signed out; the last word stays
 """
 
 import hmac
@@ -39,6 +46,8 @@ import zlib
 TOKEN = secrets.token_hex(16)
 JOBS = {}
 LOCK = threading.Lock()
+LOG = []
+SIGNIN = {"steps": None, "at": 0}
 SERVER = None
 
 
@@ -116,6 +125,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def note(self, text):
+        with LOCK:
+            LOG.append(text)
+            del LOG[:-500]
+
     def reply(self, status, data, raw=None):
         body = raw if raw is not None else json.dumps(data).encode("utf-8")
         self.send_response(status)
@@ -148,10 +162,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         if url.path == "/status":
             rec = {"pid": os.getpid(), "ready": sc.get("ready", True), "status": sc.get("status", "ready"),
-                   "version": sc.get("version", "0.1.1")}
+                   "version": sc.get("version", "0.1.1"), "has_1psid": bool(sc.get("has_1psid", False))}
+            with LOCK:
+                steps = SIGNIN["steps"]
+                if steps:
+                    word = steps[min(SIGNIN["at"], len(steps) - 1)]
+                    SIGNIN["at"] += 1
+                    rec["status"] = word
+                    rec["ready"] = word == "ready"
             if sc.get("protocol", 1) is not None:
                 rec["protocol"] = sc.get("protocol", 1)
             return self.reply(200, rec)
+        if url.path == "/logs":
+            query = urllib.parse.parse_qs(url.query)
+            try:
+                n = max(0, int(query.get("lines", ["80"])[0]))
+            except ValueError:
+                n = 80
+            with LOCK:
+                lines = LOG[-n:] if n else []
+            return self.reply(200, {"lines": lines})
         if url.path == "/jobs":
             with LOCK:
                 jobs = [{"id": k, "status": v["status"]} for k, v in JOBS.items()]
@@ -204,12 +234,33 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 threading.Thread(target=SERVER.shutdown, daemon=True).start()
             return
         if path == "/force-login":
+            self.note("force-login silent=%s" % bool(data.get("silent")))
+            if not data.get("silent") and sc.get("signin"):
+                with LOCK:
+                    SIGNIN["steps"] = list(sc["signin"])
+                    SIGNIN["at"] = 0
             return self.reply(200, {"success": True, "silent": bool(data.get("silent"))})
+        if path == "/reset-session":
+            self.note("reset-session %s" % data.get("session_id", ""))
+            return self.reply(200, {"success": True, "session_id": data.get("session_id", "")})
+        if path == "/generate-image":
+            with LOCK:
+                seq = len(JOBS) + 1
+                job = {"status": "succeeded", "polls": 0, "seq": seq, "output_dir": data.get("output_dir", "."),
+                       "prefix": data.get("filename_prefix", ""), "remove_logo": bool(data.get("remove_logo")),
+                       "prompt": data.get("prompt", ""), "images": len(data.get("images_base64", []))}
+                JOBS["g%04d" % seq] = job
+            if "fail" in sc:
+                return self.reply(500, {"error": sc["fail"].get("error", "failed"), "code": sc["fail"].get("error_code")})
+            finish(job, sc)
+            self.note("generate-image %s" % job["prefix"])
+            return self.reply(200, dict(job["result"], success=True))
         if path == "/jobs/generate":
             if "submit_http" in sc:
                 status, body = sc["submit_http"]
                 raw = body.encode("utf-8") if isinstance(body, str) else json.dumps(body).encode("utf-8")
                 return self.reply(int(status), None, raw=raw)
+            self.note("jobs/generate %s" % data.get("filename_prefix", ""))
             with LOCK:
                 seq = len(JOBS) + 1
                 job_id = sc.get("job_id") or "q%04d" % seq
