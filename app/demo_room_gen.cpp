@@ -406,6 +406,21 @@ NodePtr cameras(Builder& b) {
   return first;
 }
 
+// ---- Lens-shift cameras ----
+// Two level cameras that frame with a vertical lens shift, as architectural shots are often
+// set up: the camera editor offers to turn such a shift into a tilt (the field-of-view tool
+// jerks on them). Units: percent of the frame width on Physical, frame widths on V-Ray.
+void shifted_cameras(Builder& b) {
+  Scene& s = b.scene();
+  b.on_layer("0");
+  auto facade = b.camera("Physical", "CAM_Shift_Facade", {1500, -9500, 1600}, {1500, 0, 1600});
+  s.set_prop(*facade, "focal_length_mm", std::round(standin::fov_to_mm(58.0)));
+  s.set_prop(*facade, "vertical_shift", 18.0);
+  auto hall = b.camera("VRayPhysicalCamera", "CAM_Shift_Hall", {2800, -1500, 1200}, {-2600, -1500, 1200});
+  s.set_prop(*hall, "focal_length", std::round(standin::fov_to_mm(80.0)));
+  s.set_prop(*hall, "vertical_shift", 0.12);
+}
+
 void build(Scene& s) {
   Builder b(s);
   walls(b);
@@ -417,6 +432,7 @@ void build(Scene& s) {
   site(b);
   auto active = cameras(b);
   camera_data(s);
+  shifted_cameras(b);
 
   // A hidden scale figure, left out of viewports and renders.
   b.on_layer("Furniture");

@@ -495,3 +495,163 @@ inline constexpr const char* ISSUE_CODE_DEFAULT = "ORX-UNK-000";
 }  // namespace settings_table
 
 }  // namespace orvex_controllers
+
+// ---- Camera editor, recipe and visibility controllers ----
+#include "dialog/orvex_host.h"
+#include "foundation/orvex_runtime.h"
+
+namespace orvex_controllers {
+
+using orvex_host::LegacyWidgetView;
+using orvex_host::MenuEntry;
+using MaybeHandle = std::optional<Handle>;
+using Resolution = std::pair<int, int>;
+
+// The recipe preview service as these controllers reach it: each entry defaults to the
+// service (through the core facade where it offers the name). Tests replace entries to script
+// raises and malformed or empty answers; an empty entry restores its default.
+struct PreviewServices {
+  std::function<Json(Handle)> apply;  // full recipe
+  std::function<bool()> restore;
+  std::function<bool()> is_active;
+  std::function<Json()> last_restore_result;
+  std::function<MaybeHandle()> active_handle;
+  std::function<bool()> discard_if_scene_changed;
+  std::function<std::optional<std::string>()> take_save_notice;
+  std::function<bool()> is_vis_only;
+  std::function<Json(Handle)> apply_vis_only;  // the hide list only
+};
+void set_preview_services_for_tests(PreviewServices services);
+const PreviewServices& preview_services();
+
+// The lens-shift operations of the smart-camera host service. Its module lives above this
+// folder, so whoever composes the plug-in binds it; until then every use raises
+// orx::RuntimeError, which callers treat as a service that failed to load.
+struct ShiftService {
+  std::function<std::vector<Handle>()> shift_fix_candidates;
+  std::function<bool(const orvex_runtime::HostValue&)> shift_fix_wanted;
+  std::function<int(const std::vector<orvex_runtime::HostValue>&)> fix_shift_many;
+  std::function<bool(const orvex_runtime::HostValue&)> ignore_shift_fix;
+};
+void set_shift_service(std::optional<ShiftService> service);
+
+// A translated text with its named fields filled ("{cam}", "{n}", ...).
+QString tr_fill(const char* key, std::initializer_list<std::pair<const char*, QString>> fields = {});
+
+// The dialog side of a recipe trial: Try Recipe and Stop trying, the preview controls and
+// their three states (idle, trying, recovery), scene-change and save notices, the guard asked
+// before another camera is selected or viewed, the recipe summary line and the follow-up of
+// a saved recipe field.
+class RecipeController : public QObject, public orvex_host::RecipeControllerApi {
+ public:
+  using QObject::QObject;
+
+  // Service forwards.
+  static Json apply(Handle handle);
+  static bool restore();
+  static bool is_active();
+  static Json last_restore_result();
+
+  static void _show_active_controls(LegacyWidgetView& host, const QString& label);
+  static void _show_idle_controls(LegacyWidgetView& host);
+  static std::string _camera_name(LegacyWidgetView& host, MaybeHandle handle);
+
+  static bool _restore_safely();
+  static bool check_scene(LegacyWidgetView& host);
+  static std::optional<std::string> check_save_notice(LegacyWidgetView& host);
+  static bool guard_camera_change(LegacyWidgetView& host, MaybeHandle target_handle);
+  static void update_summary(LegacyWidgetView& host, const Json& app_data = nullptr);
+  static bool handle_apply(LegacyWidgetView& host);
+  static bool handle_restore(LegacyWidgetView& host);
+  static bool ensure_restored(LegacyWidgetView& host);
+  // `fields` are further named fields of the text of `key`.
+  static QString after_edit(LegacyWidgetView& host, MaybeHandle handle, const std::string& key, bool refresh = false,
+                            bool saved = true, std::initializer_list<std::pair<const char*, QString>> fields = {});
+  void after_edit(LegacyWidgetView& host, MaybeHandle handle) override { after_edit(host, handle, std::string()); }
+};
+
+// The camera editor: the selected camera's lens, resolution and guide, the active camera with
+// its overlay and live follow, card selection and viewing, and the lens-shift fix.
+class CameraEditorController {
+ public:
+  // (label, ratio width, ratio height)
+  using Ratio = std::tuple<std::string, double, double>;
+
+  // ---- values
+  // The shared record of the camera (card payload first, then the list); null when none.
+  static Json* _camera_payload(LegacyWidgetView& host, MaybeHandle handle);
+  static bool set_lens(LegacyWidgetView& host, const std::string& key, const Json& value);
+  static std::optional<Resolution> _parse_resolution(const Json& camera);
+  static std::string aspect_label(long long width, long long height, const std::vector<Ratio>& ratios);
+  static std::string hud_text(const Json& camera);
+  static std::optional<bool> commit_resolution(LegacyWidgetView& host, Handle handle, int width, int height);
+  static std::optional<bool> commit_guide(LegacyWidgetView& host, Handle handle, const std::string& guide);
+  static std::optional<Resolution> _default_resolution(LegacyWidgetView& host);
+  // {name, meta}
+  static Json summary(const Json& camera);
+  static MaybeHandle displayed_handle(MaybeHandle prefer = std::nullopt);
+
+  // ---- active camera and live follow
+  static void apply_active_state(LegacyWidgetView& host, MaybeHandle handle, bool sync_resolution = false);
+  static bool follow_viewport(LegacyWidgetView& host, MaybeHandle previous, MaybeHandle handle);
+
+  // ---- card selection and camera view; orx::KeyError for a record without a handle
+  static bool handle_card_clicked(LegacyWidgetView& host, const Json& cam, bool force_lazy = false);
+  static bool view_camera(LegacyWidgetView& host, const Json& cam, bool live = false);
+
+  // ---- lens-shift fix
+  static const ShiftService& _shift_service();
+  static std::optional<orvex_runtime::HostValue> _node(MaybeHandle handle);
+  static bool refresh_shift_fix(LegacyWidgetView& host, bool scan_all = false, bool announce = false);
+  static bool _shift_fix_blocked(const LegacyWidgetView& host);
+  static int fix_shift_cameras(LegacyWidgetView& host, bool everything = false);
+  static bool ignore_shift_fix(LegacyWidgetView& host);
+};
+
+// A camera's hide list in the dialog: the panel rows and card marks, the edits (switch, the
+// viewport selection, rows, layers), the "more" menu and the card's context entries, and the
+// viewport mode that hides the viewed camera's list.
+class VisibilityController : public QObject, public orvex_host::VisibilityControllerApi {
+ public:
+  using QObject::QObject;
+
+  struct ContextEntries {
+    QString title;
+    bool on = false;
+    std::vector<MenuEntry> entries;  // actions keyed by kind; the information line has no key
+  };
+
+  static std::string _name(LegacyWidgetView& host, MaybeHandle handle);
+  static QString _detail(const Json& item);
+  static Json decorate(Handle handle, const Json& data);
+  static void refresh(LegacyWidgetView& host, MaybeHandle handle = std::nullopt);
+  static void after_change(LegacyWidgetView& host, MaybeHandle handle, const QString& message = QString());
+  static MaybeHandle _target(LegacyWidgetView& host, MaybeHandle handle = std::nullopt);
+  static bool toggle(LegacyWidgetView& host, bool checked);
+  static bool add_selected(LegacyWidgetView& host, MaybeHandle handle = std::nullopt);
+  static long long remove_selected(LegacyWidgetView& host, MaybeHandle handle = std::nullopt);
+  // The row's remove request; the panel's rows call it through the view.
+  static bool remove_row(LegacyWidgetView& host, MaybeHandle handle, const QString& kind, int index);
+  void remove_item(LegacyWidgetView& host, MaybeHandle handle, const QString& kind, int index) override {
+    remove_row(host, handle, kind, index);
+  }
+  static bool show_layer_menu(LegacyWidgetView& host);
+  static bool pick_layers(LegacyWidgetView& host, Handle handle);
+  static long long select_in_scene(LegacyWidgetView& host);
+
+  // ---- "more" menu and card context actions
+  static bool show_more_menu(LegacyWidgetView& host, MaybeHandle handle = std::nullopt, bool at_mouse = false);
+  static bool copy_to(LegacyWidgetView& host, Handle handle, const std::vector<Handle>& targets);
+  static bool relink(LegacyWidgetView& host, Handle handle);
+  static bool clear(LegacyWidgetView& host, Handle handle);
+  static ContextEntries context_entries(const Json& cam);
+  static bool handle_context_action(LegacyWidgetView& host, const Json& cam, const Json& kind);
+
+  // ---- viewport mode
+  static bool on_view(LegacyWidgetView& host, Handle handle);
+  static bool check_viewport(LegacyWidgetView& host);
+  static bool viewport_mode_toggled(LegacyWidgetView& host, bool checked);
+  static void _show_viewport_state(LegacyWidgetView& host, Handle handle, long long count, bool announce = true);
+};
+
+}  // namespace orvex_controllers

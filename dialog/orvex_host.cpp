@@ -231,4 +231,10 @@ LegacyWidgetView* find_view(QWidget* child) {
   return nullptr;
 }
 
+// ---- Camera editor, recipe and visibility controllers ----
+bool LegacyWidgetView::is_live_view_on() const {
+  auto* button = opt<QAbstractButton>("btn_live");
+  return button != nullptr && button->isChecked();
+}
+
 }  // namespace orvex_host

@@ -454,6 +454,26 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   // dialog makes them.
   QPointer<QTimer> _thumb_timer, _idle_timer;
 
+  // ---- Camera editor, recipe and visibility controllers ----
+  // Dialog operations these controllers call; the dialog replaces the neutral defaults.
+  // Selects a card's camera as a click does; false when the change of camera was refused.
+  virtual bool _on_camera_card_clicked(const orx::Json& cam, bool force_lazy = false) { return false; }
+  virtual void _update_card_dots(Handle handle) {}
+  virtual void _update_hud() {}
+  virtual void _update_selected_summary(const orx::Json& cam) {}
+  virtual void _update_recipe_summary(const orx::Json& app_data = nullptr) {}
+  virtual void _mark_onboarding_step(std::string_view step) {}
+  virtual void _sync_safe_frame_button() {}
+  virtual void _flush_pending_resolution_update() {}
+  virtual void _build_dynamic_panel(Handle handle) {}
+  // The live-view button's checked state (false without the button).
+  virtual bool is_live_view_on() const;
+  // A status text the end of the next camera-list refresh shows once.
+  std::optional<QString> _pending_refresh_status;
+  // Cameras whose lens shift wants the fix, and the scenes whose shift notice was shown.
+  std::optional<std::vector<Handle>> _shift_fix_handles;
+  std::optional<std::set<std::string>> _shift_fix_announced;
+
   // ---- Accessibility host, from the member table ----
   QWidget* a11y_widget(std::string_view name) const override;
   std::vector<QWidget*> a11y_widgets(std::string_view name) const override;

@@ -200,7 +200,7 @@ namespace {
 TEST_F(CameraList, TheDemoRoomListsItsCamerasWithTheirData) {
   scene().open(orx_test::source_path("app/scenes/demo_room.json"));
   const Json cams = orvex_core::get_scene_cameras();
-  ASSERT_EQ(cams.size(), 12u);
+  ASSERT_EQ(cams.size(), 14u);
   EXPECT_EQ(orvex_core::last_camera_scan_issues(), Json::array());
 
   const Json wide = listed("CAM_Living_Wide");
