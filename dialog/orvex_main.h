@@ -14,7 +14,6 @@
 #include "dialog/orvex_groups_ui.h"
 #include "dialog/orvex_host.h"
 #include "dialog/orvex_layout.h"
-#include "dialog/orvex_main_interim.h"
 #include "dialog/orvex_viewer_ui.h"
 #include "foundation/orvex_log.h"
 #include "ui_base/orvex_density.h"
@@ -84,13 +83,12 @@ OutputVerdict output_verdict(const QString& path);
 // restores the system's test.
 void set_writable_check_for_tests(std::function<bool(const QString& dir)> check);
 
-// The controllers the dialog holds (the editor, recipe and visibility ones interim, see
-// orvex_main_interim.h).
+// The controllers the dialog holds.
 namespace ctl {
-using interim::CameraEditorController;
-using interim::RecipeController;
-using interim::VisibilityController;
 using orvex_controllers::BatchController;
+using orvex_controllers::CameraEditorController;
+using orvex_controllers::RecipeController;
+using orvex_controllers::VisibilityController;
 using orvex_controllers::CameraListController;
 using orvex_controllers::SettingsController;
 using orvex_controllers::ThumbnailController;
@@ -153,7 +151,6 @@ class OrvexDialog final : public QDialog,
   bool _active_state_needs_refresh = false;
   bool _viewport_seen = false;
   bool _live_notice_shown = false;
-  std::optional<QString> _pending_refresh_status;
   std::optional<QString> _target_new_camera;
   std::optional<double> _last_dup_time, _last_delete_time, _last_add_time;  // monotonic seconds
   bool _orx_closing = false;
@@ -198,18 +195,18 @@ class OrvexDialog final : public QDialog,
   void _dismiss_onboarding() override;
   void _on_quick_guide_toggled(bool checked);
   void _show_onboarding_again();
-  void _mark_onboarding_step(std::string_view step);
+  void _mark_onboarding_step(std::string_view step) override;
 
   // ---- Periodic tick and selection panel ----
   void _sync_active_camera_indicator() override;
-  void _sync_safe_frame_button();
+  void _sync_safe_frame_button() override;
   void _on_safe_frame_clicked(bool checked = false) override;
   void _on_auto_sync_toggled(bool checked);
   void _on_camera_card_action(const QString& action, const Json& cam) override;
   bool camera_card_action(const QString& action, const Json& cam);
   void _set_camera_settings_enabled(bool enabled);
-  void _update_selected_summary(const Json& cam);
-  void _update_recipe_summary(const Json& app_data = nullptr);
+  void _update_selected_summary(const Json& cam) override;
+  void _update_recipe_summary(const Json& app_data = nullptr) override;
   void _update_recipe_section_summaries(const Json& app_data = nullptr);
   void _on_toggle_preview_clicked() override;
   void _on_zoom_preview_clicked() override;
@@ -234,9 +231,9 @@ class OrvexDialog final : public QDialog,
   std::vector<Handle> _get_visible_handles() override;
   void _on_scroll_changed(int value) override;
   void _on_thumbs_clicked() override;
-  bool _on_camera_card_clicked(const Json& cam, bool force_lazy = false);
+  bool _on_camera_card_clicked(const Json& cam, bool force_lazy = false) override;
   void _on_camera_card_picked(const Json& cam) override;
-  bool is_live_view_on() const;
+  bool is_live_view_on() const override;
   void _on_live_clicked(bool checked = false) override;
   void _on_camera_card_live(const Json& cam) override;
   bool camera_card_live(const Json& cam);
@@ -250,7 +247,7 @@ class OrvexDialog final : public QDialog,
 
   // ---- Card batch marks, recipe dots and override handlers ----
   void _on_camera_card_check_toggled(const Json& cam, bool state) override;
-  void _update_card_dots(Handle handle);
+  void _update_card_dots(Handle handle) override;
   void _refresh_hide_list();
   void _on_vis_override_toggled(bool checked) override;
   void _on_vis_add_selected_clicked() override;
@@ -299,14 +296,14 @@ class OrvexDialog final : public QDialog,
   void _on_w_changed(int value) override;
   void _on_h_changed(int value) override;
   void _trigger_res_save();
-  void _flush_pending_resolution_update();
+  void _flush_pending_resolution_update() override;
   // On closing: stores a pending size without a new thumbnail.
   void flush_pending_resolution_quietly();
   void _delayed_res_update();
 
   // ---- Composition guide and HUD ----
   void _on_guide_changed(int index) override;
-  void _update_hud();
+  void _update_hud() override;
   void _on_hud_toggled(bool checked);
 
   // ---- Add camera, align, output folder and batch buttons ----
@@ -347,7 +344,7 @@ class OrvexDialog final : public QDialog,
   void _update_preview_frame() override { DialogLayoutMixin::_update_preview_frame(); }
   void _sync_recipe_rows() override { DialogLayoutMixin::_sync_recipe_rows(); }
   void show_detail_tab(int index) override { DialogLayoutMixin::show_detail_tab(index); }
-  void _build_dynamic_panel(Handle handle) { DialogLayoutMixin::_build_dynamic_panel(handle); }
+  void _build_dynamic_panel(Handle handle) override { DialogLayoutMixin::_build_dynamic_panel(handle); }
   void _reflow_body() override { DialogLayoutMixin::_reflow_body(); }
   void _style_filter_chips() override { DialogLayoutMixin::_style_filter_chips(); }
   int _apply_button_role(QPushButton* button, const std::string& role = "control",
