@@ -8,8 +8,7 @@
 // Without a scene argument it opens the demo scene (scenes/demo_room.json beside the executable,
 // else in the source tree). The stand-in registers itself as the host before any plug-in module
 // loads. `--card-gallery` opens the camera card gallery beside the main window (also in the
-// Plug-ins menu); `--ai-progress` opens the AI progress preview the same way, and
-// `--camera-list-preview[=vi|en]` the main dialog's panels over the scene's cameras. `--screenshot
+// Plug-ins menu); `--ai-progress` opens the AI progress preview the same way. `--screenshot
 // FILE` writes a PNG of the visible windows and exits.
 // `--batch DIR` renders the scene's marked cameras into DIR with the camera manager's batch
 // render, without a window, and exits (1 when a camera failed or the scene changed).
@@ -20,8 +19,8 @@
 // one per 600 ms).
 #include "app/batch_cli.h"
 #include "app/ai_progress_preview.h"
-#include "app/camera_list_preview.h"
 #include "app/card_gallery.h"
+#include "app/camera_list_preview.h"
 #include "standin/host_look.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
@@ -71,7 +70,6 @@ struct Options {
   bool card_gallery = false;
   bool ai_progress = false;
   std::optional<QString> batch;
-  std::optional<QString> camera_list_preview;  // its language ("" keeps the current one)
   bool open_manager = false;
   bool open_settings = false;
   std::optional<QString> lang;
@@ -102,8 +100,6 @@ Options parse(const QStringList& args) {
       o.card_gallery = true;
     } else if (a == "--ai-progress") {
       o.ai_progress = true;
-    } else if (a == "--camera-list-preview" || a.startsWith("--camera-list-preview=")) {
-      o.camera_list_preview = a.section('=', 1);
     } else if (!a.startsWith("--")) {
       o.scene = a;
     }
@@ -292,13 +288,7 @@ class MainWindow : public QMainWindow {
     manager->setToolTip("The camera manager is not built yet");
 #endif
     // ---- Camera list preview ----
-    QAction* panels = plugins->addAction("Camera list (preview)");
-    if (orx_app::camera_list_preview_available()) {
-      connect(panels, &QAction::triggered, this, [this]() noexcept { open_camera_list_preview(); });
-    } else {
-      panels->setEnabled(false);
-      panels->setToolTip("The main dialog's panels are not built yet");
-    }
+    orx_app::add_camera_list_preview(plugins);
   }
 
  public:
@@ -321,18 +311,6 @@ class MainWindow : public QMainWindow {
       if (preview != nullptr) preview->show();
     } catch (const std::exception& e) {
       report(QString("The AI progress preview failed to open: %1").arg(QString::fromUtf8(e.what())), true);
-    }
-  }
-
-  // Opens the main dialog's panels over the open scene's cameras, in `lang` ("vi" or "en";
-  // empty keeps the current language).
-  void open_camera_list_preview(const QString& lang = QString()) noexcept {
-    try {
-      if (!lang.isEmpty()) orvex_i18n::set_lang(lang.toStdString());
-      QWidget* preview = orx_app::make_camera_list_preview(host_->scene());
-      if (preview != nullptr) preview->show();
-    } catch (const std::exception& e) {
-      report(QString("The camera list preview failed to open: %1").arg(QString::fromUtf8(e.what())), true);
     }
   }
 
@@ -465,7 +443,6 @@ int main(int argc, char** argv) {
   win.show();
   if (opts.card_gallery) win.open_card_gallery();
   if (opts.ai_progress) win.open_ai_progress_preview();
-  if (opts.camera_list_preview) win.open_camera_list_preview(*opts.camera_list_preview);
 #ifdef ORVEX_HAS_CAMERA_MANAGER
   if (opts.open_manager || opts.open_settings || opts.lang) open_manager(opts);
 #endif

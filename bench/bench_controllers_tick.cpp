@@ -45,6 +45,8 @@ class TickDialog : public QDialog, public orvex_host::LegacyWidgetView {
   void _on_camera_card_double_clicked(const orx::Json&) override {}
   void _on_camera_card_check_toggled(const orx::Json&, bool) override {}
   void _on_camera_card_action(const QString&, const orx::Json&) override {}
+  void refresh_cameras(bool) override {}
+  void _sync_active_camera_indicator() override {}
 };
 
 TickDialog& dialog() {

@@ -68,6 +68,13 @@ class BenchDialog : public QDialog, public orvex_host::LegacyWidgetView {
   void _on_camera_card_action(const QString&, const orx::Json&) override {}
   void refresh_cameras(bool) override {}
   void _sync_active_camera_indicator() override {}
+  void _on_camera_card_clicked(const orx::Json&, bool) override {}
+  void _update_batch_summary() override {}
+  void _update_list_header_state() override {}
+  void _update_selected_summary(const std::optional<orx::Json>&) override {}
+  void _update_recipe_summary(const orx::Json&) override {}
+  void _update_empty_state(int, int) override {}
+  void _refresh_shift_fix(bool, bool) override {}
 };
 
 std::vector<orx::Json> records(int n) {

@@ -98,7 +98,36 @@ class CameraListController {
   static NameGroups name_groups(const std::vector<Json>& cameras);
   static std::vector<std::string> group_names(const std::vector<Json>& cameras);
   std::optional<Handle> active_handle() const;
+
+  // ---- list refresh
+  static constexpr int CHUNK_SIZE = 5;       // cameras per step of a full rebuild
+  static constexpr int CHUNK_DELAY_MS = 10;  // from the end of one step to the next
+  static constexpr int NEW_CAMERA_SCROLL_MS = 100;
+  static constexpr int SCROLL_BACK_TRIES = 10;
+  static constexpr int SCROLL_BACK_MS = 20;
+  // Reads the scene's cameras and rebuilds the list in timed steps (forced, or no card layout
+  // yet) or updates it in place; nothing while a batch holds the dialog.
+  static void refresh(View& host, bool force_rebuild = false);
+  static void process_chunk(View& host);
+  // The card of one camera that passes the filters, with a cached or kept picture or queued.
+  static void create_or_update_card(View& host, const Json& cam, const std::string& filter_on,
+                                    std::set<Handle>& new_handles);
+  static void finish_refresh(View& host, const std::vector<Json>& cams, std::optional<Handle> old_selected,
+                             const std::set<Handle>& new_handles, bool incremental = false,
+                             bool publish_status = true);
+  // The shown camera the viewport shows; none when the viewport queries give none or fail.
+  static std::optional<Json> _viewport_camera(View& host, const std::vector<Json>& visible_cams);
+  // Puts a scroll value back once the rebuilt list is long enough, clamping on the last try.
+  static void _scroll_list_back(View& host, int value);
 };
+
+// Scene queries of the list refresh; tests may replace them (empty restores the scene's).
+struct CameraListServices {
+  std::function<Json()> scene_cameras;
+  std::function<std::optional<Handle>()> active_camera;
+  std::function<std::optional<Handle>()> displayed_camera;
+};
+void set_camera_list_services_for_tests(CameraListServices services);
 
 // ---------------------------------------------------------------------------------------------
 // Shared progress bar ownership
@@ -240,6 +269,8 @@ class ThumbnailController {
                                       bool fit_f10 = false);
   static std::string capture_for_host(View& host, Handle handle, bool manual = true);
   static std::string capture_active_for_host(View& host, Handle handle, bool manual = true);
+  // The quick viewport export of the batch cameras (the scene's batch capture, unchanged).
+  static Json capture_batch(const Json& out_path, const Json& out_format, bool use_subfolder);
 
   // The user's recapture of one camera; true when its thumbnail was updated.
   static bool update_thumbnail(View& host, Handle handle, const Json& camera);
@@ -249,6 +280,18 @@ class ThumbnailController {
   static void note_fresh(View& host, Handle handle, const std::string& path);
   static bool refresh_selected(View& host, Handle handle, const std::optional<Json>& camera = std::nullopt);
   static bool _capture_selected(View& host, Handle handle, const std::optional<Json>& = std::nullopt);
+  // An image made elsewhere as the camera's thumbnail, at most `max_width` wide; the cache
+  // path, or empty when nothing was taken.
+  static std::string adopt_image(View& host, Handle handle, const std::string& src_path, int max_width = 800);
+
+  // ---- missing-thumbnails job
+  static constexpr int JOB_STEP_MS = 30;
+  static constexpr int JOB_WAIT_MS = 200;
+  static constexpr int JOB_WAIT_MAX = 150;
+  // Starts the job, or stops the running one; true when a job was started.
+  static bool toggle_missing(View& host);
+  static void _missing_step(View& host, const std::string& token) noexcept;
+  static void _finish_missing(View& host, bool stopped = false);
 
   // ---- idle recapture of the selected camera
   static bool recapture_when_idle(View& host, std::optional<Handle> handle);

@@ -66,6 +66,9 @@ inline orvex_widgets::CameraCard* card_of(orvex_host::InsertionMap<Handle, QPoin
 // The card's camera name, "Camera" when there is no card or no name.
 std::string card_name(View& host, Handle handle);
 bool is_file(const std::string& path);
+std::vector<Json> scene_cameras();
+std::optional<Handle> active_camera();
+std::optional<Handle> displayed_camera();
 }  // namespace detail
 
 }  // namespace orvex_controllers

@@ -1,9 +1,15 @@
 // Thumbnail captures for the dialog: the normalised result, the user's recapture, fresh
-// thumbnails, the selected camera's preview and its recapture once the viewport is idle.
+// thumbnails, the selected camera's preview and its recapture once the viewport is idle,
+// images made elsewhere taken as thumbnails, and the batch's quick viewport export.
 #include "dialog/orvex_controllers.h"
 #include "dialog/orvex_controllers_p.h"
 
 #include "foundation/orvex_log.h"
+#include "scene/orvex_core_scene.h"
+
+#include <QImage>
+
+#include <filesystem>
 
 namespace orvex_controllers {
 
@@ -199,6 +205,36 @@ void ThumbnailController::_schedule_recapture_check(View& host, Handle handle, l
       _schedule_recapture_check(*h, handle, generation, attempt + 1);
     }
   });
+}
+
+Json ThumbnailController::capture_batch(const Json& out_path, const Json& out_format, bool use_subfolder) {
+  return orvex_core::batch_capture(out_path, out_format, use_subfolder);
+}
+
+std::string ThumbnailController::adopt_image(View& host, Handle handle, const std::string& src_path, int max_width) {
+  if (src_path.empty() || !detail::is_file(src_path) || !ensure_scene_scope(host)) return {};
+  const std::string target = cache_path(detail::text(host.temp_dir), handle);
+  const std::string temp =
+      detail::text(host.temp_dir) + "/_adopt_" + std::to_string(handle) + "_" + new_id() + ".png";
+  try {
+    QImage image(QString::fromStdString(src_path));
+    if (image.isNull()) return {};
+    if (image.width() > max_width) image = image.scaledToWidth(max_width, Qt::SmoothTransformation);
+    if (!image.save(QString::fromStdString(temp), "PNG") || !detail::is_file(temp)) {
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);  // a half-written file must not stay in the cache folder
+      return {};
+    }
+    // The cache file is only ever replaced whole: readers see the old picture or the new one.
+    std::filesystem::rename(temp, target);
+  } catch (const std::exception& e) {
+    orvex_log::_err("Thumbnail hand-over failed for " + std::to_string(handle) + ": " + e.what());
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return {};
+  }
+  note_fresh(host, handle, target);
+  return target;
 }
 
 }  // namespace orvex_controllers

@@ -97,7 +97,7 @@ void ThumbnailController::process_next(View& host) {
       return;
     }
     card->set_preview(QString());
-    if (selected && host.has_hero()) host.hero_show_placeholder();
+    if (selected && host.has_hero()) host.hero_show_placeholder(QStringLiteral("no_preview"));
     return;
   }
   const std::string path = text_form(orx::get(result, "value"));

@@ -179,7 +179,7 @@ void ThumbnailController::_clear_visible_previews(View& host) {
   for (auto& [handle, card] : host._camera_cards) {
     if (card) card->set_preview(QString());
   }
-  if (host.has_hero()) host.hero_show_placeholder();
+  if (host.has_hero()) host.hero_show_placeholder(QStringLiteral("no_preview"));
 }
 
 void ThumbnailController::pause_for_batch(View& host) {

@@ -38,6 +38,10 @@ class QGridLayout;
 class QLayout;
 class QBoxLayout;
 
+namespace orvex_controllers {
+class CameraListController;
+}
+
 namespace orvex_host {
 
 using Handle = std::int64_t;
@@ -104,7 +108,7 @@ struct WorkflowState {
   int _thumb_rendered = 0;
   bool _thumbnail_paused_for_batch = false;
   bool _user_active = false;
-  bool _load_filter_on = false;
+  std::string _load_filter_on;  // the list filter mode of a running full rebuild; empty before one
   std::string _list_filter = "all";
   std::optional<QString> _group_filter;
   bool _batch_close_pending = false;
@@ -159,6 +163,19 @@ struct ControllerState {
   std::optional<std::map<Handle, std::pair<orx::Json, std::optional<ScopeKey>>>> _test_kept_tried;
   QPointer<orvex_widgets::HeroPreviewBox> preview;
   std::string temp_dir;
+  // The running full rebuild of the camera list: its cameras, the next index, the cameras shown
+  // so far, the selection when it began and its claim on the progress bar.
+  std::vector<orx::Json> _load_queue_cams;
+  long long _load_queue_index = 0;
+  std::set<Handle> _load_new_handles;
+  std::optional<Handle> _load_old_selected;
+  std::optional<long long> _load_progress_generation;
+  // One-shot requests that actions leave for the end of the next list refresh.
+  std::optional<QString> _pending_refresh_status;
+  std::optional<std::string> _target_new_camera;
+  std::optional<int> _list_scroll_back;
+  bool _active_state_needs_refresh = false;
+  std::vector<QPointer<QWidget>> _dynamic_focus_controls;
 };
 
 // ---- Contract name lists (reference data; nothing checks a dialog against them) -------------
@@ -446,13 +463,35 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   virtual bool has_hero() const { return preview; }
   virtual bool hero_has_image() const;
   virtual void hero_show_item(const QString& path, const QString& cam_class);
-  virtual void hero_show_placeholder();
+  // Kinds "no_camera", "no_selected", "no_preview" (the default placeholder).
+  virtual void hero_show_placeholder(const QString& kind);
   virtual void hero_set_state(const QString& state);
   virtual bool hero_show_render(const QString& path, const QString& label);
   virtual void hero_clear_render();
   // The background thumbnail timer (600 ms steps) and the user-idle timer; null until the
   // dialog makes them.
   QPointer<QTimer> _thumb_timer, _idle_timer;
+  // The camera list controller whose filters the list uses; none: no AI redraw marks.
+  virtual orvex_controllers::CameraListController* camera_list_controller() { return nullptr; }
+  // The list refresh's own steps, through the dialog (the defaults run the controller's).
+  virtual void _process_camera_chunk();
+  virtual void _create_or_update_card(const orx::Json& cam, const std::string& filter_on,
+                                      std::set<Handle>& new_handles);
+  virtual void _finish_refresh_cameras(const std::vector<orx::Json>& cams, std::optional<Handle> old_selected,
+                                       const std::set<Handle>& new_handles, bool incremental = false,
+                                       bool publish_status = true);
+  // Selecting a camera as a click on its card does.
+  virtual void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) = 0;
+  // The dialog's summaries, list header and empty state.
+  virtual void _update_batch_summary() = 0;
+  virtual void _update_list_header_state() = 0;
+  virtual void _update_selected_summary(const std::optional<orx::Json>& cam) = 0;
+  virtual void _update_recipe_summary(const orx::Json& app_data) = 0;
+  virtual void _update_empty_state(int total_count, int visible_count) = 0;
+  // The lens shift check over the scene's cameras (the camera editor's).
+  virtual void _refresh_shift_fix(bool scan_all, bool announce) = 0;
+  // Every card's AI state, where the dialog has an AI hub.
+  virtual void _push_ai_card_meta() {}
 
   // ---- Camera editor, recipe and visibility controllers ----
   // Dialog operations these controllers call; the dialog replaces the neutral defaults.

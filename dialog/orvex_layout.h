@@ -366,6 +366,92 @@ class DialogLayoutMixin : public orvex_post_ui::PanelLayoutHost {
   QPointer<AiPromptPanelLink> ai_prompt;
   QPointer<QObject> ai_hub;
 
+  // ---- Footer, settings window, Esc guard, chips and list bar: helpers, state, needs ----
+  // The output summary's fitting (plain pixels and milliseconds, not scaled).
+  static constexpr int OUTPUT_SUMMARY_RESERVE = 24;
+  static constexpr int OUTPUT_SUMMARY_FLOOR = 80;
+  static constexpr int OUTPUT_SUMMARY_SETTLE_MS = 60;
+  // Width of the label column of a settings section (design pixels).
+  static constexpr int SETTINGS_LABEL_W = 104;
+  // The summary line of an output record, before it is fitted to the button.
+  static QString output_summary_text(const orvex_host::OutputSettings& out);
+  // The field of view of a focal length as text in `lang` (one decimal, a comma in "vi"), or
+  // empty for no number, a non-finite one, or no angle.
+  static QString fov_text(const orx::Json& focal, std::string_view lang);
+  // The page a settings tab index shows among `page_count` pages.
+  static int settings_tab_index(int index, int page_count);
+  // What the output page says of a folder path: the state line's text key, its colour role and
+  // whether the folder can be opened. `writable` tells whether a folder can be written (the
+  // file system's answer when empty).
+  struct OutputPathState {
+    const char* key;
+    const char* color;
+    bool open_enabled;
+  };
+  static OutputPathState output_path_state(const QString& text,
+                                           const std::function<bool(const QString&)>& writable = {});
+  // What the AI modules give the footer, the settings window and the Esc steps; each module
+  // installs its entries when it loads. An empty entry: that part is left out (the footer's
+  // three parts have interim stand-ins until their module exists).
+  struct AiLayoutLinks {
+    std::function<QWidget*(LegacyWidgetView& host)> footer_button;   // orvex_aiset_ui.footer_button
+    std::function<QWidget*(LegacyWidgetView& host)> footer_line;     // orvex_aiset_ui.footer_line
+    std::function<QWidget*(LegacyWidgetView& host)> footer_why;      // orvex_aiset_ui.footer_why
+    std::function<QWidget*(LegacyWidgetView& host)> project_settings;  // ProjectSettings(host)
+    std::function<QWidget*(LegacyWidgetView& host)> setup_card;      // SetupCard(host)
+    std::function<QWidget*(AiPromptPanelLink& panel)> build_settings;  // panel.build_settings()
+    std::function<bool(LegacyWidgetView& host)> escape;              // orvex_aiedit_ui.escape
+  };
+  static AiLayoutLinks& ai_layout_links();
+  // The AI page's key section: the prompt panel's, or an interim empty section.
+  QWidget* _ai_key_section();
+  // A switch of a settings row, made with the density profile and wired to `handler`.
+  orvex_widgets::ToggleSwitch* _settings_switch(const char* member, bool on, const std::function<void(bool)>& handler,
+                                                const char* what);
+  // A spin box of a settings row: 1 to 32768, no buttons, right-aligned, input role.
+  QAbstractSpinBox* _settings_spin(const char* member, int value);
+
+  std::optional<int> _output_summary_w;
+  bool _output_summary_wait = false;
+  QPointer<ResizeHook_> _output_summary_hook;
+  std::vector<QPointer<QWidget>> _settings_pages;
+  int _settings_tab = 0;
+  bool _settings_pinning = false;
+  bool _esc_watching = false;
+  bool _esc_render = false;
+  std::optional<bool> _esc_guard_was;
+  bool _esc_guard_done = false;
+  QPointer<QObject> _esc_watch_link;  // stands for the dialog in the Esc watch list
+  bool _batch_words_short = false;
+
+  // Needs of these parts (the dialog's handlers and state, Parts of its construction and actions).
+  virtual bool _owns_window(QWidget* widget) = 0;
+  virtual void _esc_guard(bool on) = 0;
+  virtual bool layout_batch_running() = 0;   // batch_controller.is_running()
+  virtual void layout_batch_cancel() = 0;    // batch_controller.request_cancel(dialog)
+  virtual int layout_redo_count() { return 0; }  // camera_list_controller.redo_handles, counted
+  virtual int _checked_camera_count() = 0;
+  virtual int _recipe_camera_count() = 0;
+  virtual void _set_batch_selection(const std::string& mode) = 0;
+  using ManageActions = std::vector<std::pair<QAction*, std::function<void()>>>;
+  virtual ManageActions _add_list_manage_actions(QMenu* menu) = 0;
+  virtual void _on_batch_capture_clicked() = 0;
+  virtual void _on_batch_render_clicked() = 0;
+  virtual void _on_update_auto_toggled(bool checked) = 0;
+  virtual void _on_update_check_clicked() = 0;
+  virtual void _on_update_download_clicked() = 0;
+  virtual void _update_output_path_state(const std::optional<QString>& text = std::nullopt) = 0;
+  virtual void _on_browse_clicked() = 0;
+  virtual void _on_open_out_clicked() = 0;
+  virtual void _on_res_fixed_changed() = 0;
+  virtual void _on_res_mode_changed(int index) = 0;
+  virtual void _on_res_fixed_preset(int index) = 0;
+  virtual void _on_auto_sync_toggled(bool checked) = 0;
+  virtual void _on_hud_toggled(bool checked) = 0;
+  virtual void _on_cam_setup_field_changed() = 0;
+  virtual void _on_quick_guide_toggled(bool checked) = 0;
+  virtual void _on_reset_size_clicked() = 0;  // the density mixin's
+
  protected:
   // ---- Needs: the dialog ----
   virtual LegacyWidgetView& layout_view() = 0;
@@ -447,6 +533,40 @@ class DialogLayoutMixin : public orvex_post_ui::PanelLayoutHost {
   virtual void _on_goto_ai_clicked() = 0;
   virtual void _on_note_text_changed() = 0;
   virtual void _flush_camera_note() = 0;
+
+  // ---- Reflow, columns, strip, responsive buttons, lens panel: state and needs ----
+ public:
+  // One wide-or-compact decision: how texts were measured (density profile, language) and
+  // whether the element was compact.
+  struct ResponsiveEntry {
+    std::pair<std::optional<std::string>, std::string> signature;
+    bool compact = false;
+  };
+  std::map<std::string, ResponsiveEntry, std::less<>> _responsive_states;
+  bool _strip_icon_by_width = false;
+  bool _strip_icon_only = false;
+  std::optional<int> _strip_icon_h;
+  bool _scene_empty_layout = false;
+  std::optional<int> _list_w_dev;
+  // Stored column widths (list pane, settings column) per density profile, unscaled.
+  std::map<std::string, std::array<std::optional<int>, 2>, std::less<>> _column_prefs_cache;
+  std::optional<std::pair<int, int>> _column_drag_start;
+  std::optional<int> _column_drag_kind, _column_last_dragged;
+  std::optional<QString> _render_icon_state;
+  bool _two_point_watched = false;
+  // The lens panel's focusable controls with their spoken names, in build order.
+  std::vector<std::pair<QPointer<QWidget>, QString>> _dynamic_focus_controls;
+
+ protected:
+  // The settings controller's stored column widths of a profile (unscaled; none = not stored)
+  // and their store; failures reach the caller.
+  virtual std::pair<std::optional<int>, std::optional<int>> layout_load_column_widths(const std::string& profile) = 0;
+  virtual void layout_save_column_widths(const std::string& profile, std::optional<int> list_w,
+                                         std::optional<int> settings_w) = 0;
+  // The camera editor controller's lens write for the selected camera (one undo step).
+  virtual bool layout_set_lens(const std::string& key, const orx::Json& value) = 0;
+  // The dialog's resolution preset sync, after the editor showed a resolution.
+  virtual void _sync_res_presets() = 0;
 
  private:
   // Widgets made without a parent that no layout has taken yet.

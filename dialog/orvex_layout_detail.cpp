@@ -187,6 +187,7 @@ void DialogLayoutMixin::_build_detail_header(QVBoxLayout* prop_layout) {
   row->addStretch(0);
   loose.push_back(std::make_unique<HeroPreviewBox>());
   auto* preview = put(view, "preview", static_cast<HeroPreviewBox*>(loose.back().get()));
+  view.preview = preview;  // the big preview the thumbnail controller drives
   QObject::connect(preview, &HeroPreviewBox::clicked, &dlg,
                    guarded<>("preview click", [this] { _on_zoom_preview_clicked(); }));
   QObject::connect(preview, &HeroPreviewBox::sizeApplied, &dlg,

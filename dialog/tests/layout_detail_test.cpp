@@ -92,6 +92,8 @@ TEST_F(LayoutDetailTest, AnOpenEditModeKeepsTheGoToAiButtonHidden) {
 
 TEST_F(LayoutDetailTest, TheSetFooterIsRefreshedOnlyOnceTheFooterHasItsReasonLabel) {
   build();
+  d->ui.erase("lbl_set_why");  // a footer without the image-set parts
+  d->ui.erase("btn_set_draw_all");
   const int before = dialog_test::footer_syncs();
   d->show_detail_tab(1);
   EXPECT_EQ(dialog_test::footer_syncs(), before);

@@ -42,8 +42,10 @@ void FakeHost::hero_show_item(const QString& path, const QString& cam_class) {
   if (hero) hero->items.push_back(path.toStdString() + " | " + cam_class.toStdString());
 }
 
-void FakeHost::hero_show_placeholder() {
-  if (hero) ++hero->placeholders;
+void FakeHost::hero_show_placeholder(const QString& kind) {
+  if (!hero) return;
+  ++hero->placeholders;
+  hero->placeholder = kind;
 }
 
 void FakeHost::hero_set_state(const QString& state) {
@@ -58,6 +60,13 @@ bool FakeHost::hero_show_render(const QString& path, const QString& label) {
 
 void FakeHost::hero_clear_render() {
   if (hero) hero->renders.emplace_back("clear");
+}
+
+void FakeHost::_finish_refresh_cameras(const std::vector<Json>& cams, std::optional<Handle> old_selected,
+                                       const std::set<Handle>& new_handles, bool incremental, bool publish_status) {
+  ends.push_back(std::string(incremental ? "incremental" : "rebuild") + (publish_status ? "" : " quiet") + ":" +
+                 std::to_string(new_handles.size()));
+  TestViewDialog::_finish_refresh_cameras(cams, old_selected, new_handles, incremental, publish_status);
 }
 
 void FakeHost::_reprioritize_queue() {

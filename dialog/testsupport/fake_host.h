@@ -7,7 +7,9 @@
 #include "dialog/orvex_controllers.h"
 #include "dialog/testsupport/test_view_dialog.h"
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ using orx::Json;
 // What the big preview was asked to show.
 struct HeroRecord {
   int placeholders = 0;
+  QString placeholder;  // the kind of the last one
   std::vector<std::string> renders;  // "path | label", or "clear"
   std::vector<std::string> items;    // "path | class"
   std::vector<QString> states;
@@ -44,7 +47,7 @@ class FakeHost : public TestViewDialog {
   bool has_hero() const override { return hero.has_value(); }
   bool hero_has_image() const override { return hero && hero->image; }
   void hero_show_item(const QString& path, const QString& cam_class) override;
-  void hero_show_placeholder() override;
+  void hero_show_placeholder(const QString& kind) override;
   void hero_set_state(const QString& state) override;
   bool hero_show_render(const QString& path, const QString& label) override;
   void hero_clear_render() override;
@@ -58,9 +61,18 @@ class FakeHost : public TestViewDialog {
   int reprioritized = 0;
   void _reprioritize_queue() override;
   int ticks = 0;
-  void _sync_active_camera_indicator() override { ++ticks; }
+  std::function<void()> on_tick;  // runs inside the tick (a tick may start a newer refresh)
+  void _sync_active_camera_indicator() override {
+    ++ticks;
+    if (on_tick) on_tick();
+  }
   std::vector<bool> refreshes;  // force_rebuild of each refresh
   void refresh_cameras(bool force_rebuild) override { refreshes.push_back(force_rebuild); }
+  // Each end of a list refresh: "rebuild" or "incremental", " quiet" without publishing, and
+  // the number of cameras shown; then the end step runs.
+  std::vector<std::string> ends;
+  void _finish_refresh_cameras(const std::vector<Json>& cams, std::optional<Handle> old_selected,
+                               const std::set<Handle>& new_handles, bool incremental, bool publish_status) override;
 };
 
 // Writes a small valid PNG (cards keep only pictures they can read).

@@ -93,6 +93,68 @@ class LayoutHost : public QDialog,
   void _on_camera_card_action(const QString& action, const orx::Json& cam) override {
     record("_on_camera_card_action", action.toStdString());
   }
+  void refresh_cameras(bool force_rebuild = false) override;
+  // Selects the camera, as a click on its card does.
+  void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) override;
+  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
+  void _update_batch_summary() override { record("_update_batch_summary"); }
+  void _update_list_header_state() override { record("_update_list_header_state"); }
+  void _update_selected_summary(const std::optional<orx::Json>& cam) override { record("_update_selected_summary"); }
+  void _update_recipe_summary(const orx::Json& app_data) override { record("_update_recipe_summary"); }
+  void _update_empty_state(int total_count, int visible_count) override {
+    record("_update_empty_state", std::to_string(total_count) + "," + std::to_string(visible_count));
+  }
+  void _refresh_shift_fix(bool scan_all, bool announce) override { record("_refresh_shift_fix"); }
+
+  // ---- Footer, settings window, Esc guard, chips and list bar ----
+  // Built as the dialog's construction and actions will hold them: the Esc guard rule and its
+  // end, the window test, the focus change, the output path check, the resolution mode and
+  // presets, the event filter's routes and the two camera counts. The rest are recorded.
+  void _esc_guard(bool on) override;
+  void _esc_guard_end();
+  bool _owns_window(QWidget* widget) override;
+  void _on_app_focus_changed(QWidget* old, QWidget* now);
+  // Connects the application's focus changes to the guard, as the dialog's construction does.
+  void connect_focus_guard();
+  void _update_output_path_state(const std::optional<QString>& text = std::nullopt) override;
+  void _on_res_mode_changed(int index) override;
+  void _on_res_fixed_preset(int index) override;
+  void _sync_fixed_res_presets();
+  // The event filter's routes of the settings window (a resize reflows its buttons) and the
+  // output path (a double-click chooses the folder); true when the event is consumed.
+  bool foot_event_route(QObject* watched, QEvent* event);
+  int _checked_camera_count() override;
+  int _recipe_camera_count() override;
+  bool batch_running = false;  // what the batch controller answers
+  int redo_count = 0;          // the cameras of the AI redraw set
+  bool layout_batch_running() override { return batch_running; }
+  void layout_batch_cancel() override { record("request_cancel"); }
+  int layout_redo_count() override { return redo_count; }
+  void _set_batch_selection(const std::string& mode) override { record("_set_batch_selection", mode); }
+  ManageActions _add_list_manage_actions(QMenu* menu) override;
+  void _on_batch_capture_clicked() override { record("_on_batch_capture_clicked"); }
+  void _on_batch_render_clicked() override { record("_on_batch_render_clicked"); }
+  void _on_update_auto_toggled(bool checked) override { record("_on_update_auto_toggled", checked ? "true" : "false"); }
+  void _on_update_check_clicked() override { record("_on_update_check_clicked"); }
+  void _on_update_download_clicked() override { record("_on_update_download_clicked"); }
+  void _on_browse_clicked() override { record("_on_browse_clicked"); }
+  void _on_open_out_clicked() override { record("_on_open_out_clicked"); }
+  void _on_res_fixed_changed() override;
+  void _on_auto_sync_toggled(bool checked) override { record("_on_auto_sync_toggled", checked ? "true" : "false"); }
+  void _on_hud_toggled(bool checked) override { record("_on_hud_toggled", checked ? "true" : "false"); }
+  void _on_cam_setup_field_changed() override { record("_on_cam_setup_field_changed"); }
+  void _on_quick_guide_toggled(bool checked) override { record("_on_quick_guide_toggled", checked ? "true" : "false"); }
+  void _on_reset_size_clicked() noexcept override { record("_on_reset_size_clicked"); }
+  // The dialog hands its keys to the layout first.
+  void keyPressEvent(QKeyEvent* event) override {
+    layout_keyPressEvent(event, [&] { QDialog::keyPressEvent(event); });
+  }
+  // The dialog's destructor ends the guard too (a dialog destroyed without a close): this
+  // member goes first when the dialog is destroyed.
+  struct EscGuardOnDestroy {
+    LayoutHost* host;
+    ~EscGuardOnDestroy() { host->_esc_guard_close(); }
+  } esc_guard_on_destroy_{this};
 
  protected:
   void record(const std::string& name, const std::string& args = {});
@@ -108,8 +170,6 @@ class LayoutHost : public QDialog,
   void _open_settings(bool focus_output = false) override;
   void _on_language_changed(int index) override;
   void _dismiss_onboarding() override { record("_dismiss_onboarding"); }
-  void refresh_cameras(bool force_rebuild = false) override;
-  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
   void set_view_mode(const std::string& mode) override { record("set_view_mode", mode); }
   QStringList _camera_type_short_items() override;
   void _update_add_button_text() override { record("_update_add_button_text"); }
@@ -173,7 +233,7 @@ class LayoutHost : public QDialog,
     return {default_w, default_h};
   }
   void density_clear_window_size(const std::string& profile) override {}
-  void density_clear_column_prefs() override {}
+  void density_clear_column_prefs() override { _column_prefs_cache.clear(); }
   QLabel* density_status_label() override { return opt<QLabel>("status_lbl"); }
   QWidget* density_body_widget() override { return opt<QWidget>("body_widget"); }
   QWidget* density_list_widget() override { return opt<QWidget>("list_widget"); }
@@ -185,6 +245,24 @@ class LayoutHost : public QDialog,
                            std::optional<int> horizontal_padding, std::optional<int> border) override;
   int density_apply_square(QWidget* widget, const std::string& profile, const std::string& role) override;
   bool density_guard_typing(QWidget* widget) override;
+
+  // ---- Reflow, columns and lens panel: needs ----
+ public:
+  // Column widths go through the settings controller to the sandboxed settings store;
+  // `column_save_fails` makes the next saves throw.
+  bool column_save_fails = false;
+  // The lens writes, "key=value", in order.
+  std::vector<std::string> lens_writes;
+  std::vector<std::pair<QWidget*, QString>> a11y_dynamic_focus_controls() const override;
+
+ protected:
+  std::pair<std::optional<int>, std::optional<int>> layout_load_column_widths(const std::string& profile) override;
+  void layout_save_column_widths(const std::string& profile, std::optional<int> list_w,
+                                 std::optional<int> settings_w) override;
+  bool layout_set_lens(const std::string& key, const orx::Json& value) override;
+  void _sync_res_presets() override { record("_sync_res_presets"); }
+  // The view contract's periodic tick (needed since the controllers take the view).
+  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
 };
 
 }  // namespace dialog_test

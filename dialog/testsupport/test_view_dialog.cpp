@@ -205,6 +205,12 @@ void TestViewDialog::hook(const char* name, std::string arg) {
   calls.push_back(arg.empty() ? std::string(name) : std::string(name) + ":" + arg);
 }
 
+void TestViewDialog::_on_camera_card_clicked(const orx::Json& cam, bool) {
+  record("clicked", cam);
+  _selected_cam_handle = orvex_host::handle_of(cam);
+  _selected_cam_name = orx::get(cam, "name").is_string() ? orx::get(cam, "name").get<std::string>() : std::string();
+}
+
 void TestViewDialog::clear_layout(QLayout* layout) {
   calls.emplace_back("clear_layout");
   while (QLayoutItem* item = layout->takeAt(0)) {

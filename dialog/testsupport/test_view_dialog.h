@@ -88,6 +88,23 @@ class TestViewDialog : public QDialog, public orvex_host::LegacyWidgetView, publ
   void show_detail_tab(int index) override { hook("show_detail_tab", std::to_string(index)); }
   void refresh_cameras(bool force_rebuild) override { hook("refresh_cameras", force_rebuild ? "rebuild" : "keep"); }
   void _sync_active_camera_indicator() override { hook("_sync_active_camera_indicator"); }
+  // Selecting a camera sets the selection as the camera editor would.
+  void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) override;
+  void _update_batch_summary() override { hook("_update_batch_summary"); }
+  void _update_list_header_state() override { hook("_update_list_header_state"); }
+  void _update_selected_summary(const std::optional<orx::Json>& cam) override {
+    const orx::Json& name = cam ? orx::get(*cam, "name") : orx::Json();
+    hook("_update_selected_summary", name.is_string() ? name.get<std::string>() : "none");
+  }
+  void _update_recipe_summary(const orx::Json& app_data) override {
+    hook("_update_recipe_summary", app_data.empty() ? "empty" : "data");
+  }
+  void _update_empty_state(int total_count, int visible_count) override {
+    hook("_update_empty_state", std::to_string(total_count) + "/" + std::to_string(visible_count));
+  }
+  void _refresh_shift_fix(bool scan_all, bool announce) override {
+    hook("_refresh_shift_fix", std::string(scan_all ? "all" : "some") + (announce ? ",announce" : ""));
+  }
 
   // ---- Layout needs of the panels ----
   QGridLayout* _section_grid(orvex_widgets::CollapsibleSection& section) override;
