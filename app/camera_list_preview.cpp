@@ -6,6 +6,7 @@
 #if ORVEX_HAS_LAYOUT_HOST
 #include "dialog/orvex_controllers.h"
 #include "dialog/testsupport/layout_host.h"
+#include "foundation/orvex_log.h"
 #include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_qt.h"
 #include "widgets/orvex_widgets.h"
@@ -56,7 +57,16 @@ class CameraListPreview final : public dialog_test::LayoutHost {
     const QString temp = QDir::tempPath() + QStringLiteral("/VLM_Orvex");
     QDir().mkpath(temp);
     temp_dir = temp.toStdString();
-    _thumb_timer = every(600, false, [this] { ThumbnailController::process_next(*this); });
+    // A failure that would come back at every 600 ms step is logged once per kind.
+    _thumb_timer = new QTimer(this);
+    _thumb_timer->setInterval(600);
+    connect(_thumb_timer, &QTimer::timeout, this, [this]() noexcept {
+      try {
+        ThumbnailController::process_next(*this);
+      } catch (const std::exception& e) {
+        orvex_log::_quiet("Camera list preview: thumbnail queue step", e);
+      }
+    });
     _idle_timer = every(1000, true, [this] { ThumbnailController::on_user_idle(*this); });
     every(700, false, [this] { ThumbnailController::poll_scene_scope(*this); })->start();
     ThumbnailController::initialize(*this);
@@ -78,8 +88,10 @@ class CameraListPreview final : public dialog_test::LayoutHost {
     const auto handle = *_selected_cam_handle;
     const std::string path = ThumbnailController::cache_path_for_host(*this, handle);
     const QString cls = QString::fromStdString(orvex_controllers::text_form(orx::get(cam, "class")));
-    if (!path.empty() && QFile::exists(QString::fromStdString(path))) preview->set_item(QString::fromStdString(path), cls);
-    else preview->set_placeholder();
+    if (!path.empty() && QFile::exists(QString::fromStdString(path)))
+      preview->set_item(QString::fromStdString(path), cls);
+    else
+      preview->set_placeholder();
     ThumbnailController::refresh_selected(*this, handle);
   }
 

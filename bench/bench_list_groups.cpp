@@ -10,6 +10,7 @@
 // prints Google Benchmark's table, then ours / anchor (target: at most 2x) and the longest
 // single header sync, which blocks the event loop.
 #include "bench/bench_support.h"
+#include "bench/support/list_dialog.h"
 
 #include "core/orx_json.h"
 #include "dialog/orvex_host.h"
@@ -18,14 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBoxLayout>
-#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,43 +34,7 @@ namespace {
 
 constexpr int kGroups = 20;
 
-// The smallest dialog that carries the view: a scroll area with its content, no-op slots.
-class BenchDialog : public QDialog, public orvex_host::LegacyWidgetView {
- public:
-  BenchDialog() {
-    auto* lay = new QVBoxLayout(this);
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    auto* content = new QWidget;
-    area->setWidget(content);
-    lay->addWidget(area);
-    ui["scroll_area"] = area;
-    ui["scroll_content"] = content;
-    resize(360, 800);
-  }
-  void clear_layout(QLayout* layout) override {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->deleteLater();
-      delete item;
-    }
-  }
-  void _sync_ratio_combo() override {}
-  void _on_camera_card_picked(const orx::Json&) override {}
-  void _on_camera_card_live(const orx::Json&) override {}
-  void _on_camera_card_context(QContextMenuEvent*, const orx::Json&) override {}
-  void _on_camera_card_double_clicked(const orx::Json&) override {}
-  void _on_camera_card_check_toggled(const orx::Json&, bool) override {}
-  void _on_camera_card_action(const QString&, const orx::Json&) override {}
-  void refresh_cameras(bool) override {}
-  void _sync_active_camera_indicator() override {}
-  void _on_camera_card_clicked(const orx::Json&, bool) override {}
-  void _update_batch_summary() override {}
-  void _update_list_header_state() override {}
-  void _update_selected_summary(const std::optional<orx::Json>&) override {}
-  void _update_recipe_summary(const orx::Json&) override {}
-  void _update_empty_state(int, int) override {}
-  void _refresh_shift_fix(bool, bool) override {}
-};
+using BenchDialog = orx_bench::ListDialog;
 
 std::vector<orx::Json> records(int n) {
   std::vector<orx::Json> out;
@@ -121,34 +80,7 @@ void BM_Ours(benchmark::State& state) {
 
 void BM_Anchor(benchmark::State& state) {
   const int n = int(state.range(0));
-  for (auto _ : state) {
-    QDialog dialog;
-    auto* lay = new QVBoxLayout(&dialog);
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    auto* content = new QWidget;
-    area->setWidget(content);
-    lay->addWidget(area);
-    dialog.resize(360, 800);
-    dialog.show();
-    auto* list = new QVBoxLayout(content);
-    content->setUpdatesEnabled(false);
-    for (int i = 0; i < n + kGroups; ++i) {
-      auto* frame = new QFrame;
-      auto* row = new QHBoxLayout(frame);
-      row->addWidget(new QLabel);
-      auto* text = new QVBoxLayout;
-      text->addWidget(new QLabel(QStringLiteral("Camera %1").arg(i)));
-      text->addWidget(new QLabel(QStringLiteral("Physical · 16:9")));
-      row->addLayout(text, 1);
-      row->addWidget(new QCheckBox);
-      row->addWidget(new QPushButton(QStringLiteral("…")));
-      list->addWidget(frame);
-    }
-    content->setUpdatesEnabled(true);
-    list->addStretch();
-    QApplication::processEvents();
-  }
+  for (auto _ : state) orx_bench::bare_list(n + kGroups, nullptr);
 }
 
 BENCHMARK(BM_Ours)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);

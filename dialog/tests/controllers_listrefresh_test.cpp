@@ -2,6 +2,7 @@
 // chosen cameras, cached and kept thumbnails, and the one-shot requests of the dialog.
 #include "dialog/testsupport/fake_host.h"
 
+#include "core/orx_error.h"
 #include "i18n/orvex_i18n.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,9 @@ struct ListRefresh : ::testing::Test {
   QTemporaryDir tmp;
   FakeClock clock;
   FakeHost host;
-  QTimer thumb, idle;
   std::vector<Json> scene;
   std::optional<Handle> active;
+  bool viewport_fails = false;
 
   void SetUp() override {
     orvex_i18n::set_lang("en");
@@ -44,16 +45,15 @@ struct ListRefresh : ::testing::Test {
     set_thumbnail_services_for_tests(services);
     CameraListServices list;
     list.scene_cameras = [this] { return Json(scene); };
-    list.active_camera = [this] { return active; };
+    list.active_camera = [this] {
+      if (viewport_fails) throw orx::RuntimeError("viewport gone");
+      return active;
+    };
     list.displayed_camera = [] { return std::optional<Handle>(); };
     set_camera_list_services_for_tests(list);
     host.temp_dir = tmp.path().toStdString() + "/VLM_Orvex";
     T::initialize(host);
-    thumb.setInterval(600);
-    idle.setSingleShot(true);
-    idle.setInterval(1000);
-    host._thumb_timer = &thumb;
-    host._idle_timer = &idle;
+    host.add_timers();
     host.hero.emplace();
   }
   void TearDown() override {
@@ -106,8 +106,8 @@ TEST_F(ListRefresh, TwelveCamerasRebuildInStepsOfFiveTenMillisecondsApart) {
   std::vector<Handle> all(12);
   std::iota(all.begin(), all.end(), Handle{101});
   EXPECT_EQ(queued(), all);
-  EXPECT_TRUE(idle.isActive());
-  EXPECT_FALSE(thumb.isActive());
+  EXPECT_TRUE(host._idle_timer->isActive());
+  EXPECT_FALSE(host._thumb_timer->isActive());
   EXPECT_EQ(host.hero->states.back(), "updating");
   EXPECT_EQ(host.ticks, 1);
   clock.advance(1000);
@@ -219,6 +219,12 @@ TEST_F(ListRefresh, SelectionFallsBackToTheViewportCameraThenTheFirst) {
   clock.advance(10);
   EXPECT_EQ(host._selected_cam_handle, 104);
 
+  // A failing viewport query counts as none: the first shown camera.
+  viewport_fails = true;
+  host._selected_cam_handle = 999;
+  L::refresh(host, false);
+  EXPECT_EQ(host._selected_cam_handle, 101);
+
   host._search_query = "nothing matches";
   L::refresh(host, false);
   EXPECT_FALSE(host._selected_cam_handle);
@@ -253,7 +259,7 @@ TEST_F(ListRefresh, AQuietEndFixesTheListButStartsNothing) {
   EXPECT_TRUE(host.statuses.empty());
   EXPECT_FALSE(host._pending_refresh_status);  // dropped, not shown
   EXPECT_EQ(host.ticks, 0);
-  EXPECT_FALSE(idle.isActive());
+  EXPECT_FALSE(host._idle_timer->isActive());
   EXPECT_TRUE(host.hero->states.empty());  // no recapture of the selected camera
   const auto calls = host.take_calls();
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),

@@ -14,15 +14,14 @@ using T = orvex_controllers::ThumbnailController;
 struct Queue : ::testing::Test {
   QTemporaryDir tmp;
   FakeHost host;
-  QTimer thumb, idle;
+  QTimer* thumb = nullptr;
+  QTimer* idle = nullptr;
   void SetUp() override {
     host.temp_dir = tmp.path().toStdString() + "/VLM_Orvex";
     T::initialize(host);
-    thumb.setInterval(600);
-    idle.setSingleShot(true);
-    idle.setInterval(1000);
-    host._thumb_timer = &thumb;
-    host._idle_timer = &idle;
+    host.add_timers();
+    thumb = host._thumb_timer;
+    idle = host._idle_timer;
   }
 };
 
@@ -33,7 +32,7 @@ TEST_F(Queue, EnqueueKeepsOneEntryPerCameraAndRefusesWhenLocked) {
   EXPECT_EQ(host._thumbnail_queue, (std::vector<ThumbnailQueueItem>{{1, 2}, {1, 1}}));
   EXPECT_TRUE(T::enqueue(host, 1, true));
   EXPECT_EQ(host._thumbnail_queue, (std::vector<ThumbnailQueueItem>{{1, 1}, {1, 2}}));
-  EXPECT_FALSE(thumb.isActive());  // queuing starts nothing
+  EXPECT_FALSE(thumb->isActive());  // queuing starts nothing
 
   // A queue filled for an older generation is dropped first.
   host._thumbnail_queue_generation = 0;
@@ -65,37 +64,37 @@ TEST_F(Queue, ReprioritizeStartsTwoAboveTheFirstVisibleCard) {
 TEST_F(Queue, UserActivityHandsTheQueueToTheIdleCheck) {
   T::mark_user_active(host);  // empty queue: only the flag
   EXPECT_TRUE(host._user_active);
-  EXPECT_FALSE(idle.isActive());
+  EXPECT_FALSE(idle->isActive());
 
   host._thumbnail_queue = {{1, 1}};
-  thumb.start();
+  thumb->start();
   T::mark_user_active(host);
-  EXPECT_FALSE(thumb.isActive());
-  EXPECT_TRUE(idle.isActive());
+  EXPECT_FALSE(thumb->isActive());
+  EXPECT_TRUE(idle->isActive());
 
   // While the job owns the viewport the idle check does nothing, not even restart itself.
-  idle.stop();
+  idle->stop();
   host._thumbs_job = orvex_controllers::Json("job");
   T::on_user_idle(host);
   EXPECT_TRUE(host._user_active);
-  EXPECT_FALSE(idle.isActive());
+  EXPECT_FALSE(idle->isActive());
   host._thumbs_job.reset();
 
   host._thumb_attempted = 30;  // at the cap: the user goes idle, the queue stays stopped
   T::on_user_idle(host);
   EXPECT_FALSE(host._user_active);
-  EXPECT_FALSE(thumb.isActive());
+  EXPECT_FALSE(thumb->isActive());
 
   host._thumb_attempted = 0;
   host.order = {1};
   host.visible = {1};
   T::on_user_idle(host);
-  EXPECT_TRUE(thumb.isActive());
+  EXPECT_TRUE(thumb->isActive());
   EXPECT_EQ(host.reprioritized, 1);
 
   host._batch_ui_locked = true;  // a batch takes everything over
   T::on_user_idle(host);
-  EXPECT_FALSE(thumb.isActive());
+  EXPECT_FALSE(thumb->isActive());
   EXPECT_TRUE(host._thumbnail_paused_for_batch);
 }
 

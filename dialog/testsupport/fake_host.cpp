@@ -8,6 +8,14 @@ namespace dialog_test {
 
 FakeHost::FakeHost(QWidget* parent) : TestViewDialog({}, parent) {}
 
+void FakeHost::add_timers() {
+  _thumb_timer = new QTimer(this);
+  _thumb_timer->setInterval(600);
+  _idle_timer = new QTimer(this);
+  _idle_timer->setSingleShot(true);
+  _idle_timer->setInterval(1000);
+}
+
 orvex_widgets::CameraCard* FakeHost::add_card(Handle handle, const Json& payload) {
   const std::string name = payload.is_object() && payload.contains("name") && payload["name"].is_string()
                                ? payload["name"].get<std::string>()

@@ -31,6 +31,10 @@ class FakeHost : public TestViewDialog {
  public:
   explicit FakeHost(QWidget* parent = nullptr);
 
+  // The dialog's two thumbnail timers, as the dialog makes them: the queue step every 600 ms,
+  // the idle check once after 1000 ms. Neither is connected or started.
+  void add_timers();
+
   // A camera card of this dialog for `handle` (replacing one there).
   orvex_widgets::CameraCard* add_card(Handle handle, const Json& payload);
 

@@ -34,9 +34,7 @@ class CameraListOnHost : public GuiStandinTest {
   std::unique_ptr<FakeHost> open_dialog() {
     auto host = std::make_unique<FakeHost>();
     host->temp_dir = path("VLM_Orvex");
-    host->_thumb_timer = new QTimer(host.get());
-    host->_idle_timer = new QTimer(host.get());
-    host->_idle_timer->setSingleShot(true);
+    host->add_timers();
     T::initialize(*host);
     L::refresh(*host, true);
     clock.advance(1000);
