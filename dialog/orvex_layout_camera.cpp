@@ -34,9 +34,7 @@ void DialogLayoutMixin::_build_camera_settings_panel() {
 
   auto indiv = std::make_unique<QWidget>();
   put(view, "w_indiv", indiv.get());
-  auto* lay = new QVBoxLayout(indiv.get());
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(0);
+  auto* lay = column(indiv.get());
 
   // Frame section.
   auto* frame = put(view, "sec_frame", new CollapsibleSection(tr("sec_frame"), true));
@@ -58,13 +56,9 @@ void DialogLayoutMixin::_build_camera_settings_panel() {
   grid->addWidget(res_label, 1, 0, Qt::AlignTop);
   auto* res_box = new QWidget;
   grid->addWidget(res_box, 1, 1);
-  auto* res_lay = new QVBoxLayout(res_box);
-  res_lay->setContentsMargins(0, 0, 0, 0);
-  res_lay->setSpacing(px(5));
-  auto* size_row = new QHBoxLayout;
+  auto* res_lay = column(res_box, px(5));
+  auto* size_row = row_of(nullptr, px(4));
   res_lay->addLayout(size_row);
-  size_row->setContentsMargins(0, 0, 0, 0);
-  size_row->setSpacing(px(4));
 
   auto spin = [&](const char* name, int value, void (DialogLayoutMixin::*handler)(int)) {
     auto* s = put(view, name, new QSpinBox);
@@ -109,9 +103,7 @@ void DialogLayoutMixin::_build_camera_settings_panel() {
   grid->addWidget(guide_label, 2, 0, Qt::AlignTop);
   auto* guide_box = new QWidget;
   grid->addWidget(guide_box, 2, 1);
-  auto* guide_lay = new QVBoxLayout(guide_box);
-  guide_lay->setContentsMargins(0, 0, 0, 0);
-  guide_lay->setSpacing(px(5));
+  auto* guide_lay = column(guide_box, px(5));
   auto* guide = put(view, "guide_combo", new PillGroup(_guide_items()));
   guide_lay->addWidget(guide);
   guide->apply_density(density);
@@ -167,13 +159,9 @@ void DialogLayoutMixin::_build_camera_settings_panel() {
   for (int row = 0; row < 2; ++row) {
     auto* box = new QWidget;
     grid->addWidget(box, row, 1);
-    auto* box_lay = new QVBoxLayout(box);
-    box_lay->setContentsMargins(0, 0, 0, 0);
-    box_lay->setSpacing(px(4));
-    auto* buttons = new QHBoxLayout;
+    auto* box_lay = column(box, px(4));
+    auto* buttons = row_of(nullptr, px(4));
     box_lay->addLayout(buttons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(px(4));
     const Row& r = rows[std::size_t(row)];
     for (QPushButton* b : r.buttons) buttons->addWidget(b);
     buttons->addStretch(1);

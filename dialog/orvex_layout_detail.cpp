@@ -39,9 +39,7 @@ QVBoxLayout* detail_content(QScrollArea* area, const QString& name) {
   content->setObjectName(name);
   content->setStyleSheet(qss("QWidget#" + name + " { background:" + C("bg_main") + "; }"));
   content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  auto* lay = new QVBoxLayout(content);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(0);
+  auto* lay = column(content);
   area->setWidget(content);
   return lay;
 }
@@ -54,9 +52,7 @@ void DialogLayoutMixin::_build_right_panel(QBoxLayout* body_layout) {
 
   auto panel = std::make_unique<QWidget>();
   put(view, "details_panel", panel.get());
-  auto* panel_lay = new QVBoxLayout(panel.get());
-  panel_lay->setContentsMargins(0, 0, 0, 0);
-  panel_lay->setSpacing(0);
+  auto* panel_lay = column(panel.get());
 
   auto* banner = put(view, "lbl_preview_state", new QLabel);
   panel_lay->addWidget(banner);
@@ -134,10 +130,8 @@ void DialogLayoutMixin::_build_detail_header(QVBoxLayout* prop_layout) {
   lay->setContentsMargins(pad, px(9), pad, px(10));
   lay->setSpacing(px(2));
 
-  auto* name_row = new QHBoxLayout;
+  auto* name_row = row_of(nullptr, px(6));
   lay->addLayout(name_row);
-  name_row->setContentsMargins(0, 0, 0, 0);
-  name_row->setSpacing(px(6));
   auto* name = put(view, "lbl_selected_cam_name", new ElidedLabel_(QString()));
   name->setStyleSheet(qss("color:" + C("text") + "; font-size:" + F("l") + "; font-weight:bold; background:transparent;"));
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

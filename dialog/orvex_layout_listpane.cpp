@@ -83,9 +83,7 @@ void DialogLayoutMixin::_build_left_panel(QBoxLayout* body_layout) {
   auto* create_row = put(view, "_create_row", new QHBoxLayout(create_row_widget));
   create_row->setContentsMargins(0, 0, edge, 0);
   create_row->setSpacing(px(6));
-  auto* split = new QHBoxLayout;
-  split->setContentsMargins(0, 0, 0, 0);
-  split->setSpacing(0);
+  auto* split = row_of(nullptr);
   create_row->addLayout(split);
 
   auto* add = put(view, "add_btn", new ResponsivePushButton);

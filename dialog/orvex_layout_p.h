@@ -5,6 +5,7 @@
 #include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_data.h"
 
+#include <QBoxLayout>
 #include <QString>
 
 #include <string_view>
@@ -16,6 +17,21 @@ inline QString C(std::string_view role) { return QString::fromLatin1(orvex_data:
 inline QString F(std::string_view key) { return QString::fromLatin1(orvex_data::FONTS.at(key)); }
 // The text of a translation key in the current language.
 inline QString tr(std::string_view key) { return QString::fromStdString(orvex_i18n::t(key)); }
+
+// A vertical / horizontal layout on `widget` (none when null) without margins, with `spacing`
+// device pixels between its items.
+inline QVBoxLayout* column(QWidget* widget, int spacing = 0) {
+  auto* lay = new QVBoxLayout(widget);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(spacing);
+  return lay;
+}
+inline QHBoxLayout* row_of(QWidget* widget, int spacing = 0) {
+  auto* lay = new QHBoxLayout(widget);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(spacing);
+  return lay;
+}
 
 // Puts `object` into the view's member table under `name` and returns it.
 template <class T>

@@ -40,10 +40,8 @@ void DialogLayoutMixin::_build_recipe_panel() {
   // The override row of a section: the switch, off at start, and its state text beside it.
   auto switch_row = [&](QGridLayout* grid, const char* sw_name, const char* state_name, const char* state_key,
                         const char* what, void (DialogLayoutMixin::*handler)(bool)) {
-    auto* row = new QHBoxLayout;
+    auto* row = row_of(nullptr, px(8));
     grid->addLayout(row, 0, 1);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(px(8));
     auto* sw = put(view, sw_name, new ToggleSwitch(false));
     row->addWidget(sw);
     sw->apply_density(density);
@@ -55,9 +53,7 @@ void DialogLayoutMixin::_build_recipe_panel() {
 
   auto recipe = std::make_unique<QWidget>();
   put(view, "w_recipe", recipe.get());
-  auto* lay = new QVBoxLayout(recipe.get());
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(0);
+  auto* lay = column(recipe.get());
 
   // Environment section.
   auto* env = put(view, "sec_env", new CollapsibleSection(tr("sec_env"), false));
@@ -75,13 +71,9 @@ void DialogLayoutMixin::_build_recipe_panel() {
   grid->addWidget(hdri_label, 1, 0, Qt::AlignTop);
   auto* opts = put(view, "w_env_opts", new QWidget);
   grid->addWidget(opts, 1, 1);
-  auto* opts_lay = new QVBoxLayout(opts);
-  opts_lay->setContentsMargins(0, 0, 0, 0);
-  opts_lay->setSpacing(px(5));
-  auto* file_row = new QHBoxLayout;
+  auto* opts_lay = column(opts, px(5));
+  auto* file_row = row_of(nullptr, px(4));
   opts_lay->addLayout(file_row);
-  file_row->setContentsMargins(0, 0, 0, 0);
-  file_row->setSpacing(px(4));
   auto* hdri = put(view, "txt_hdri", new QLineEdit);
   file_row->addWidget(hdri, 1);
   _apply_input_role(hdri);
@@ -92,10 +84,8 @@ void DialogLayoutMixin::_build_recipe_panel() {
   browse->setToolTip(tr("tt_env_browse"));
   QObject::connect(browse, &QPushButton::clicked, &dlg, guarded<>("HDRI browse", [this] { _on_env_browse_clicked(); }));
 
-  auto* num_row = new QHBoxLayout;
+  auto* num_row = row_of(nullptr, px(5));
   opts_lay->addLayout(num_row);
-  num_row->setContentsMargins(0, 0, 0, 0);
-  num_row->setSpacing(px(5));
   auto* rot_label = put(view, "lbl_env_rot", new QLabel(tr("lbl_rotation")));
   rot_label->setStyleSheet(caption);
   num_row->addWidget(rot_label);
@@ -139,9 +129,7 @@ void DialogLayoutMixin::_build_recipe_panel() {
 
   auto* vis_opts = put(view, "w_vis_opts", new QWidget);
   grid->addWidget(vis_opts, 1, 0, 1, 2);
-  auto* vis_lay = new QVBoxLayout(vis_opts);
-  vis_lay->setContentsMargins(0, 0, 0, 0);
-  vis_lay->setSpacing(px(4));
+  auto* vis_lay = column(vis_opts, px(4));
   vis_lay->addWidget(muted_label("lbl_visibility_hint", "visibility_check_hint"));
   auto* vis_scroll = put(view, "vis_scroll", new QScrollArea);
   vis_lay->addWidget(vis_scroll);
@@ -213,10 +201,8 @@ void DialogLayoutMixin::_build_recipe_panel() {
   act_lay->setContentsMargins(pad, px(6), pad, px(8));
   act_lay->setSpacing(px(5));
   act_lay->addWidget(muted_label("lbl_recipe_desc", "recipe_desc"));
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = row_of(nullptr, px(5));
   act_lay->addLayout(buttons);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->setSpacing(px(5));
   auto* apply = put(view, "btn_preview_apply", new QPushButton(tr("btn_preview_apply")));
   buttons->addWidget(apply);
   apply->setObjectName(QStringLiteral("OrxTintButton"));
