@@ -77,14 +77,14 @@ class CameraListPreview final : public dialog_test::LayoutHost {
   void _on_thumbs_clicked() override { ThumbnailController::toggle_missing(*this); }
   orvex_controllers::CameraListController* camera_list_controller() override { return &list_; }
   void _on_camera_card_picked(const orx::Json& cam) override { _on_camera_card_clicked(cam, false); }
-  void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) override {
+  bool _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) override {
     LayoutHost::_on_camera_card_clicked(cam, force_lazy);
     for (const auto& [handle, card] : _camera_cards)
       if (card) card->set_selected(handle == _selected_cam_handle);
     if (auto* name = opt<orvex_widgets::ElidedLabel_>("lbl_selected_cam_name"))
       name->setText(QString::fromStdString(_selected_cam_name));
     set_camera_actions_enabled(_selected_cam_handle.has_value());
-    if (!_selected_cam_handle) return;
+    if (!_selected_cam_handle) return false;
     const auto handle = *_selected_cam_handle;
     const std::string path = ThumbnailController::cache_path_for_host(*this, handle);
     const QString cls = QString::fromStdString(orvex_controllers::text_form(orx::get(cam, "class")));
@@ -93,6 +93,7 @@ class CameraListPreview final : public dialog_test::LayoutHost {
     else
       preview->set_placeholder();
     ThumbnailController::refresh_selected(*this, handle);
+    return true;
   }
 
   // Writes a picture of this window once the queue is empty and the list loaded, then quits.

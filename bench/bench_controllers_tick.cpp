@@ -37,8 +37,6 @@ class TickDialog : public QDialog, public orvex_host::LegacyWidgetView {
   }
   void clear_layout(QLayout*) override {}
   void _sync_ratio_combo() override {}
-  void refresh_cameras(bool) override {}
-  void _sync_active_camera_indicator() override {}
   void _on_camera_card_picked(const orx::Json&) override {}
   void _on_camera_card_live(const orx::Json&) override {}
   void _on_camera_card_context(QContextMenuEvent*, const orx::Json&) override {}
@@ -47,6 +45,11 @@ class TickDialog : public QDialog, public orvex_host::LegacyWidgetView {
   void _on_camera_card_action(const QString&, const orx::Json&) override {}
   void refresh_cameras(bool) override {}
   void _sync_active_camera_indicator() override {}
+  void _update_batch_summary() override {}
+  void _update_list_header_state() override {}
+  void _update_selected_summary(const std::optional<orx::Json>&) override {}
+  void _update_empty_state(int, int) override {}
+  void _refresh_shift_fix(bool, bool) override {}
 };
 
 TickDialog& dialog() {

@@ -464,7 +464,7 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   virtual bool hero_has_image() const;
   virtual void hero_show_item(const QString& path, const QString& cam_class);
   // Kinds "no_camera", "no_selected", "no_preview" (the default placeholder).
-  virtual void hero_show_placeholder(const QString& kind);
+  virtual void hero_show_placeholder(const QString& kind = QStringLiteral("no_preview"));
   virtual void hero_set_state(const QString& state);
   virtual bool hero_show_render(const QString& path, const QString& label);
   virtual void hero_clear_render();
@@ -480,13 +480,10 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   virtual void _finish_refresh_cameras(const std::vector<orx::Json>& cams, std::optional<Handle> old_selected,
                                        const std::set<Handle>& new_handles, bool incremental = false,
                                        bool publish_status = true);
-  // Selecting a camera as a click on its card does.
-  virtual void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) = 0;
   // The dialog's summaries, list header and empty state.
   virtual void _update_batch_summary() = 0;
   virtual void _update_list_header_state() = 0;
   virtual void _update_selected_summary(const std::optional<orx::Json>& cam) = 0;
-  virtual void _update_recipe_summary(const orx::Json& app_data) = 0;
   virtual void _update_empty_state(int total_count, int visible_count) = 0;
   // The lens shift check over the scene's cameras (the camera editor's).
   virtual void _refresh_shift_fix(bool scan_all, bool announce) = 0;

@@ -430,7 +430,7 @@ class DialogLayoutMixin : public orvex_post_ui::PanelLayoutHost {
   virtual bool layout_batch_running() = 0;   // batch_controller.is_running()
   virtual void layout_batch_cancel() = 0;    // batch_controller.request_cancel(dialog)
   virtual int layout_redo_count() { return 0; }  // camera_list_controller.redo_handles, counted
-  virtual int _checked_camera_count() = 0;
+  virtual long long _checked_camera_count() = 0;
   virtual int _recipe_camera_count() = 0;
   virtual void _set_batch_selection(const std::string& mode) = 0;
   using ManageActions = std::vector<std::pair<QAction*, std::function<void()>>>;

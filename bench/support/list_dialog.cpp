@@ -42,8 +42,9 @@ void ListDialog::clear_layout(QLayout* layout) {
   }
 }
 
-void ListDialog::_on_camera_card_clicked(const orx::Json& cam, bool) {
+bool ListDialog::_on_camera_card_clicked(const orx::Json& cam, bool) {
   _selected_cam_handle = orvex_host::handle_of(cam);
+  return true;
 }
 
 void bare_list(int rows, const QPixmap* thumb) {

@@ -25,7 +25,7 @@ class ListDialog : public QDialog, public orvex_host::LegacyWidgetView {
   void _on_camera_card_action(const QString&, const orx::Json&) override {}
   void refresh_cameras(bool) override {}
   void _sync_active_camera_indicator() override {}
-  void _on_camera_card_clicked(const orx::Json& cam, bool) override;
+  bool _on_camera_card_clicked(const orx::Json& cam, bool) override;
   void _update_batch_summary() override {}
   void _update_list_header_state() override {}
   void _update_selected_summary(const std::optional<orx::Json>&) override {}

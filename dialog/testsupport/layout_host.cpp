@@ -164,11 +164,12 @@ void LayoutHost::clear_layout(QLayout* layout) {
   }
 }
 
-void LayoutHost::_on_camera_card_clicked(const orx::Json& cam, bool force_lazy) {
+bool LayoutHost::_on_camera_card_clicked(const orx::Json& cam, bool force_lazy) {
   record("_on_camera_card_clicked");
   _selected_cam_handle = orvex_host::handle_of(cam);
   const orx::Json& name = orx::get(cam, "name");
   _selected_cam_name = name.is_string() ? name.get<std::string>() : std::string();
+  return true;
 }
 
 // ---- Handlers ----
@@ -265,7 +266,7 @@ bool LayoutHost::layout_set_lens(const std::string& key, const orx::Json& value)
 
 std::vector<std::pair<QWidget*, QString>> LayoutHost::a11y_dynamic_focus_controls() const {
   std::vector<std::pair<QWidget*, QString>> out;
-  for (const auto& [control, name] : _dynamic_focus_controls)
+  for (const auto& [control, name] : DialogLayoutMixin::_dynamic_focus_controls)
     if (control) out.emplace_back(control.data(), name);
   return out;
 }
@@ -400,7 +401,7 @@ bool LayoutHost::foot_event_route(QObject* watched, QEvent* event) {
   return true;
 }
 
-int LayoutHost::_checked_camera_count() {
+long long LayoutHost::_checked_camera_count() {
   return static_cast<int>(orvex_controllers::CameraListController::checked_count(_all_cameras));
 }
 

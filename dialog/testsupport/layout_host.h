@@ -39,6 +39,9 @@ class LayoutHost : public QDialog,
   std::vector<std::string> take_calls();
 
   std::vector<std::string> calls;
+  // The lens panel and its focus list are the layout's.
+  void _build_dynamic_panel(orvex_host::Handle handle) override { DialogLayoutMixin::_build_dynamic_panel(handle); }
+  using DialogLayoutMixin::_dynamic_focus_controls;
   orx::Json _edit_on;             // null: edit mode off
   bool _center_board_on = false;
   bool has_camera_editor = true;  // whether the dialog holds a camera editor controller
@@ -95,7 +98,7 @@ class LayoutHost : public QDialog,
   }
   void refresh_cameras(bool force_rebuild = false) override;
   // Selects the camera, as a click on its card does.
-  void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) override;
+  bool _on_camera_card_clicked(const orx::Json& cam, bool force_lazy = false) override;
   void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
   void _update_batch_summary() override { record("_update_batch_summary"); }
   void _update_list_header_state() override { record("_update_list_header_state"); }
@@ -123,7 +126,7 @@ class LayoutHost : public QDialog,
   // The event filter's routes of the settings window (a resize reflows its buttons) and the
   // output path (a double-click chooses the folder); true when the event is consumed.
   bool foot_event_route(QObject* watched, QEvent* event);
-  int _checked_camera_count() override;
+  long long _checked_camera_count() override;
   int _recipe_camera_count() override;
   bool batch_running = false;  // what the batch controller answers
   int redo_count = 0;          // the cameras of the AI redraw set
@@ -261,8 +264,6 @@ class LayoutHost : public QDialog,
                                  std::optional<int> settings_w) override;
   bool layout_set_lens(const std::string& key, const orx::Json& value) override;
   void _sync_res_presets() override { record("_sync_res_presets"); }
-  // The view contract's periodic tick (needed since the controllers take the view).
-  void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
 };
 
 }  // namespace dialog_test

@@ -205,10 +205,11 @@ void TestViewDialog::hook(const char* name, std::string arg) {
   calls.push_back(arg.empty() ? std::string(name) : std::string(name) + ":" + arg);
 }
 
-void TestViewDialog::_on_camera_card_clicked(const orx::Json& cam, bool) {
+bool TestViewDialog::_on_camera_card_clicked(const orx::Json& cam, bool) {
   record("clicked", cam);
   _selected_cam_handle = orvex_host::handle_of(cam);
   _selected_cam_name = orx::get(cam, "name").is_string() ? orx::get(cam, "name").get<std::string>() : std::string();
+  return true;
 }
 
 void TestViewDialog::clear_layout(QLayout* layout) {

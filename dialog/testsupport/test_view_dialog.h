@@ -89,7 +89,7 @@ class TestViewDialog : public QDialog, public orvex_host::LegacyWidgetView, publ
   void refresh_cameras(bool force_rebuild) override { hook("refresh_cameras", force_rebuild ? "rebuild" : "keep"); }
   void _sync_active_camera_indicator() override { hook("_sync_active_camera_indicator"); }
   // Selecting a camera sets the selection as the camera editor would.
-  void _on_camera_card_clicked(const orx::Json& cam, bool force_lazy) override;
+  bool _on_camera_card_clicked(const orx::Json& cam, bool force_lazy = false) override;
   void _update_batch_summary() override { hook("_update_batch_summary"); }
   void _update_list_header_state() override { hook("_update_list_header_state"); }
   void _update_selected_summary(const std::optional<orx::Json>& cam) override {
