@@ -126,7 +126,8 @@ class OrvexDialog final : public QDialog,
   static QStringList _camera_type_items();
 
   // ---- Controllers ----
-  std::unique_ptr<ctl::CameraListController> camera_list_controller;
+  std::unique_ptr<ctl::CameraListController> camera_list_controller_;
+  orvex_controllers::CameraListController* camera_list_controller() override { return camera_list_controller_.get(); }
   std::unique_ptr<ctl::ThumbnailController> thumbnail_controller;
   std::unique_ptr<ctl::CameraEditorController> camera_editor_controller;
   QPointer<ctl::RecipeController> recipe_controller_;
@@ -144,19 +145,13 @@ class OrvexDialog final : public QDialog,
   std::vector<RatioEntry> _RATIOS;
   std::vector<PresetEntry> _RES_PRESETS;
   QPointer<orvex_widgets::PreviewZoomOverlay> zoom_overlay;
-  std::optional<bool> _esc_guard_was;
-  bool _esc_guard_done = false;
 
   // ---- Members other operations set ----
-  bool _active_state_needs_refresh = false;
   bool _viewport_seen = false;
   bool _live_notice_shown = false;
-  std::optional<QString> _target_new_camera;
   std::optional<double> _last_dup_time, _last_delete_time, _last_add_time;  // monotonic seconds
   bool _orx_closing = false;
   int _restore_fail_count = 0;
-  bool _esc_render = false;
-  int _settings_tab = 0;
   bool _newcam_keep_view = false, _newcam_type_user = false, _newcam_type_auto = false;
 
   // ---- Settings access, camera types and new-camera setup ----
@@ -176,24 +171,24 @@ class OrvexDialog final : public QDialog,
   void _on_revirazo_clicked() override;
   static Json _default_cam_setup_prefs();
   void _sync_cam_setup_fields();
-  void _on_cam_setup_field_changed();
+  void _on_cam_setup_field_changed() override;
 
   // ---- List header, filters, bulk batch marks, empty state and onboarding ----
   long long _checked_camera_count() override;
-  void _update_batch_summary();
-  int _recipe_camera_count();
+  void _update_batch_summary() override;
+  int _recipe_camera_count() override;
   void _set_list_filter(const std::string& mode) override;
   QString _scene_display_name();
   void _update_scene_label();
-  void _update_list_header_state();
+  void _update_list_header_state() override;
   void _on_camera_search_changed(const QString& text) override;
   void _clear_list_filters();
   void _show_batch_selection_menu() override;
-  void _set_batch_selection(const std::string& mode);
+  void _set_batch_selection(const std::string& mode) override;
   void _on_empty_action_clicked() override;
-  void _update_empty_state(int total_count, int visible_count);
+  void _update_empty_state(int total_count, int visible_count) override;
   void _dismiss_onboarding() override;
-  void _on_quick_guide_toggled(bool checked);
+  void _on_quick_guide_toggled(bool checked) override;
   void _show_onboarding_again();
   void _mark_onboarding_step(std::string_view step) override;
 
@@ -201,11 +196,12 @@ class OrvexDialog final : public QDialog,
   void _sync_active_camera_indicator() override;
   void _sync_safe_frame_button() override;
   void _on_safe_frame_clicked(bool checked = false) override;
-  void _on_auto_sync_toggled(bool checked);
+  void _on_auto_sync_toggled(bool checked) override;
   void _on_camera_card_action(const QString& action, const Json& cam) override;
   bool camera_card_action(const QString& action, const Json& cam);
   void _set_camera_settings_enabled(bool enabled);
   void _update_selected_summary(const Json& cam) override;
+  void _update_selected_summary(const std::optional<Json>& cam) override { _update_selected_summary(cam.value_or(Json())); }
   void _update_recipe_summary(const Json& app_data = nullptr) override;
   void _update_recipe_section_summaries(const Json& app_data = nullptr);
   void _on_toggle_preview_clicked() override;
@@ -219,11 +215,12 @@ class OrvexDialog final : public QDialog,
   // ---- Camera list refresh, card selection and live view ----
   void set_view_mode(const std::string& mode) override;
   void refresh_cameras(bool force_rebuild = false) override;
-  void _process_camera_chunk();
-  void _create_or_update_card(const Json& cam, bool filter_on, std::set<Handle>& new_handles);
   void _finish_refresh_cameras(const std::vector<Json>& cams, std::optional<Handle> old_selected,
                                const std::set<Handle>& new_handles, bool incremental = false,
-                               bool publish_status = true);
+                               bool publish_status = true) override;
+  void _refresh_shift_fix(bool scan_all, bool announce) override {
+    ctl::CameraEditorController::refresh_shift_fix(*this, scan_all, announce);
+  }
   void _process_next_thumbnail();
   void _mark_user_active();
   void _on_user_idle();
@@ -266,9 +263,9 @@ class OrvexDialog final : public QDialog,
   // ---- Update hooks and recipe-preview restore ----
   void _start_update();
   bool _warn_stuck_update();
-  bool _on_update_check_clicked();
-  bool _on_update_download_clicked();
-  void _on_update_auto_toggled(bool checked);
+  void _on_update_check_clicked() override;
+  void _on_update_download_clicked() override;
+  void _on_update_auto_toggled(bool checked) override;
   void _on_preview_restore_clicked() override;
   bool _ensure_preview_restored() override;
 
@@ -285,12 +282,12 @@ class OrvexDialog final : public QDialog,
   // ---- Resolution editor ----
   void _on_ratio_changed(int index) override;
   void _on_res_preset_changed(int index) override;
-  void _on_res_mode_changed(int index = -1);
-  void _on_res_fixed_changed();
-  void _on_res_fixed_preset(int index);
+  void _on_res_mode_changed(int index = -1) override;
+  void _on_res_fixed_changed() override;
+  void _on_res_fixed_preset(int index) override;
   void _sync_fixed_res_presets();
   void _refresh_default_resolution_view();
-  void _sync_res_presets();
+  void _sync_res_presets() override;
   void _sync_ratio_combo() override;
   void _on_lock_toggled() override;
   void _on_w_changed(int value) override;
@@ -304,17 +301,17 @@ class OrvexDialog final : public QDialog,
   // ---- Composition guide and HUD ----
   void _on_guide_changed(int index) override;
   void _update_hud() override;
-  void _on_hud_toggled(bool checked);
+  void _on_hud_toggled(bool checked) override;
 
   // ---- Add camera, align, output folder and batch buttons ----
   void _on_add_camera_clicked() override;
   std::optional<bool> add_camera();
   void _on_align_combo_changed(int index) override;
-  void _update_output_path_state(const std::optional<QString>& text = std::nullopt);
-  void _on_browse_clicked();
-  void _on_open_out_clicked();
-  void _on_batch_capture_clicked();
-  void _on_batch_render_clicked();
+  void _update_output_path_state(const std::optional<QString>& text = std::nullopt) override;
+  void _on_browse_clicked() override;
+  void _on_open_out_clicked() override;
+  void _on_batch_capture_clicked() override;
+  void _on_batch_render_clicked() override;
   void _set_batch_ui_locked(bool locked);
   void _on_test_render_clicked() override;
   Json _run_test_render(const Json& cam = nullptr);
@@ -324,10 +321,10 @@ class OrvexDialog final : public QDialog,
   void _save_settings();
   void _load_settings();
   bool _ask_close_anyway();
-  bool _owns_window(QWidget* widget);
+  bool _owns_window(QWidget* widget) override;
   static void _focus_from(const QPointer<OrvexDialog>& ref, QWidget* old, QWidget* now);
   void _on_app_focus_changed(QWidget* old, QWidget* now);
-  void _esc_guard(bool on);
+  void _esc_guard(bool on) override;
   void _esc_guard_end();
   void reject() override;
 
@@ -388,6 +385,21 @@ class OrvexDialog final : public QDialog,
   bool layout_center_board_on() const override { return _center_board_on; }
   std::string layout_density_profile() const override { return _density_profile; }
   void _show_group_filter_menu() override;
+  bool layout_batch_running() override { return batch_controller->is_running(); }
+  void layout_batch_cancel() override { batch_controller->request_cancel(*this); }
+  // Interim: the list's management entries (sort, automatic groups) arrive with the group work.
+  ManageActions _add_list_manage_actions(QMenu*) override { return {}; }
+  void _on_reset_size_clicked() override { AdaptiveDensityMixin::_on_reset_size_clicked(); }
+  std::pair<std::optional<int>, std::optional<int>> layout_load_column_widths(const std::string& profile) override {
+    return settings_controller->load_column_widths(profile);
+  }
+  void layout_save_column_widths(const std::string& profile, std::optional<int> list_w,
+                                 std::optional<int> settings_w) override {
+    settings_controller->save_column_widths(profile, list_w, settings_w);
+  }
+  bool layout_set_lens(const std::string& key, const Json& value) override {
+    return ctl::CameraEditorController::set_lens(*this, key, value);
+  }
   bool camera_editor_fix_shift_cameras(bool everything) override {
     return ctl::CameraEditorController::fix_shift_cameras(*this, everything) > 0;
   }
@@ -423,6 +435,9 @@ class OrvexDialog final : public QDialog,
 
  private:
   QTimer* make_timer(int interval_ms, bool single_shot, void (OrvexDialog::*step)());
+  // The application focus hook; cut first when the dialog goes, so that the focus changes its
+  // own hiding causes never reach parts already destroyed.
+  QMetaObject::Connection focus_hook_;
   void refresh_cameras_step();
   void close_steps(QCloseEvent* event);
   // True (and the stamp unchanged) when the last accepted start was under 0.5 s ago.

@@ -114,7 +114,7 @@ std::optional<bool> OrvexDialog::add_camera() {
   if (handle && !group.isEmpty())
     report_save_result(handle, orvex_core::set_camera_group(*handle, group.toStdString()));
 
-  _target_new_camera = name;
+  _target_new_camera = name.toStdString();
   refresh_cameras();
   orvex_newcam::after_created(*this, handle);
   return true;

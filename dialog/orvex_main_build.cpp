@@ -41,7 +41,7 @@ OrvexDialog::OrvexDialog(QWidget* parent) : QDialog(parent) {
 
   orvex_host::init_workflow_state(*this);
 
-  camera_list_controller = std::make_unique<ctl::CameraListController>();
+  camera_list_controller_ = std::make_unique<ctl::CameraListController>();
   thumbnail_controller = std::make_unique<ctl::ThumbnailController>();
   camera_editor_controller = std::make_unique<ctl::CameraEditorController>();
   recipe_controller_ = new ctl::RecipeController(this);
@@ -80,7 +80,11 @@ OrvexDialog::OrvexDialog(QWidget* parent) : QDialog(parent) {
 }
 
 // The layout's filters go first: no event may reach a dialog whose parts are being destroyed.
-OrvexDialog::~OrvexDialog() { _remove_dialog_filters(); }
+OrvexDialog::~OrvexDialog() {
+  disconnect(focus_hook_);
+  _esc_guard_done = true;
+  _remove_dialog_filters();
+}
 
 std::vector<RatioEntry> ratio_table() {
   return {{"16:9", 16.0, 9.0}, {"4:3", 4.0, 3.0}, {"1:1", 1.0, 1.0}, {"9:16", 9.0, 16.0}, {"4:5", 4.0, 5.0},
@@ -109,7 +113,7 @@ void OrvexDialog::_build_ui() {
     const QPointer<OrvexDialog> ref(this);
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app == nullptr) throw orx::RuntimeError("no application object");
-    connect(app, &QApplication::focusChanged, this,
+    focus_hook_ = connect(app, &QApplication::focusChanged, this,
             orvex_qt::qslot([ref](QWidget* old, QWidget* now) noexcept { _focus_from(ref, old, now); }));
   } catch (const std::exception& e) {
     orvex_log::_err(std::string("Esc guard not connected: ") + e.what());

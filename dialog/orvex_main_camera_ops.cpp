@@ -71,7 +71,7 @@ std::optional<bool> OrvexDialog::_on_duplicate_clicked() {
         thumbnail_controller->capture_for_host(*this, *copy);
     } catch (const std::exception&) {
     }
-    _target_new_camera = name;
+    _target_new_camera = name.toStdString();
     refresh_cameras();
   } else {
     orvex_log::_err("Duplicate failed: " + text);
@@ -136,7 +136,7 @@ void OrvexDialog::_on_rename_clicked() {
     if (result.contains("data") && result["data"].is_object() && result["data"].contains("name"))
       renamed = QString::fromStdString(orx::text_of(result["data"]["name"]));
     _pending_refresh_status = orvex_host::fill(tq("status_camera_renamed"), {{"cam", renamed}});
-    _target_new_camera = renamed;
+    _target_new_camera = renamed.toStdString();
     refresh_cameras();
   } else {
     orvex_log::_err(field_text(result, "code", "ORX-CAM-001") + " Rename failed: " +

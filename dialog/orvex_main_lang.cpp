@@ -265,7 +265,7 @@ void OrvexDialog::_retranslate_ui() {
     }
     DialogLayoutMixin::_build_dynamic_panel(_selected_cam_handle);
   } else {
-    _update_selected_summary(nullptr);
+    _update_selected_summary(Json());
   }
 
   // Layout and accessibility

@@ -1,6 +1,6 @@
 // The dialog's side of the camera list: the one reload entry, the list and grid modes, the
 // controllers' callbacks, card selection, viewing a camera and live view with its notice.
-#include "dialog/orvex_main_p.h"
+#include "dialog/orvex_main.h"
 
 #include "foundation/orvex_log.h"
 #include "i18n/orvex_i18n.h"
@@ -21,7 +21,7 @@ using orvex_i18n::tq;
 
 void OrvexDialog::refresh_cameras(bool force_rebuild) {
   orvex_newcam::sync_default_type(*this);
-  interim_list::refresh(*this, force_rebuild);
+  ctl::CameraListController::refresh(*this, force_rebuild);
 }
 
 void OrvexDialog::set_view_mode(const std::string& mode) {
@@ -30,16 +30,10 @@ void OrvexDialog::set_view_mode(const std::string& mode) {
   refresh_cameras(true);
 }
 
-void OrvexDialog::_process_camera_chunk() {}
-
-void OrvexDialog::_create_or_update_card(const Json& cam, bool filter_on, std::set<Handle>& new_handles) {
-  interim_list::create_or_update_card(*this, cam, filter_on, new_handles);
-}
-
 void OrvexDialog::_finish_refresh_cameras(const std::vector<Json>& cams, std::optional<Handle> old_selected,
                                           const std::set<Handle>& new_handles, bool incremental,
                                           bool publish_status) {
-  interim_list::finish_refresh(*this, cams, old_selected);
+  ctl::CameraListController::finish_refresh(*this, cams, old_selected, new_handles, incremental, publish_status);
   orvex_widgets::sync_dialog_accessibility(*this, [](std::string_view key) { return orvex_i18n::t(key); });
 }
 
@@ -49,7 +43,7 @@ void OrvexDialog::_on_user_idle() { thumbnail_controller->on_user_idle(*this); }
 void OrvexDialog::_reprioritize_queue() { thumbnail_controller->reprioritize(*this); }
 std::vector<Handle> OrvexDialog::_get_visible_handles() { return thumbnail_controller->visible_handles(*this); }
 void OrvexDialog::_on_thumbs_clicked() {
-  // Interim: the missing-thumbnails job arrives with the thumbnail controller's list work.
+  guarded("Missing thumbnails", [&] { ctl::ThumbnailController::toggle_missing(*this); });
 }
 void OrvexDialog::_on_scroll_changed(int) {
   guarded("List scroll", [&] { _mark_user_active(); });

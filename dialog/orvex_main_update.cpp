@@ -35,8 +35,12 @@ void OrvexDialog::_start_update() {
 }
 
 bool OrvexDialog::_warn_stuck_update() { return update_controller->warn_stuck_update(*this); }
-bool OrvexDialog::_on_update_check_clicked() { return update_controller->handle_check(*this); }
-bool OrvexDialog::_on_update_download_clicked() { return update_controller->handle_download(*this); }
+void OrvexDialog::_on_update_check_clicked() {
+  guarded("Update check", [&] { update_controller->handle_check(*this); });
+}
+void OrvexDialog::_on_update_download_clicked() {
+  guarded("Update download", [&] { update_controller->handle_download(*this); });
+}
 
 void OrvexDialog::_on_update_auto_toggled(bool checked) {
   orvex_log::_dbg(std::string("UI Action: update auto-check -> ") + (checked ? "True" : "False"));

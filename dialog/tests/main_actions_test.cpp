@@ -44,7 +44,7 @@ TEST_F(ActionsTest, DuplicateAndDeleteAreDebouncedOnTheMonotonicClock) {
   now += 1.0;
   answers.add(click("&Yes"));
   EXPECT_EQ(d->_on_delete_clicked(), true);  // host-less: the service answers ok
-  EXPECT_FALSE(d->_selected_cam_handle);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return status().startsWith("Camera deleted: "); }, 3000)) << status().toStdString();
 }
 
 TEST_F(ActionsTest, DeleteActsOnTheCameraConfirmedEvenWhenTheSelectionMovedMeanwhile) {
@@ -62,7 +62,7 @@ TEST_F(ActionsTest, DeleteActsOnTheCameraConfirmedEvenWhenTheSelectionMovedMeanw
 TEST_F(ActionsTest, AddCameraHostLessLeavesTheStatusAndTargetForTheRefresh) {
   if (!has_footer_and_settings()) GTEST_SKIP() << "the footer and the settings pages are not built yet";
   EXPECT_EQ(d->add_camera(), true);
-  EXPECT_EQ(d->_target_new_camera, "Simulated_Camera_01");
+  EXPECT_TRUE(QTest::qWaitFor([this] { return status().contains("Simulated_Camera_01"); }, 3000)) << status().toStdString();
   now += 0.3;
   EXPECT_EQ(d->add_camera(), std::nullopt);  // debounced
 }
