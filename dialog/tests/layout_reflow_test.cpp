@@ -261,7 +261,9 @@ TEST_F(Reflow, ResponsiveStatesAreACopyOfTheLastFlags) {
   EXPECT_FALSE(host->_responsive_state("create", 100, 200));
   EXPECT_FALSE(host->_responsive_state("never", 500, 0));
   auto states = host->responsive_states();
-  EXPECT_EQ(states, (std::map<std::string, bool>{{"footer", true}, {"create", false}}));
+  EXPECT_TRUE(states.at("footer"));  // the list bar keeps its own states beside these
+  EXPECT_FALSE(states.at("create"));
+  EXPECT_EQ(states.count("never"), 0u);
   states["footer"] = false;
   EXPECT_TRUE(host->responsive_states().at("footer"));
 }
