@@ -7,6 +7,9 @@
 //
 //   build/bench/bench_main_dialog
 // prints one line per measure and the ratios ours / anchor (target: at most 2x).
+#include "ai_ui/orvex_ai_ui.h"
+#include "ai_ui/orvex_aihub_ui.h"
+#include "ai_ui/orvex_aiset_ui.h"
 #include "dialog/orx_plugin_load.h"
 #include "dialog/orvex_main.h"
 #include "i18n/orvex_i18n.h"
@@ -186,6 +189,9 @@ int main(int argc, char** argv) {
   auto host = standin::Host::create();
   host->install();
   orx::load_plugin_modules();
+  orvex_ai_ui::load();
+  orvex_aihub_ui::load();
+  orvex_aiset_ui::load();
   orvex_i18n::set_lang("en");
 
   for (int n : {200, 1000}) {
