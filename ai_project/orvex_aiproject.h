@@ -11,6 +11,7 @@
 #include "core/orx_json.h"
 #include "platform/orx_platform_fileops.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -522,7 +523,8 @@ std::string _ref_fill(const Json& data, std::string_view group, std::string_view
 // Image sets as the description language reads them.
 // True when the brief's summary has an "en" or "vi" text and is not older than the inputs.
 bool summary_fresh(const Json& data);
-// The displayed image sets: records {key, name, cams, lead, anchor ([camera id, v] or null)}.
+// The displayed image sets, in display order: records {key, name, named, cams, lead, anchor
+// ([camera id, v] or null), adjacent, join, auto, status, look_changed}.
 Json spaces(const Json& data, const Json& names = nullptr);
 
 // ---------------------------------------------------------------------------------------
@@ -608,12 +610,13 @@ std::tuple<std::string, std::string, Json> replace_materials(const Json& current
                                                             long long limit = DESC_MATERIALS_MAX);
 
 // ---------------------------------------------------------------------------------------
-// Description resolution. Until the description cards land, a small resolver: the light is
-// the camera's own variant or the project default, the style the brief's, the materials the
-// brief's, the set's and the camera's own texts in that order.
+// Description resolution: light, materials, notes, style, building and avoid of a camera from
+// its own description, its image set, the brief, the references and the light variants.
 std::string _end_stop(const Json& text);
-Json resolve_desc(const Json& data, const std::string& ai_id, const std::string& source = "",
-                  const std::string& option = "", const std::string& lang = "en", bool own = true);
+Json _light_entry(const Json& data, const Json& variant, std::string_view source, std::string_view lang,
+                  std::string_view ai_id);
+Json resolve_desc(const Json& data, std::string_view ai_id, std::string_view source = "", std::string_view option = "",
+                  std::string_view lang = "en", bool own = true);
 Json desc_snapshot(const Json& data, const std::string& ai_id, bool render = false, const std::string& source = "",
                    const std::string& option = "", const std::string& lang = "en");
 Json sample_desc(const Json& data, const std::string& ai_id, const Json& refs, const Json& snap);
@@ -662,5 +665,195 @@ std::string match_name(const Json& version);
 bool match_wanted(const Json& data);
 bool version_doubt(const Json& data, const std::string& ai_id);
 long long current_v(const Json& record);
+
+// ---------------------------------------------------------------------------------------
+// The surroundings choices of a camera's image set, as the brief composer reads them.
+inline constexpr std::size_t CONTEXT_KIND_MAX = 60;
+Json _space_of(const Json& data, std::string_view ai_id);
+std::string context_mode(const Json& data, std::string_view ai_id = "");
+std::string project_context(const Json& data);
+std::string space_context(const Json& data, std::string_view ai_id);
+bool context_is_old(const Json& space);
+std::string space_context_kind(const Json& data, std::string_view ai_id);
+std::string context_style(const Json& data, std::string_view ai_id = "");
+std::string massing_mode(const Json& data, std::string_view ai_id = "");
+
+// ---------------------------------------------------------------------------------------
+// Results of the writers that report what their change step made: the pair of
+// update_project and the step's own result, which tells what was stored only when `error`
+// is empty (it starts empty and stays empty when the step made no edit).
+template <class T>
+struct WriteResult {
+  std::optional<Json> record;
+  std::string error;
+  T made{};
+};
+
+// ---------------------------------------------------------------------------------------
+// Room clauses: sentences of a free text addressed to one room ("Phòng ngủ: thảm len").
+struct AddressedClause {
+  std::string room;   // the head as written, white space collapsed
+  std::string body;   // what follows the separator; continuing sentences after ". "
+  std::string quote;  // the sentence(s) as written
+  bool operator==(const AddressedClause&) const = default;
+};
+extern const Names<53> ROOM_ADDRESS;
+bool says_light(const Json& text);
+std::string _room_address(const Json& head, const std::vector<std::string>& targets = {});
+// (the text without its room clauses, the clauses in text order).
+std::pair<std::string, std::vector<AddressedClause>> find_room_clauses(const Json& text,
+                                                                       const std::vector<std::string>& targets = {});
+// (materials pieces, light pieces) of a clause body, each at most ROOM_MOVE_TEXT_MAX.
+std::pair<std::string, std::string> split_room_clause(const Json& body);
+
+// Room moves of the brief.
+std::vector<Json> rule_moves(const Json& inputs, const std::vector<std::string>& targets = {});
+bool _same_room(const Json& a, const Json& b);
+std::vector<std::string> _space_names(const Json& data);
+
+// Own room text.
+std::string _cam_label(const Json& data, std::string_view cam_id, const Json& names = nullptr);
+// (room name, camera label).
+std::pair<std::string, std::string> _room_of(const Json& data, std::string_view ai_id, const Json& names = nullptr);
+bool _clause_is_mine(const Json& room, const Json& space_name, const Json& cam_name);
+
+// ---------------------------------------------------------------------------------------
+// Set place, light sentence and shared request; camera status words and anchor marks.
+extern const Names<2> REQUEST_LABELS;
+ProjectResult set_camera_place(const std::string& folder, const std::string& ai_id, const Json& place);
+std::string space_sky(const Json& data, std::string_view ai_id);
+std::string space_request(const Json& data, std::string_view ai_id);
+std::string _request_key(const Json& text);
+bool request_changed(const Json& data, std::string_view ai_id);
+ProjectResult set_space_request(const std::string& folder, const std::string& sid, const Json& text);
+// `anchor`: the pair [camera id, version] of the key image the sentence was read from, or null.
+ProjectResult set_space_sky(const std::string& folder, const std::string& sid, const Json& text, const Json& anchor);
+// "none", "pick_anchor", "stale", "ok" or "no_ref"; `space` is the camera's SpaceView or null.
+std::string camera_status(const Json& data, std::string_view ai_id, const Json& space = nullptr);
+std::string context_anchor_mark(const Json& cam_id, const Json& v);
+
+// Sample records: camera records for images from outside the scene.
+bool is_sample(const Json& data, std::string_view cam_id);
+std::string sample_of(const Json& data, std::string_view cam_id);
+bool sample_key(const Json& data, std::string_view cam_id);
+
+// ---------------------------------------------------------------------------------------
+// Materials text replacement.
+struct MaterialMark {
+  std::string clause;
+  KeySet elements;
+  bool marked = false;
+  bool operator==(const MaterialMark&) const = default;
+};
+std::vector<MaterialMark> _replace_marks(const Json& current, const KeySet& cover);
+
+// ---------------------------------------------------------------------------------------
+// Image set membership and making sets and samples.
+// {camera id: new set id}.
+WriteResult<Json> place_cameras(const std::string& folder, const std::vector<std::string>& cam_ids);
+ProjectResult set_space_name(const std::string& folder, const std::string& sid, const Json& name,
+                             std::string_view by = "user");
+WriteResult<std::vector<std::string>> move_cameras(const std::string& folder, const std::vector<std::string>& ai_ids,
+                                                   const std::string& sid = "");
+WriteResult<std::vector<std::string>> dissolve_set(const std::string& folder, const std::string& sid);
+WriteResult<std::vector<std::string>> reset_cameras(const std::string& folder, const std::vector<std::string>& ai_ids,
+                                                    bool drop = false);
+std::string _new_space(Json& data, const Json& name = "", std::string_view by = "auto", std::string_view after = "");
+void _freeze_names(Json& data, const std::vector<std::string>& sids);
+void _drop_empty_spaces(Json& data);
+// `v` must be an integer to name a version.
+WriteResult<std::string> make_set(const std::string& folder, const std::string& hero, const Json& v,
+                                  const std::vector<std::string>& members = {}, const Json& name = "",
+                                  const Json& context = "", const Json& request = "");
+// `now` 0: the current time.
+WriteResult<std::string> add_sample(const std::string& folder, const std::string& src, double now = 0,
+                                    const std::string& sid = "", const Json& of = "");
+
+// ---------------------------------------------------------------------------------------
+// Light variants and camera descriptions.
+inline constexpr double SIMILAR_LIGHT = 0.85;
+// Python difflib's SequenceMatcher(None, a, b).ratio() over code points (with its rule for
+// popular characters of a second sequence of 200 or more).
+double _ratio(std::u32string_view a, std::u32string_view b);
+WriteResult<std::string> add_light_variant(const std::string& folder, const Json& name, const Json& text);
+std::optional<Json> similar_variant(const Json& data, const Json& text, std::string_view lang = "vi");
+// A field given as no value stays as stored.
+ProjectResult set_camera_desc(const std::string& folder, const std::string& ai_id,
+                              const std::optional<Json>& light = std::nullopt,
+                              const std::optional<Json>& materials = std::nullopt,
+                              const std::optional<Json>& notes = std::nullopt);
+WriteResult<std::vector<std::string>> set_lights(const std::string& folder, const std::vector<std::string>& ai_ids,
+                                                 const Json& vid);
+
+// ---------------------------------------------------------------------------------------
+// Reference name cards, floor kinds, room material fit, suggestion cards and the cache.
+struct NameRow {
+  std::string_view key, vi, en;
+};
+extern const std::array<NameRow, 36> NAME_BASES;
+extern const std::array<NameRow, 21> NAME_QUALIFIERS;
+Json _ref_cards(const Json& data, std::string_view group, std::string_view lang, std::string_view ai_id = "");
+std::string ref_name_words(const Json& file_name);
+// (the row whose key is the longest prefix of `words`, or none; the words it covers).
+template <std::size_t N>
+std::pair<const NameRow*, std::size_t> _longest(const std::vector<std::string>& words,
+                                                const std::array<NameRow, N>& table) {
+  const NameRow* best = nullptr;
+  std::size_t count = 0;
+  for (const NameRow& row : table) {
+    std::vector<std::string_view> key;
+    for (std::size_t at = 0; at <= row.key.size();) {
+      const std::size_t end = std::min(row.key.find(' ', at), row.key.size());
+      key.push_back(row.key.substr(at, end - at));
+      at = end + 1;
+    }
+    if (key.size() <= count || key.size() > words.size()) continue;
+    if (std::equal(key.begin(), key.end(), words.begin())) {
+      best = &row;
+      count = key.size();
+    }
+  }
+  return {best, count};
+}
+std::string ref_name_card(const Json& file_name, std::string_view lang = "vi");
+extern const Names<5> FLOOR_KIND_NAMES;
+KeySet floor_kinds(const Json& text, bool loose = false);
+bool floor_conflict(const Json& card_text, const Json& room_materials);
+extern const KeySet ELEMENT_HEADS_;
+bool keeps_room_materials(const Json& text, const Json& room_materials);
+bool fits_room_materials(const Json& text, const Json& room_materials);
+Json room_respecting(const Json& items, const Json& room_materials);
+KeySet _material_marks(const std::vector<MaterialClause>& clauses, std::string_view element);
+std::string strip_comparison(const Json& text);
+// The sun direction keys offered for a view kind, in offering order, and their sentences.
+std::vector<std::string> directions_for(std::string_view kind);
+std::string direction_sentence(std::string_view key, std::string_view kind, std::string_view lang);
+Json suggestion_cards(const Json& data, std::string_view aspect, std::string_view ai_id = "", std::string_view sid = "",
+                      std::string_view lang = "en", const Json& names = nullptr);
+std::string suggest_key(std::string_view aspect, const Json& src_id, const Json& related_values, std::string_view lang,
+                        const Json& model);
+std::optional<Json> cached_suggestions(const Json& data, std::string_view owner, std::string_view aspect,
+                                       std::string_view key);
+std::optional<Json> latest_suggestions(const Json& data, std::string_view owner, std::string_view aspect,
+                                       std::string_view key);
+ProjectResult put_suggestions(const std::string& folder, const std::string& owner, const std::string& aspect,
+                              const std::string& key, const Json& items, bool add = false);
+
+// ---------------------------------------------------------------------------------------
+// Prompt source images in the camera's "_src" folder, and version list edits.
+// (file name, error word); `now` 0: the current time.
+std::pair<std::string, std::string> save_prompt_source(const std::string& folder, const std::string& ai_id,
+                                                       std::string_view image_bytes, std::string_view ext = ".jpg",
+                                                       double now = 0);
+std::string source_before(const std::string& folder, const Json& data, const std::string& ai_id, double when);
+std::string prompt_source_path(const std::string& folder, const Json& data, const std::string& ai_id, const Json& name);
+// The drop record {version, used}, empty when nothing was taken out.
+WriteResult<Json> drop_version(const std::string& folder, const std::string& ai_id, const Json& v);
+ProjectResult put_version_back(const std::string& folder, const std::string& ai_id, const Json& version,
+                               long long used = 0);
+WriteResult<std::vector<std::pair<std::string, long long>>> rekey_views(
+    const std::string& folder, const std::vector<std::string>& cams, const std::pair<std::string, long long>& old_key,
+    const std::pair<std::string, long long>& new_key);
+
 
 }  // namespace orvex_aiproject

@@ -30,13 +30,6 @@ void add_summary(std::vector<std::string>& out, const Json& summary) {
 
 }  // namespace
 
-std::string own_room_text(const Json& data, std::string_view ai_id, const Json& text) {
-  // INTERIM until the room clauses land: every text applies to every room.
-  (void)data;
-  (void)ai_id;
-  return text.is_null() ? "" : text_form(text);
-}
-
 std::vector<std::string> _clause_key(const Json& text, const KeySet& cover, const KeySet& keep) {
   std::vector<std::string> out;
   for (const MaterialClause& c : material_clauses(text)) {

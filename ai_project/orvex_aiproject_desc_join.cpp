@@ -225,11 +225,4 @@ std::vector<std::string> dropped_clauses(const Json& before, const Json& after) 
   return out;
 }
 
-// INTERIM until the replacement rules land: nothing is replaced, the field counts as full.
-std::tuple<std::string, std::string, Json> replace_materials(const Json& current, const Json& words, long long limit) {
-  (void)words;
-  (void)limit;
-  return {collapse_ws(plain(current)), "full", Json::array()};
-}
-
 }  // namespace orvex_aiproject

@@ -1,5 +1,5 @@
 // Material texts split into clauses, each with the building elements it speaks of.
-#include "ai_project/orvex_aiproject.h"
+#include "ai_project/orvex_aiproject_p.h"
 
 #include "core/orx_text.h"
 
@@ -91,6 +91,14 @@ KeySet _elements_of(const Json& clause) {
     if (blank(s, re)) found.insert(key);
   if (found.empty() && p.floor_hint.match(s).hasMatch() && !p.clad_hint.match(s).hasMatch()) found.insert("floor");
   return found;
+}
+
+const QRegularExpression& detail::material_nouns_re() { return patterns().nouns; }
+
+const QRegularExpression* detail::element_re(std::string_view name) {
+  for (const auto& [key, re] : patterns().elements)
+    if (key == name) return &re;
+  return nullptr;
 }
 
 bool names_material(const std::string& text) { return patterns().nouns.match(q(text)).hasMatch(); }

@@ -43,33 +43,6 @@ std::pair<std::string, std::string> decide(const std::string& chosen, const std:
   return {"interior", "default"};
 }
 
-// The stock sentence of a light seed for a view kind; an empty cell borrows the sentence of
-// the key that suits that kind of view ("day" unless named here).
-std::string direction_sentence(std::string_view key, std::string_view kind, std::string_view lang) {
-  const auto& table = lang == "vi" ? DIRECTION_TEXT_VI : DIRECTION_TEXT;
-  std::size_t i = 0;
-  while (i < VIEW_KINDS.size() && VIEW_KINDS[i] != kind) ++i;
-  if (i == VIEW_KINDS.size()) i = 0;
-  auto row = [&](std::string_view k) -> const DirectionRow* {
-    for (const auto& [name, cells] : table)
-      if (name == k) return &cells;
-    return nullptr;
-  };
-  const DirectionRow* cells = row(key);
-  if (!cells) return "";
-  if (!(*cells)[i].empty()) return std::string((*cells)[i]);
-  static constexpr std::array<std::array<std::string_view, 3>, 6> kAlt{{{"sunset", "interior", "golden"},
-                                                                       {"lamps", "exterior", "day"},
-                                                                       {"lamps", "aerial", "day"},
-                                                                       {"rain", "interior", "overcast"},
-                                                                       {"rain", "aerial", "overcast"},
-                                                                       {"mist", "interior", "morning"}}};
-  std::string_view alt = "day";
-  for (const auto& a : kAlt)
-    if (a[0] == key && a[1] == VIEW_KINDS[i]) alt = a[2];
-  return std::string((*row(alt))[i]);
-}
-
 bool is_text(const Json& v, std::string_view s) { return v.is_string() && *v.get_ptr<const Json::string_t*>() == s; }
 
 bool letter_or_digit(char32_t c) {
@@ -110,6 +83,41 @@ std::string nfc(const std::string& s) {
 }
 
 }  // namespace
+
+// The stock sentence of a light seed for a view kind; an empty cell borrows the sentence of
+// the key that suits that kind of view ("day" unless named here).
+std::string direction_sentence(std::string_view key, std::string_view kind, std::string_view lang) {
+  const auto& table = lang == "vi" ? DIRECTION_TEXT_VI : DIRECTION_TEXT;
+  std::size_t i = 0;
+  while (i < VIEW_KINDS.size() && VIEW_KINDS[i] != kind) ++i;
+  if (i == VIEW_KINDS.size()) i = 0;
+  auto row = [&](std::string_view k) -> const DirectionRow* {
+    for (const auto& [name, cells] : table)
+      if (name == k) return &cells;
+    return nullptr;
+  };
+  const DirectionRow* cells = row(key);
+  if (!cells) return "";
+  if (!(*cells)[i].empty()) return std::string((*cells)[i]);
+  static constexpr std::array<std::array<std::string_view, 3>, 6> kAlt{{{"sunset", "interior", "golden"},
+                                                                       {"lamps", "exterior", "day"},
+                                                                       {"lamps", "aerial", "day"},
+                                                                       {"rain", "interior", "overcast"},
+                                                                       {"rain", "aerial", "overcast"},
+                                                                       {"mist", "interior", "morning"}}};
+  std::string_view alt = "day";
+  for (const auto& a : kAlt)
+    if (a[0] == key && a[1] == VIEW_KINDS[i]) alt = a[2];
+  return std::string((*row(alt))[i]);
+}
+
+// The sun directions offered for a view kind: its defaults, then the further lights that have
+// a sentence for that kind.
+std::vector<std::string> directions_for(std::string_view kind) {
+  if (kind == "exterior") return {"morning", "day", "golden", "sunset", "night", "rain", "mist", "overcast"};
+  if (kind == "aerial") return {"morning", "day", "golden", "sunset", "night", "mist", "overcast"};
+  return {"day", "morning", "golden", "lamps", "night", "overcast"};
+}
 
 std::string strip_label_echo(const Json& value, std::string_view key) {
   const std::string text = collapse_ws(value.is_null() ? "" : text_form(value));

@@ -1,4 +1,4 @@
-// Folding for word matching, relation and join keys, anchor marks, room moves and the
+// Folding for word matching, relation and join keys, anchor marks, and the room moves and
 // suggestion cache as the record cleaner needs them.
 #include "ai_project/orvex_aiproject.h"
 
@@ -9,7 +9,6 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <atomic>
 #include <deque>
 
 namespace orvex_aiproject {
@@ -31,8 +30,6 @@ std::string digest_hex(const EVP_MD* md, std::string_view bytes) {
   if (EVP_Digest(bytes.data(), bytes.size(), out, &len, md, nullptr) != 1) return "";
   return hex_of(out, len);
 }
-
-std::atomic<long long> g_refresh_calls{0};
 
 }  // namespace
 
@@ -150,15 +147,5 @@ Json _clean_suggest(const Json& raw) {
   for (Json& e : kept) out.push_back(std::move(e));
   return out;
 }
-
-// Until the room-move rules land, the rebuilt list holds no moves; the call is counted so
-// the cleaner's upgrade step can be seen to run.
-void _refresh_moves(Json& data, const Json* ai_moves) {
-  (void)ai_moves;
-  ++g_refresh_calls;
-  if (data.is_object() && data.contains("brief") && data["brief"].is_object()) data["brief"]["moves"] = Json::array();
-}
-
-long long refresh_moves_calls() { return g_refresh_calls.load(); }
 
 }  // namespace orvex_aiproject

@@ -1,5 +1,5 @@
 // Light variants and short light names made from free text.
-#include "ai_project/orvex_aiproject.h"
+#include "ai_project/orvex_aiproject_p.h"
 
 #include "core/orx_text.h"
 
@@ -62,16 +62,6 @@ std::size_t first_phrase_end(const std::string& t) {
   return std::string::npos;
 }
 
-std::string upper_first(const std::string& s) {
-  std::size_t i = 0;
-  orx::next_cp(s, i);
-  icu::UnicodeString head = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(i)));
-  head.toUpper(icu::Locale::getRoot());
-  std::string out;
-  head.toUTF8String(out);
-  return out + s.substr(i);
-}
-
 const DirectionRow* row_of(const std::array<std::pair<std::string_view, DirectionRow>, 9>& table,
                            std::string_view key) {
   for (const auto& [k, row] : table)
@@ -128,7 +118,7 @@ std::string light_name_from(const Json& text) {
     if (!keep) keep = name_cut_at(words, 4);
   }
   const std::string name = cut_words(Json(join_blanks(words, keep)), LIGHT_NAME_MAX);
-  return name.empty() ? "" : upper_first(name);
+  return name.empty() ? "" : detail::upper_first(name);
 }
 
 std::optional<Json> _clean_variant(const Json& raw) {

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "ai_services/orvex_ai.h"
-#include "ai_services/orvex_aibrief_interim.h"
+#include "ai_project/orvex_aiproject.h"
 #include "core/orx_json.h"
 
 #include <cstddef>

@@ -1,6 +1,9 @@
 // Reading an AI project: parsing `project.json` and cleaning it with clean_project, on
 // generated projects of about 50 KB (10 cameras x 5 versions), 2 MB (100 x 20) and near the
 // 8 MiB read cap (120 x 40, 7,000 relation pairs, 2,000 ray samples, 50,000 sight entries).
+// Each also carries what the description and image-set hooks of the cleaner read: a full
+// suggestion cache (50 entries of 12 items), brief inputs with room clauses and no stored moves
+// (so the room moves are rebuilt), 50 kept move ids, image sets and 200 skipped joins.
 // The anchor is python3's json.loads of the same file, timed in the same run. Targets:
 // cleaning no slower than parsing, and parse plus clean at the cap under 100 ms.
 //
@@ -63,7 +66,25 @@ Json make_project(const Shape& sh) {
   std::mt19937_64 rng(42);
   Json p = A::empty_project("Bench villa", std::string(32, 'a'));
   p["brief"]["raw"] = words(rng, 2000);
-  p["brief"]["inputs"] = Json{{"light", words(rng, 200)}, {"materials", words(rng, 300)}};
+  p["brief"]["inputs"] = Json{{"light", words(rng, 200) + ". Phòng ngủ: buổi tối, đèn vàng"},
+                              {"materials", "Sàn gỗ sồi. Phòng khách: đá marble, rèm linen. " + words(rng, 300)},
+                              {"extra", "Bếp thì mặt đá trắng. Bedroom 2 - wool carpet, evening light"}};
+  p["brief"]["moves_kept"] = Json::array();
+  for (int i = 0; i < 50; ++i) p["brief"]["moves_kept"].push_back(hex(rng, 10));
+  Json& cache = p["suggest"];
+  for (int e = 0; e < 50; ++e) {
+    Json items = Json::array();
+    for (int i = 0; i < 12; ++i)
+      items.push_back(Json{{"text", words(rng, 90) + ", lighter than before"}, {"label", words(rng, 30)}, {"why", words(rng, 120)}});
+    cache.push_back(Json{{"owner", hex(rng, 16)}, {"aspect", e % 2 ? "light" : "materials"}, {"key", "light|-|" + hex(rng, 12) + "|en|m"},
+                         {"items", items}, {"at", 1700000000 + e}});
+  }
+  std::vector<std::string> sets;
+  for (int i = 0; i < 30; ++i) {
+    sets.push_back(hex(rng, 8));
+    p["spaces"][sets.back()] = Json{{"name", i % 3 ? "" : "Phòng ngủ " + std::to_string(i)}, {"lead", ""}, {"by", "auto"}};
+  }
+  for (int i = 0; i < 200; ++i) p["join_skip"].push_back(sets[rng() % sets.size()] + "|" + sets[rng() % sets.size()]);
   std::vector<std::string> cams;
   Json& cameras = p["cameras"];
   for (int c = 0; c < sh.cameras; ++c) {
@@ -79,6 +100,7 @@ Json make_project(const Shape& sh) {
                               {"desc", Json{{"light", "golden"}, {"light_text", words(rng, sh.prompt / 5)},
                                             {"style", words(rng, sh.prompt / 5)}, {"materials", words(rng, sh.prompt / 5)}}}});
     cameras[id] = Json{{"name", "Camera " + std::to_string(c)}, {"note", words(rng, 100)}, {"versions", versions},
+                       {"room", sets[static_cast<std::size_t>(c) % sets.size()]},
                        {"anchor", 1}, {"used", sh.versions}, {"desc", Json{{"light", "day"}, {"materials", words(rng, 100)}}}};
   }
   Json& pairs = p["relations"]["pairs"];

@@ -60,10 +60,17 @@ void mark_raised(Json& result, const std::exception& e) {
   result["restore_errors"] = Json::array({std::string(e.what())});
 }
 
-void ask_for_output_folder(View& host) {
-  host._focus_output_section();
-  host.show_status(orvex_i18n::tq("status_output_required"));
-  host.show_message("warning", orvex_i18n::tq("msg_warning"), orvex_i18n::tq("msg_no_path"));
+std::optional<orvex_host::OutputSettings> ready_to_start(const BatchController& ctl, View& host) {
+  if (host._batch_ui_locked || host._batch_recovery_locked || host._camera_list_loading) return std::nullopt;
+  if (!ctl._require_preview_restored(host)) return std::nullopt;
+  auto output = host.output_settings();
+  if (output.path.empty()) {
+    host._focus_output_section();
+    host.show_status(orvex_i18n::tq("status_output_required"));
+    host.show_message("warning", orvex_i18n::tq("msg_warning"), orvex_i18n::tq("msg_no_path"));
+    return std::nullopt;
+  }
+  return output;
 }
 
 void show_recovery_message(View& host, const Json& result, long long default_total) {
@@ -180,13 +187,9 @@ void BatchController::handle_render(View& host) const {
     host.show_status(orvex_i18n::tq("status_stop_guard"));
     return;
   }
-  if (host._batch_ui_locked || host._batch_recovery_locked || host._camera_list_loading) return;
-  if (!_require_preview_restored(host)) return;
-  const auto output = host.output_settings();
-  if (output.path.empty()) {
-    ask_for_output_folder(host);
-    return;
-  }
+  const auto ready = ready_to_start(*this, host);
+  if (!ready) return;
+  const auto& output = *ready;
   {
     std::error_code ec;
     std::filesystem::create_directories(output.path, ec);

@@ -37,8 +37,11 @@ struct RunGuard {
 Json prefilled_result(long long total);
 // The record of a run whose service raised: a failure of the whole run, scene not restored.
 void mark_raised(Json& result, const std::exception& e);
-// No output folder: the settings open on the output section, with the notice and warning.
-void ask_for_output_folder(View& host);
+// The start checks of a quick export or batch render: nothing while the dialog is locked or
+// loads its list, nor while a recipe preview cannot be taken off; without an output folder the
+// settings open on the output section with the notice and warning. The output settings when
+// the run may start.
+std::optional<orvex_host::OutputSettings> ready_to_start(const BatchController& ctl, View& host);
 // The end of a quick export or batch render: the total put right, `before_unlock`, the unlock
 // or recovery lock, the status, the recovery message, the details, the progress bar and a
 // close asked during the run.

@@ -14,13 +14,9 @@ namespace orvex_controllers {
 using namespace batch_detail;
 
 void BatchController::handle_capture(View& host) const {
-  if (host._batch_ui_locked || host._batch_recovery_locked || host._camera_list_loading) return;
-  if (!_require_preview_restored(host)) return;
-  const auto output = host.output_settings();
-  if (output.path.empty()) {
-    ask_for_output_folder(host);
-    return;
-  }
+  const auto ready = ready_to_start(*this, host);
+  if (!ready) return;
+  const auto& output = *ready;
 
   Json conflicts = Json::array();
   try {

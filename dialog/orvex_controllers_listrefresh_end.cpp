@@ -114,7 +114,7 @@ void CameraListController::finish_refresh(View& host, const std::vector<Json>& c
     host._selected_cam_handle.reset();
     host._selected_cam_name.clear();
     host.hero_show_placeholder(cams.empty() ? QStringLiteral("no_camera") : QStringLiteral("no_selected"));
-    host._update_selected_summary(std::nullopt);
+    host._update_selected_summary(nullptr);
     host._update_recipe_summary(Json::object());
     host.set_camera_actions_enabled(false);
     host._dynamic_focus_controls.clear();

@@ -3,7 +3,7 @@
 
 #include "core/orx_error.h"
 #include "core/orx_text.h"
-#include "scene/orvex_core_scene.h"
+#include "dialog/orvex_controllers.h"
 #include "ui_base/orvex_data.h"
 
 #include <QAbstractSlider>
@@ -210,16 +210,10 @@ std::vector<std::pair<std::int64_t, CameraCard*>> LegacyWidgetView::a11y_camera_
 // ---- Batch, update and settings controllers: what they need of the dialog ----
 
 long long LegacyWidgetView::_checked_camera_count() {
-  long long n = 0;
-  for (const auto& cam : _all_cameras)
-    if (orx::truthy(orx::get(cam, "checked", true))) ++n;
-  return n;
+  return orvex_controllers::CameraListController::checked_count(_all_cameras);
 }
 
-bool LegacyWidgetView::_ensure_preview_restored() {
-  if (!orvex_core::preview_is_active()) return true;
-  return orvex_core::preview_restore();
-}
+bool LegacyWidgetView::_ensure_preview_restored() { return orvex_controllers::RecipeController::ensure_restored(*this); }
 
 void LegacyWidgetView::close_dialog() {
   if (auto* w = dynamic_cast<QWidget*>(this)) w->close();

@@ -175,7 +175,8 @@ struct ControllerState {
   std::optional<std::string> _target_new_camera;
   std::optional<int> _list_scroll_back;
   bool _active_state_needs_refresh = false;
-  std::vector<QPointer<QWidget>> _dynamic_focus_controls;
+  // The lens panel's controls with their spoken names, for the dialog's tab order.
+  std::vector<std::pair<QPointer<QWidget>, QString>> _dynamic_focus_controls;
 };
 
 // ---- Contract name lists (reference data; nothing checks a dialog against them) -------------
@@ -483,7 +484,6 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   // The dialog's summaries, list header and empty state.
   virtual void _update_batch_summary() = 0;
   virtual void _update_list_header_state() = 0;
-  virtual void _update_selected_summary(const std::optional<orx::Json>& cam) = 0;
   virtual void _update_empty_state(int total_count, int visible_count) = 0;
   // The lens shift check over the scene's cameras (the camera editor's).
   virtual void _refresh_shift_fix(bool scan_all, bool announce) = 0;
@@ -496,12 +496,13 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   virtual bool _on_camera_card_clicked(const orx::Json& cam, bool force_lazy = false) { return false; }
   virtual void _update_card_dots(Handle handle) {}
   virtual void _update_hud() {}
+  // The selected camera's summary; a null record when none is selected.
   virtual void _update_selected_summary(const orx::Json& cam) {}
   virtual void _update_recipe_summary(const orx::Json& app_data = nullptr) {}
   virtual void _mark_onboarding_step(std::string_view step) {}
   virtual void _sync_safe_frame_button() {}
   virtual void _flush_pending_resolution_update() {}
-  virtual void _build_dynamic_panel(Handle handle) {}
+  virtual void _build_dynamic_panel(std::optional<Handle> handle) {}
   // The live-view button's checked state (false without the button).
   virtual bool is_live_view_on() const;
   // A status text the end of the next camera-list refresh shows once.

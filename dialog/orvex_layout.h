@@ -555,7 +555,6 @@ class DialogLayoutMixin : public orvex_post_ui::PanelLayoutHost {
   std::optional<QString> _render_icon_state;
   bool _two_point_watched = false;
   // The lens panel's focusable controls with their spoken names, in build order.
-  std::vector<std::pair<QPointer<QWidget>, QString>> _dynamic_focus_controls;
 
  protected:
   // The settings controller's stored column widths of a profile (unscaled; none = not stored)

@@ -69,7 +69,7 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
   LegacyWidgetView& v = layout_view();
   auto* body = v.req<QVBoxLayout>("dynamic_layout");
   v.clear_layout(body);
-  _dynamic_focus_controls.clear();
+  layout_view()._dynamic_focus_controls.clear();
 
   const Json rec = handle ? orvex_core::get_camera_advanced_settings(*handle) : Json::object();
   auto ctx = std::make_shared<LensPanel>();
@@ -143,7 +143,7 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
     spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _apply_input_role(spin);
     _fit_spin_width(spin, width);
-    _dynamic_focus_controls.emplace_back(spin, label);
+    layout_view()._dynamic_focus_controls.emplace_back(spin, label);
     spin->setKeyboardTracking(false);  // typed values commit on Enter or when the focus leaves
     // Connected first, so the write runs before the panel's own updates.
     if (auto* s = qobject_cast<QSpinBox*>(spin))
@@ -190,7 +190,7 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
     for (std::size_t i = 0; i < pills.size() && i < _FOCAL_PRESETS.size(); ++i) {
       const QString tip = orvex_host::fill(tr("tt_focal_preset"), {{"mm", QString::number(_FOCAL_PRESETS[i])}});
       presets->setItemToolTip(static_cast<int>(i), tip);
-      _dynamic_focus_controls.emplace_back(pills[i], tip);
+      layout_view()._dynamic_focus_controls.emplace_back(pills[i], tip);
     }
     ctx->presets = presets;
     col->addWidget(presets);
@@ -269,7 +269,7 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
     const bool dof_supported = flag(rec, "dofSupported", true);
     auto* dof = new orvex_widgets::ToggleSwitch(flag(rec, "dofEnable", false));
     dof->apply_density(layout_density_profile());
-    _dynamic_focus_controls.emplace_back(dof, tr("opt_dof"));
+    layout_view()._dynamic_focus_controls.emplace_back(dof, tr("opt_dof"));
     QLabel* dof_label = small_label(tr("opt_dof"));
     dof_label->setBuddy(dof);
     switches->addWidget(dof);
@@ -280,7 +280,7 @@ void DialogLayoutMixin::_build_dynamic_panel(std::optional<Handle> handle) {
     const bool clip_on = flag(rec, "clipOn", false);
     auto* clip = new orvex_widgets::ToggleSwitch(clip_on);
     clip->apply_density(layout_density_profile());
-    _dynamic_focus_controls.emplace_back(clip, tr("opt_clip"));
+    layout_view()._dynamic_focus_controls.emplace_back(clip, tr("opt_clip"));
     QLabel* clip_label = small_label(tr("opt_clip"));
     clip_label->setBuddy(clip);
     switches->addWidget(clip);

@@ -201,7 +201,6 @@ class OrvexDialog final : public QDialog,
   bool camera_card_action(const QString& action, const Json& cam);
   void _set_camera_settings_enabled(bool enabled);
   void _update_selected_summary(const Json& cam) override;
-  void _update_selected_summary(const std::optional<Json>& cam) override { _update_selected_summary(cam.value_or(Json())); }
   void _update_recipe_summary(const Json& app_data = nullptr) override;
   void _update_recipe_section_summaries(const Json& app_data = nullptr);
   void _on_toggle_preview_clicked() override;
@@ -341,7 +340,7 @@ class OrvexDialog final : public QDialog,
   void _update_preview_frame() override { DialogLayoutMixin::_update_preview_frame(); }
   void _sync_recipe_rows() override { DialogLayoutMixin::_sync_recipe_rows(); }
   void show_detail_tab(int index) override { DialogLayoutMixin::show_detail_tab(index); }
-  void _build_dynamic_panel(Handle handle) override { DialogLayoutMixin::_build_dynamic_panel(handle); }
+  void _build_dynamic_panel(std::optional<Handle> handle) override { DialogLayoutMixin::_build_dynamic_panel(handle); }
   void _reflow_body() override { DialogLayoutMixin::_reflow_body(); }
   void _style_filter_chips() override { DialogLayoutMixin::_style_filter_chips(); }
   int _apply_button_role(QPushButton* button, const std::string& role = "control",

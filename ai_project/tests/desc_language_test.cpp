@@ -142,7 +142,8 @@ TEST(MaterialJoin, Outcomes) {
   for (const Case& c : cases) EXPECT_EQ(join_materials(c.current, c.words), c.out) << c.current << " + " << c.words;
   EXPECT_EQ(join_materials(long_text, "Pine ceiling").second, "full");
   EXPECT_EQ(join_materials("", std::string(20, 'y'), "add", 10), (P{"", "full"}));
-  EXPECT_EQ(join_materials("Oak floor", "pine ceiling", "replace"), (P{"Oak floor", "full"}));
+  EXPECT_EQ(join_materials("Oak floor, white walls", "grey concrete floor", "replace"),
+            (P{"Grey concrete floor, white walls", "replaced"}));
   // joining the same card again says nothing new
   const P first = join_materials("Oak floor. White plaster walls", "Oak floor, honey tone; pine ceiling");
   EXPECT_EQ(join_materials(first.first, "Oak floor, honey tone; pine ceiling"), (P{first.first, "already"}));

@@ -28,7 +28,7 @@ class ListDialog : public QDialog, public orvex_host::LegacyWidgetView {
   bool _on_camera_card_clicked(const orx::Json& cam, bool) override;
   void _update_batch_summary() override {}
   void _update_list_header_state() override {}
-  void _update_selected_summary(const std::optional<orx::Json>&) override {}
+  void _update_selected_summary(const orx::Json&) override {}
   void _update_recipe_summary(const orx::Json&) override {}
   void _update_empty_state(int, int) override {}
   void _refresh_shift_fix(bool, bool) override {}

@@ -71,7 +71,9 @@ class EditDialog : public dialog_test::TestViewDialog {
   void _mark_onboarding_step(std::string_view step) override { edits.push_back("step:" + std::string(step)); }
   void _sync_safe_frame_button() override { edits.push_back("safe_frame"); }
   void _flush_pending_resolution_update() override { edits.push_back("flush"); }
-  void _build_dynamic_panel(Handle handle) override { edits.push_back("panel:" + std::to_string(handle)); }
+  void _build_dynamic_panel(std::optional<Handle> handle) override {
+    edits.push_back("panel:" + (handle ? std::to_string(*handle) : std::string("none")));
+  }
   void refresh_cameras(bool force_rebuild) override {
     edits.push_back("refresh");
     TestViewDialog::refresh_cameras(force_rebuild);

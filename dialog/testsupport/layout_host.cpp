@@ -266,7 +266,7 @@ bool LayoutHost::layout_set_lens(const std::string& key, const orx::Json& value)
 
 std::vector<std::pair<QWidget*, QString>> LayoutHost::a11y_dynamic_focus_controls() const {
   std::vector<std::pair<QWidget*, QString>> out;
-  for (const auto& [control, name] : DialogLayoutMixin::_dynamic_focus_controls)
+  for (const auto& [control, name] : _dynamic_focus_controls)
     if (control) out.emplace_back(control.data(), name);
   return out;
 }

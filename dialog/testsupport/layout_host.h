@@ -1,9 +1,10 @@
 // A dialog built by the real layout builders, for tests and the stand-in's preview: the view
 // contract, the layout mixin and the density mixin over one QDialog. Every handler the
 // builders connect is recorded in `calls` as "name" or "name:arguments"; a few small ones
-// also act as the dialog's own do (the guide and camera-type texts, the go-to-AI button, the
-// view bar's preview mode). The AI modules are stood in by small makers (see
-// `install_test_ai_links`) unless real ones are installed.
+// also act as the dialog's own handlers do (the guide and camera-type texts, the go-to-AI
+// button, the view bar's preview mode). The AI modules are stood in by small makers (see
+// `install_test_ai_links`) unless real ones are installed. It stands on the view contract
+// itself rather than on the controllers' fake host, whose base builds a widget tree of its own.
 #pragma once
 
 #include "dialog/orvex_host.h"
@@ -39,9 +40,6 @@ class LayoutHost : public QDialog,
   std::vector<std::string> take_calls();
 
   std::vector<std::string> calls;
-  // The lens panel and its focus list are the layout's.
-  void _build_dynamic_panel(orvex_host::Handle handle) override { DialogLayoutMixin::_build_dynamic_panel(handle); }
-  using DialogLayoutMixin::_dynamic_focus_controls;
   orx::Json _edit_on;             // null: edit mode off
   bool _center_board_on = false;
   bool has_camera_editor = true;  // whether the dialog holds a camera editor controller
@@ -56,6 +54,9 @@ class LayoutHost : public QDialog,
   void show_detail_tab(int index) override { DialogLayoutMixin::show_detail_tab(index); }
   void _style_filter_chips() override { DialogLayoutMixin::_style_filter_chips(); }
   void _reflow_body() override { DialogLayoutMixin::_reflow_body(); }
+  void _build_dynamic_panel(std::optional<orvex_host::Handle> handle) override {
+    DialogLayoutMixin::_build_dynamic_panel(handle);
+  }
   int _apply_button_role(QPushButton* button, const std::string& role = "control",
                          const std::optional<QString>& padding = std::nullopt) override {
     return AdaptiveDensityMixin::_apply_button_role(button, role, padding);
@@ -102,7 +103,7 @@ class LayoutHost : public QDialog,
   void _sync_active_camera_indicator() override { record("_sync_active_camera_indicator"); }
   void _update_batch_summary() override { record("_update_batch_summary"); }
   void _update_list_header_state() override { record("_update_list_header_state"); }
-  void _update_selected_summary(const std::optional<orx::Json>& cam) override { record("_update_selected_summary"); }
+  void _update_selected_summary(const orx::Json& cam) override { record("_update_selected_summary"); }
   void _update_recipe_summary(const orx::Json& app_data) override { record("_update_recipe_summary"); }
   void _update_empty_state(int total_count, int visible_count) override {
     record("_update_empty_state", std::to_string(total_count) + "," + std::to_string(visible_count));

@@ -92,8 +92,8 @@ class TestViewDialog : public QDialog, public orvex_host::LegacyWidgetView, publ
   bool _on_camera_card_clicked(const orx::Json& cam, bool force_lazy = false) override;
   void _update_batch_summary() override { hook("_update_batch_summary"); }
   void _update_list_header_state() override { hook("_update_list_header_state"); }
-  void _update_selected_summary(const std::optional<orx::Json>& cam) override {
-    const orx::Json& name = cam ? orx::get(*cam, "name") : orx::Json();
+  void _update_selected_summary(const orx::Json& cam) override {
+    const orx::Json name = orx::get(cam, "name");
     hook("_update_selected_summary", name.is_string() ? name.get<std::string>() : "none");
   }
   void _update_recipe_summary(const orx::Json& app_data) override {

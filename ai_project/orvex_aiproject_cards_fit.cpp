@@ -1,0 +1,96 @@
+// Room material fit: whether a suggestion leaves a room's own materials alone (it names no
+// other material for a surface the room already fixes), the stricter fit that orders cards,
+// and the removal of clauses that compare with the present state.
+#include "ai_project/orvex_aiproject_p.h"
+
+#include "core/orx_text.h"
+
+namespace orvex_aiproject {
+
+const KeySet ELEMENT_HEADS_{"san",  "floor", "floors",   "flooring", "tuong", "wall",
+                            "walls", "tran",  "ceiling", "ceilings", "vach"};
+
+namespace {
+
+KeySet nouns_of(const std::string& text) {
+  KeySet out;
+  for (auto it = detail::material_nouns_re().globalMatch(detail::nfc_q(text)); it.hasNext();)
+    out.insert(fold_text(it.next().captured(0).toStdString()));
+  return out;
+}
+
+bool meets(const KeySet& a, const KeySet& b) {
+  return std::any_of(a.begin(), a.end(), [&](const std::string& e) { return b.count(e) > 0; });
+}
+
+std::string plain(const Json& v) { return v.is_null() ? "" : text_form(v); }
+
+}  // namespace
+
+KeySet _material_marks(const std::vector<MaterialClause>& clauses, std::string_view element) {
+  KeySet marks;
+  const QRegularExpression* own = detail::element_re(element);
+  for (const MaterialClause& c : clauses) {
+    if (!c.elements.count(std::string(element))) continue;
+    const KeySet nouns = nouns_of(c.text);
+    marks.insert(nouns.begin(), nouns.end());
+    if (!own) continue;
+    for (auto it = own->globalMatch(detail::nfc_q(c.text)); it.hasNext();) {
+      std::string word = fold_text(it.next().captured(0).toStdString());
+      if (!ELEMENT_HEADS_.count(word)) marks.insert(std::move(word));
+    }
+  }
+  return marks;
+}
+
+bool keeps_room_materials(const Json& text, const Json& room_materials) {
+  const std::vector<MaterialClause> room = material_clauses(Json(plain(room_materials)));
+  const std::vector<MaterialClause> offer = material_clauses(Json(plain(text)));
+  KeySet room_cover, offer_cover;
+  for (const MaterialClause& c : room) room_cover.insert(c.elements.begin(), c.elements.end());
+  for (const MaterialClause& c : offer) offer_cover.insert(c.elements.begin(), c.elements.end());
+  for (const std::string& element : offer_cover) {
+    if (!room_cover.count(element)) continue;
+    const KeySet wanted = _material_marks(room, element), offered = _material_marks(offer, element);
+    if (!wanted.empty() && !offered.empty() && !meets(wanted, offered)) return false;
+  }
+  return true;
+}
+
+bool fits_room_materials(const Json& text, const Json& room_materials) {
+  if (!keeps_room_materials(text, room_materials)) return false;
+  if (!material_cover({Json(plain(text))}).empty()) return true;
+  const KeySet offered = nouns_of(plain(text));
+  return offered.empty() || meets(offered, nouns_of(plain(room_materials)));
+}
+
+Json room_respecting(const Json& items, const Json& room_materials) {
+  Json kept = Json::array();
+  if (!items.is_array()) return kept;
+  for (const Json& item : items)
+    if (keeps_room_materials(field(item, "text"), room_materials)) kept.push_back(item);
+  return kept.empty() ? items : kept;
+}
+
+std::string strip_comparison(const Json& text) {
+  static const QRegularExpression compare = detail::unicode_re(
+      "\\bso voi\\b|\\bban dau\\b|\\bhien tai\\b|\\bthay vi\\b|\\btruoc do\\b|\\bluc dau\\b|\\bcompared\\b|"
+      "\\binstead of\\b|\\bthan (the|its|before|now)\\b|\\boriginal\\b|\\bprevious\\b|\\bcurrent\\b");
+  static const QRegularExpression split = detail::unicode_re("\\s*[,;]\\s*");
+  const std::string line = collapse_ws(plain(text));
+  // No comparison word anywhere: no part can hold one (the cache cleaner asks on every read).
+  if (!compare.match(QString::fromStdString(fold_text(line))).hasMatch()) return line;
+  std::vector<std::string> parts, kept;
+  for (const std::string& p : detail::split_re(line, split)) {
+    std::string t = orx::py_strip(p);
+    if (t.empty()) continue;
+    if (!compare.match(QString::fromStdString(fold_text(t))).hasMatch()) kept.push_back(t);
+    parts.push_back(std::move(t));
+  }
+  if (kept.empty() || kept.size() == parts.size()) return line;
+  std::string out = detail::rstrip_chars(detail::join(kept, ", "), " .");
+  if (line.ends_with('.')) out += '.';
+  return out;
+}
+
+}  // namespace orvex_aiproject

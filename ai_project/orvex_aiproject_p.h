@@ -1,0 +1,40 @@
+// Small text helpers shared by the description-language and image-set files of the AI
+// project module; not part of its interface.
+#pragma once
+
+#include "ai_project/orvex_aiproject.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex_aiproject::detail {
+
+// Patterns compiled with Unicode classes; `ci` ignores letter case.
+QRegularExpression unicode_re(const QString& pattern, bool ci = false, bool dotall = false);
+// A text as Qt sees it, in composed form: Vietnamese typed with combining marks matches the
+// precomposed literals of the patterns.
+QString nfc_q(std::string_view s);
+std::string nfc(std::string_view s);
+// `s` without the ASCII characters of `chars` at both ends (or only at the end).
+std::string strip_chars(std::string_view s, std::string_view chars);
+std::string rstrip_chars(std::string_view s, std::string_view chars);
+// The first character in upper case (full Unicode mapping), the rest as written.
+std::string upper_first(const std::string& s);
+// Pieces of `s` split by `re`, as UTF-8.
+std::vector<std::string> split_re(const std::string& s, const QRegularExpression& re);
+// The text of a record member, "" when it is missing, empty or false.
+inline std::string text_at(const Json& record, std::string_view key) { return text_or_empty(field(record, key)); }
+// The camera record `ai_id` of `data` (a null value when missing).
+inline const Json& camera_at(const Json& data, std::string_view ai_id) { return field(field(data, "cameras"), ai_id); }
+// Full Unicode case folding of one-line text.
+std::string casefold(std::string_view s);
+std::string join(const std::vector<std::string>& parts, std::string_view sep);
+// The compiled material-noun pattern, and the pattern of one building element (or none).
+const QRegularExpression& material_nouns_re();
+const QRegularExpression* element_re(std::string_view name);
+
+}  // namespace orvex_aiproject::detail
