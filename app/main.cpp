@@ -3,6 +3,7 @@
 // and a Plug-ins menu that opens the camera manager.
 //
 //   orvex_app [scene.json] [--card-gallery] [--ai-progress] [--screenshot FILE] [--batch DIR]
+//             [--open-manager] [--open-settings] [--lang en|vi] [--wait MS]
 //
 // Without a scene argument it opens the demo scene (scenes/demo_room.json beside the executable,
 // else in the source tree). The stand-in registers itself as the host before any plug-in module
@@ -11,6 +12,11 @@
 // FILE` writes a PNG of the visible windows and exits.
 // `--batch DIR` renders the scene's marked cameras into DIR with the camera manager's batch
 // render, without a window, and exits (1 when a camera failed or the scene changed).
+// `--open-manager` opens the camera manager once the plug-in has loaded, as the host does when
+// the plug-in runs as its main script; `--open-settings` also opens its settings dialog;
+// `--lang en|vi` picks the language through the manager's language switch; `--wait MS` waits
+// that long before `--screenshot` takes its picture (thumbnails come after 1 s of idleness,
+// one per 600 ms).
 #include "app/batch_cli.h"
 #include "app/ai_progress_preview.h"
 #include "app/card_gallery.h"
@@ -19,7 +25,15 @@
 #include "standin/raster.h"
 #include "standin/rays.h"
 #include "standin/standin.h"
-#include "ui_base/orx_plugin_load.h"
+#include "dialog/orx_plugin_load.h"
+#include "i18n/orvex_i18n.h"
+
+#if __has_include("ai_ui/orvex_ai_ui.h")
+#include "ai_ui/orvex_ai_ui.h"
+#include "ai_ui/orvex_aihub_ui.h"
+#include "ai_ui/orvex_aiset_ui.h"
+#define ORVEX_HAS_AI_UI 1
+#endif
 
 #if __has_include("dialog/orvex_main.h")
 #include "dialog/orvex_main.h"
@@ -56,6 +70,10 @@ struct Options {
   bool card_gallery = false;
   bool ai_progress = false;
   std::optional<QString> batch;
+  bool open_manager = false;
+  bool open_settings = false;
+  std::optional<QString> lang;
+  int wait_ms = 300;
 };
 
 Options parse(const QStringList& args) {
@@ -68,6 +86,16 @@ Options parse(const QStringList& args) {
       o.screenshot = a.mid(int(std::strlen("--screenshot=")));
     } else if (a == "--batch" && i + 1 < args.size()) {
       o.batch = args[++i];
+    } else if (a == "--open-manager") {
+      o.open_manager = true;
+    } else if (a == "--open-settings") {
+      o.open_settings = true;
+    } else if (a == "--lang" && i + 1 < args.size()) {
+      o.lang = args[++i];
+    } else if (a == "--wait" && i + 1 < args.size()) {
+      bool ok = false;
+      const int ms = args[++i].toInt(&ok);
+      if (ok && ms >= 0) o.wait_ms = ms;
     } else if (a == "--card-gallery") {
       o.card_gallery = true;
     } else if (a == "--ai-progress") {
@@ -229,6 +257,9 @@ class MainWindow : public QMainWindow {
     } catch (const std::exception& ex) {
       std::fprintf(stderr, "shutdown: %s\n", ex.what());
     }
+#ifdef ORVEX_HAS_CAMERA_MANAGER
+    orvex_main::shutdown_plugin();  // the open manager closes, the AI jobs stop
+#endif
     e->accept();
   }
 
@@ -256,20 +287,6 @@ class MainWindow : public QMainWindow {
     manager->setEnabled(false);
     manager->setToolTip("The camera manager is not built yet");
 #endif
-    QAction* gallery = plugins->addAction("Camera Cards (gallery)");
-    if (orx_app::card_gallery_available()) {
-      connect(gallery, &QAction::triggered, this, [this]() noexcept { open_card_gallery(); });
-    } else {
-      gallery->setEnabled(false);
-      gallery->setToolTip("The scene-camera services are not built yet");
-    }
-    QAction* progress = plugins->addAction("AI progress (preview)");
-    if (orx_app::ai_progress_preview_available()) {
-      connect(progress, &QAction::triggered, this, [this]() noexcept { open_ai_progress_preview(); });
-    } else {
-      progress->setEnabled(false);
-      progress->setToolTip("The AI progress block is not built yet");
-    }
     // ---- Camera list preview ----
     orx_app::add_camera_list_preview(plugins);
   }
@@ -370,6 +387,28 @@ class MainWindow : public QMainWindow {
   QString last_status_;
 };
 
+#ifdef ORVEX_HAS_CAMERA_MANAGER
+// Opens the camera manager as the command line asks: the language goes through the manager's
+// own switch, as a user's click would.
+void open_manager(const Options& opts) noexcept {
+  try {
+    orvex_main::OrvexDialog* dialog = orvex_main::show_dialog();
+    if (opts.lang) {
+      auto* lang = dialog->opt<orvex_widgets::LanguageSwitch>("lang_combo");
+      int index = -1;
+      for (int i = 0; lang && i < 2; ++i)
+        if (lang->itemData(i).toString() == *opts.lang) index = i;
+      if (index < 0) std::fprintf(stderr, "--lang: no such language: %s\n", opts.lang->toUtf8().constData());
+      else if (lang->currentIndex() != index) lang->setCurrentIndex(index);
+      else dialog->_on_language_changed(index);
+    }
+    if (opts.open_settings) dialog->open_settings();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "The camera manager failed to open: %s\n", e.what());
+  }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -385,6 +424,12 @@ int main(int argc, char** argv) {
   host->install();
   // Then the plug-in's modules, in their build order, as the host would load them.
   orx::load_plugin_modules();
+#ifdef ORVEX_HAS_AI_UI
+  // The AI parts of the dialog stand above its folder: they install themselves for the layout.
+  orvex_ai_ui::load();
+  orvex_aihub_ui::load();
+  orvex_aiset_ui::load();
+#endif
 
   MainWindow win(host);
   win.resize(1280, 800);
@@ -398,11 +443,14 @@ int main(int argc, char** argv) {
   win.show();
   if (opts.card_gallery) win.open_card_gallery();
   if (opts.ai_progress) win.open_ai_progress_preview();
+#ifdef ORVEX_HAS_CAMERA_MANAGER
+  if (opts.open_manager || opts.open_settings || opts.lang) open_manager(opts);
+#endif
 
   if (opts.screenshot) {
     // The picture is written either way; a scene that could not be opened still fails the run,
     // so that a check never mistakes the empty scene for the one it asked for.
-    QTimer::singleShot(300, &app, [&]() noexcept {
+    QTimer::singleShot(opts.wait_ms, &app, [&]() noexcept {
       bool ok = save_screenshot(*opts.screenshot);
       std::fprintf(ok ? stdout : stderr, ok ? "screenshot written: %s\n" : "screenshot failed: %s\n",
                    opts.screenshot->toUtf8().constData());

@@ -1,4 +1,4 @@
-#include "ui_base/orx_plugin_load.h"
+#include "dialog/orx_plugin_load.h"
 
 #include "foundation/orvex_core.h"
 #include "foundation/orvex_log.h"

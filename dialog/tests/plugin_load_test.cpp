@@ -1,5 +1,5 @@
 #include "core/orx_loader.h"
-#include "ui_base/orx_plugin_load.h"
+#include "dialog/orx_plugin_load.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,91 @@
+// What the dialog's parts need of it: the window size and place through the settings
+// controller, the centre column's note hooks, the group filter menu, and the plug-in's part of
+// the host's shutdown.
+#include "dialog/orvex_main.h"
+
+#include "ai_services/orvex_ai.h"
+#include "foundation/orvex_core.h"
+#include "scene/orvex_core_scene.h"
+#include "i18n/orvex_i18n.h"
+#include "ui_base/orvex_data.h"
+#include "ui_base/orvex_qt.h"
+#include "ui_base/orx_modal.h"
+
+#include <QMenu>
+
+namespace orvex_main {
+
+void OrvexDialog::density_save_window_size(const std::string& profile) {
+  settings_controller->save_window_size(*this, profile);
+}
+
+QSize OrvexDialog::density_load_window_size(const std::string& profile, int default_w, int default_h) {
+  const auto [w, h] = settings_controller->load_window_size(*this, profile, default_w, default_h);
+  return {w, h};
+}
+
+void OrvexDialog::density_clear_window_size(const std::string& profile) {
+  settings_controller->clear_window_size(profile);
+}
+
+void OrvexDialog::density_clear_column_prefs() { _column_prefs() = {}; }
+
+std::optional<std::pair<int, int>> OrvexDialog::_density_preferred_size() {
+  const QSize size = AdaptiveDensityMixin::_preferred_window_size();
+  return std::make_pair(size.width(), size.height());
+}
+
+// Interim until the note line and the group filter arrive with the centre column and the group
+// work: the note line opens the note dialog, a note edit is saved when the editor is left.
+void OrvexDialog::_on_note_line_clicked() {
+  guarded("Note line", [&] {
+    if (!_selected_cam_handle) return;
+    if (QPointer<orvex_host::CameraCard>* card = _camera_cards.find(*_selected_cam_handle); card && *card)
+      _edit_camera_note((*card)->_payload);
+  });
+}
+
+void OrvexDialog::_on_note_text_changed() { _note_dirty = _note_handle.has_value(); }
+
+void OrvexDialog::_show_group_filter_menu() {
+  guarded("Group filter", [&] {
+    QPointer<QMenu> menu = new QMenu(this);
+    QAction* all = menu->addAction(orvex_i18n::tq("grp_filter"));
+    std::map<QAction*, QString> groups;
+    for (const QString& g : _scene_groups()) groups[menu->addAction(g)] = g;
+    const QPointer<OrvexDialog> alive(this);
+    QAction* chosen = orx_modal::exec(menu, QCursor::pos());
+    if (menu) menu->deleteLater();
+    if (alive.isNull() || chosen == nullptr) return;
+    if (chosen == all) _group_filter.reset();
+    else _group_filter = groups[chosen];
+    _refresh_group_chip();
+    refresh_cameras(true);
+  });
+}
+
+// Whether the scene has any node selected (the smart-camera dialog works on the selection).
+bool OrvexDialog::scene_has_selection() {
+  if (!orvex_core::HAS_MAX()) return false;
+  try {
+    const orvex_runtime::HostValue sel = orvex_runtime::rt.get("selection");
+    return sel.is_object() && !sel.as_object()->items().empty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void shutdown_plugin() noexcept {
+  try {
+    if (OrvexDialog* dialog = current_dialog(); dialog && dialog->isVisible()) dialog->close();
+  } catch (const std::exception& e) {
+    orvex_log::_err(std::string("Camera manager shutdown failed: ") + e.what());
+  }
+  try {
+    orvex_ai::stop_jobs();
+  } catch (const std::exception& e) {
+    orvex_log::_err(std::string("AI jobs not stopped at shutdown: ") + e.what());
+  }
+}
+
+}  // namespace orvex_main

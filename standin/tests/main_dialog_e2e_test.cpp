@@ -1,0 +1,148 @@
+// The camera manager end to end on the stand-in: the shipped demo room, `show_dialog()`, and
+// the dialog driven by clicks and keys as a user drives it.
+#include "gui_fixture.h"
+
+#include "dialog/orvex_layout.h"
+#include "dialog/orvex_main.h"
+#include "platform/orx_settings.h"
+#include "scene/orvex_core_scene.h"
+#include "widgets/orvex_widgets.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+
+#include <filesystem>
+
+namespace standin_test {
+namespace {
+
+// The AI prompt panel stands above the folders this test links: a panel with its empty section.
+class TestPromptPanel : public orvex_layout::AiPromptPanelLink {
+ public:
+  using AiPromptPanelLink::AiPromptPanelLink;
+  orvex_widgets::CollapsibleSection* build_section() override {
+    return new orvex_widgets::CollapsibleSection(QStringLiteral("AI"), false);
+  }
+};
+
+// Runs the event loop until `done` or `ms` have passed; whether it came true.
+template <class F>
+bool wait_for(F done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// A left-button press and release at the widget's centre, as a user's click.
+void click(QWidget* w, bool twice = false) {
+  const QPointF at = QRectF(w->rect()).center();
+  const QPointF global = w->mapToGlobal(at);
+  auto send = [&](QEvent::Type type) {
+    QMouseEvent e(type, at, global, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  send(QEvent::MouseButtonPress);
+  send(QEvent::MouseButtonRelease);
+  if (twice) {
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
+  }
+}
+
+using orvex_main::OrvexDialog;
+
+class MainDialogE2E : public GuiStandinTest {
+ protected:
+  void SetUp() override {
+    GuiStandinTest::SetUp();
+    dialog.reset();  // the fixture's small test dialog plays no part here
+    if (!orvex_layout::ai_links().make_prompt_panel)
+      orvex_layout::ai_links().make_prompt_panel = [](orvex_host::LegacyWidgetView& host) {
+        return new TestPromptPanel(host.dialog_widget());
+      };
+    if (!orvex_layout::ai_links().make_hub)
+      orvex_layout::ai_links().make_hub = [](orvex_host::LegacyWidgetView& host) { return new QObject(host.dialog_widget()); };
+    orx::Settings settings;
+    settings.set_bool("Update/auto_check", false);
+    settings.sync();
+    scene().open(orx_test::source_path("app/scenes/demo_room.json"));
+    main_window = std::make_unique<QWidget>();
+    main_window->show();
+    scene().host.main_window = static_cast<std::int64_t>(main_window->winId());
+  }
+  void TearDown() override {
+    delete orvex_main::current_dialog();
+    QApplication::processEvents();
+    main_window.reset();
+    GuiStandinTest::TearDown();
+  }
+
+  // Waits until the list has loaded all its cards.
+  OrvexDialog* open() {
+    OrvexDialog* d = orvex_main::show_dialog();
+    EXPECT_TRUE(wait_for([&] { return d->_camera_cards.size() == cameras(); }, 10000));
+    return d;
+  }
+  // The demo room's cameras, as the scene lists them.
+  std::size_t cameras() { return orvex_core::get_scene_cameras().size(); }
+  orvex_host::CameraCard* card(OrvexDialog* d, std::size_t i) {
+    auto it = d->_camera_cards.begin();
+    std::advance(it, i);
+    return it->second.data();
+  }
+
+  std::unique_ptr<QWidget> main_window;
+};
+
+TEST_F(MainDialogE2E, OpensOnTheDemoRoomSelectsViewsRendersSwitchesLanguageAndReopens) {
+  OrvexDialog* d = open();
+  ASSERT_GE(cameras(), 12u);
+  ASSERT_EQ(d->_camera_cards.size(), cameras());
+  EXPECT_EQ(d->parentWidget(), main_window.get());
+
+  // A click selects: the detail header names the camera.
+  orvex_host::CameraCard* second = card(d, 1);
+  const std::string name = second->_payload["name"].get<std::string>();
+  click(second);
+  EXPECT_EQ(d->_selected_cam_handle, orvex_host::handle_of(second->_payload));
+  EXPECT_EQ(d->opt<QLabel>("lbl_selected_cam_name")->text().toStdString(), name);
+
+  // A double click moves the stand-in's viewport to the camera.
+  click(second, true);
+  auto shown = scene().viewport_camera(scene().content().views.active);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->name, name);
+
+  // Live view follows the viewport: the host switches to another camera, the next tick selects it.
+  auto third_node = scene().node_by_name(card(d, 2)->_payload["name"].get<std::string>());
+  ASSERT_TRUE(third_node);
+  scene().set_viewport_camera(scene().content().views.active, third_node);
+  EXPECT_TRUE(wait_for([&] { return d->_selected_cam_handle == third_node->handle; }, 3000));
+
+  // A language switch re-labels the dialog without losing the selection.
+  auto* lang = d->opt<orvex_widgets::LanguageSwitch>("lang_combo");
+  ASSERT_NE(lang, nullptr);
+  lang->setCurrentIndex(0);  // "vi"
+  EXPECT_EQ(orvex_i18n::current_lang(), "vi");
+  EXPECT_EQ(d->_selected_cam_handle, third_node->handle);
+  lang->setCurrentIndex(1);
+
+  // Closing leaves the host's Esc setting as it was; reopening lists the cameras again.
+  const auto esc_before = rt.get("escapeEnable");
+  EXPECT_TRUE(d->close());
+  EXPECT_EQ(rt.get("escapeEnable"), esc_before);
+  OrvexDialog* again = open();
+  EXPECT_NE(again, d);
+  EXPECT_EQ(again->_camera_cards.size(), cameras());
+}
+
+}  // namespace
+}  // namespace standin_test
