@@ -7,9 +7,6 @@
 #include "foundation/orvex_log.h"
 #include "platform/orx_platform_clock.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <cerrno>
 #include <climits>
@@ -62,27 +59,7 @@ void copy_new(const std::string& src, const std::string& wanted) {
 
 }  // namespace
 
-std::string ascii_name(const Json& text) {
-  const std::string s = text_or_empty(text);
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  u.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x0111)), icu::UnicodeString(static_cast<UChar32>('d')));
-  u.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x0110)), icu::UnicodeString(static_cast<UChar32>('D')));
-  UErrorCode err = U_ZERO_ERROR;
-  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(err);
-  if (U_SUCCESS(err)) {
-    icu::UnicodeString d = nfd->normalize(u, err);
-    if (U_SUCCESS(err)) u = d;
-  }
-  icu::UnicodeString kept;
-  for (int32_t i = 0; i < u.length();) {
-    const UChar32 c = u.char32At(i);
-    if (u_getCombiningClass(c) == 0) kept.append(c);
-    i += U16_LENGTH(c);
-  }
-  std::string out;
-  kept.toUTF8String(out);
-  return out;
-}
+std::string ascii_name(const Json& text) { return detail::without_marks(text_or_empty(text), false); }
 
 std::string export_name(const Json& room, const Json& view, bool ascii_only) {
   const std::string r = orx::py_strip(text_or_empty(room));

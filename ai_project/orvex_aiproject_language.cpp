@@ -1,6 +1,7 @@
 // Folding for word matching, relation and join keys, anchor marks, and the room moves and
 // suggestion cache as the record cleaner needs them.
 #include "ai_project/orvex_aiproject.h"
+#include "ai_project/orvex_aiproject_p.h"
 
 #include "core/orx_text.h"
 
@@ -38,10 +39,11 @@ std::string _fold(const Json& text) {
   return fold_text(text_form(text));
 }
 
-std::string fold_text(std::string_view s) {
+std::string detail::without_marks(std::string_view s, bool fold) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  u.foldCase(U_FOLD_CASE_DEFAULT);
+  if (fold) u.foldCase(U_FOLD_CASE_DEFAULT);
   u.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x0111)), icu::UnicodeString(static_cast<UChar32>('d')));
+  u.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x0110)), icu::UnicodeString(static_cast<UChar32>('D')));
   UErrorCode err = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(err);
   if (U_SUCCESS(err)) {
@@ -54,8 +56,13 @@ std::string fold_text(std::string_view s) {
     if (u_getCombiningClass(c) == 0) kept.append(c);
     i += U16_LENGTH(c);
   }
-  std::string folded;
-  kept.toUTF8String(folded);
+  std::string out;
+  kept.toUTF8String(out);
+  return out;
+}
+
+std::string fold_text(std::string_view s) {
+  const std::string folded = detail::without_marks(s, true);
   std::string spaced;
   spaced.reserve(folded.size());
   for (std::size_t i = 0; i < folded.size(); ++i) {

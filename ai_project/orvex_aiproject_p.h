@@ -32,6 +32,9 @@ inline std::string text_at(const Json& record, std::string_view key) { return te
 inline const Json& camera_at(const Json& data, std::string_view ai_id) { return field(field(data, "cameras"), ai_id); }
 // Full Unicode case folding of one-line text.
 std::string casefold(std::string_view s);
+// `s` with its marks taken off (decomposed, combining marks dropped) and "đ"/"Đ" as "d"/"D";
+// with `fold` first case-folded.
+std::string without_marks(std::string_view s, bool fold);
 std::string join(const std::vector<std::string>& parts, std::string_view sep);
 // The compiled material-noun pattern, and the pattern of one building element (or none).
 const QRegularExpression& material_nouns_re();
