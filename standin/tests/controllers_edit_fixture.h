@@ -5,7 +5,7 @@
 
 #include "dialog/tests/controllers_edit_host.h"
 #include "scene/orvex_core_scene.h"
-#include "standin/host_look.h"
+#include "standin/tests/gui_fixture.h"
 #include "standin/tests/visibility_fixture.h"
 #include "ui_base/orvex_data.h"
 
@@ -23,14 +23,7 @@ using orvex_controllers::VisibilityController;
 class EditRoom : public VisibilityRoom {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "tests_standin";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) {
-      app_ = std::make_unique<QApplication>(argc, argv);
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      QApplication::setPalette(standin::host_palette());
-    }
+    make_gui_app(app_);
     VisibilityRoom::SetUp();
     orvex_data::set_ui_scale_for_tests(1.0);
     orvex_recipe::reset_preview_state();

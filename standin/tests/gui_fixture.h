@@ -14,18 +14,22 @@
 
 namespace standin_test {
 
+// Makes the test process's QApplication when there is none yet, with the host's look, so the
+// pictures show the plug-in's windows as they appear there.
+inline void make_gui_app(std::unique_ptr<QApplication>& app) {
+  static int argc = 1;
+  static char name[] = "tests_standin";
+  static char* argv[] = {name, nullptr};
+  if (QCoreApplication::instance() != nullptr) return;
+  app = std::make_unique<QApplication>(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setPalette(standin::host_palette());
+}
+
 class GuiStandinTest : public StandinTest {
  protected:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "tests_standin";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) {
-      app_ = std::make_unique<QApplication>(argc, argv);
-      // The host's look, so the pictures show the plug-in's windows as they appear there.
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      QApplication::setPalette(standin::host_palette());
-    }
+    make_gui_app(app_);
     StandinTest::SetUp();
     orvex_i18n::set_lang("en");
     orvex_data::set_ui_scale_for_tests(1.0);
