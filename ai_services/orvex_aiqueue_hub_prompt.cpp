@@ -153,10 +153,17 @@ std::string start_prompt_for(QueuePanel* ai_panel, const std::optional<Json>& ca
       if (gone && !gone->empty()) {
         note = *gone;
       } else if (path.empty() && own_source.empty() && draft_wanted()) {
-        path = _draft_render(ai_panel, *cam, hub, cam_id);
+        // The render blocks and paints events: the dialog, and its panel, may close meanwhile.
+        const QPointer<QObject> panel_alive(ai_panel->panel_object());
+        const auto draft = [&] {
+          std::string made = _draft_render(ai_panel, *cam, hub, cam_id);
+          if (!panel_alive) throw orx::RuntimeError("AI prompt panel gone");
+          return made;
+        };
+        path = draft();
         if (path.empty()) note = draft_note(ai_panel);
         if (note != "stopped" && svc.draft_sky(ai_panel->host(), *cam, !path.empty())) {
-          path = _draft_render(ai_panel, *cam, hub, cam_id);  // once more with the sky; no third try
+          path = draft();  // once more with the sky; no third try
           note = path.empty() ? draft_note(ai_panel) : "";
         }
       } else if (!path.empty()) {

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 
 #include <filesystem>
 #include <fstream>
@@ -35,13 +34,7 @@ class Drafts : public ::testing::Test {
   std::vector<std::string> scripts;  // what the host ran
   std::filesystem::path folder;
 
-  // Queue timers and the painting before a render need an application object.
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "tests_ai_services";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { ensure_app(); }
   void SetUp() override {
     DETECT_RENDERER_() = [this] { return renderer; };
     auto host = std::make_shared<orx_test::FakeRuntime>();

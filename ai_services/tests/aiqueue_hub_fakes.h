@@ -5,6 +5,7 @@
 #include "ai_services/orvex_ai.h"
 #include "ai_services/orvex_aiqueue_hub.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
 
@@ -20,6 +21,15 @@
 namespace aiqueue_hub_test {
 
 using namespace orvex_aiqueue_hub;
+
+// Queue timers and the painting before a draft render need an application object; made once
+// and kept for the rest of the run.
+inline void ensure_app() {
+  static int argc = 1;
+  static char name[] = "tests_ai_services";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
 
 // A recording main dialog; its test render runs `render` (a throw is a failed render).
 struct FakeDialog : QueueDialog {

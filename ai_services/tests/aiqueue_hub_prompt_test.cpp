@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QImage>
 
 #include <filesystem>
@@ -43,12 +42,7 @@ class PromptStart : public ::testing::Test {
   bool sky_added = false;
   Json cam = Json{{"handle", 7}, {"name", "Living room"}};
 
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "tests_ai_services";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { ensure_app(); }
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() / ("orx_prompt_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -247,6 +241,13 @@ TEST_F(PromptStart, ADraftThatGivesNothingFallsBackToTheViewport) {
     else
       EXPECT_EQ(panel.fell, (std::vector<std::pair<Json, std::string>>{{Json(7), r.note}}));
   }
+}
+
+TEST_F(PromptStart, APanelClosedDuringTheDraftIsNotUsedAgain) {
+  dialog.render = [&](const Json&) { panel.object.reset(); };
+  EXPECT_THROW(start(), orx::RuntimeError);
+  EXPECT_TRUE(sky_asked.empty());
+  EXPECT_EQ(panel.job, nullptr);
 }
 
 TEST_F(PromptStart, RenderSourcesThatCannotBeUsed) {
