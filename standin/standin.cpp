@@ -6,6 +6,7 @@
 #include "standin/script_camera_create.h"
 #include "standin/script_render.h"
 #include "standin/script_post.h"
+#include "standin/script_vfb.h"
 #include "standin/raster.h"
 #include "standin/rays.h"
 #include "standin/smartcam_host.h"
@@ -46,6 +47,8 @@ std::shared_ptr<Host> Host::create(Options opts) {
   attach_render_scripts(*h);
   attach_user_render(*h);
   attach_post_scripts(*h);
+  // ---- Corona frame buffer ----
+  attach_vfb_scripts(*h);
   // The viewport guide library.
   attach_guides(*h);
   // The smart camera's scene watch, layer deletion and fault switches.
