@@ -81,7 +81,11 @@ TEST_F(TestRowButtons, StatesByTheRowRecord) {
     EXPECT_EQ(act_capture->isEnabled(), !on) << c.what;
     EXPECT_EQ(more->isEnabled(), !on || c.enabled) << c.what;
   }
-  EXPECT_EQ(act_capture->text(), capture->text());
+  // Quick export's words as the batch controller sets them, even while it shows its icon only.
+  capture->set_icon_only(true);
+  d->set_batch_action("capture", QStringLiteral("Quick export 2 cameras"), QStringLiteral("tip"));
+  EXPECT_EQ(act_capture->text(), "Quick export 2 cameras");
+  EXPECT_EQ(act_capture->toolTip(), "tip");
 }
 
 TEST_F(TestRowButtons, IdleCountsLockedKeepsTheWords) {
