@@ -23,50 +23,32 @@ using orvex_i18n::tq;
 
 namespace {
 
-// Sets the quiet flag around one render of a caller that handles the follow-ups itself, and
-// clears it on every way out while the dialog lives.
-class QuietRender {
+// Sets a flag of the dialog for a scope and clears it on every way out while the dialog lives.
+template <class Flag>
+class ScopedFlag {
  public:
-  QuietRender(Host& host, const QPointer<QWidget>& alive) : host_(host), alive_(alive) {
-    host_._test_render_quiet = true;
+  ScopedFlag(Flag& flag, QPointer<QWidget> alive) : flag_(flag), alive_(std::move(alive)) { flag_ = true; }
+  ~ScopedFlag() {
+    if (alive_) flag_ = false;
   }
-  ~QuietRender() {
-    if (alive_) host_._test_render_quiet = false;
-  }
-  QuietRender(const QuietRender&) = delete;
-  QuietRender& operator=(const QuietRender&) = delete;
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
 
  private:
-  Host& host_;
-  const QPointer<QWidget>& alive_;
+  Flag& flag_;
+  QPointer<QWidget> alive_;
 };
 
 // One quiet render of `cam`; its outcome word, or none when the dialog went away meanwhile.
 std::optional<std::string> render_quietly(Host& host, const Json& cam, const QPointer<QWidget>& alive) {
   {
-    QuietRender quiet(host, alive);
+    // Quiet: the run makes the follow-ups of its renders itself.
+    ScopedFlag quiet(host._test_render_quiet, alive);
     detail::run_single(host, cam);
   }
   if (!alive) return std::nullopt;
   return host._test_render_reason.value_or("");
 }
-
-// Marks a follow-up that renders a camera again, for the renders started within it.
-class RepeatMark {
- public:
-  RepeatMark(Host& host, const QPointer<QWidget>& alive) : host_(host), alive_(alive) {
-    host_._test_row_repeating = true;
-  }
-  ~RepeatMark() {
-    if (alive_) host_._test_row_repeating = false;
-  }
-  RepeatMark(const RepeatMark&) = delete;
-  RepeatMark& operator=(const RepeatMark&) = delete;
-
- private:
-  Host& host_;
-  QPointer<QWidget> alive_;
-};
 
 std::string name_of(const Json& cam) {
   const Json name = orx::get(cam, "name");
@@ -228,7 +210,7 @@ std::optional<Json> after_test_render(Host& host, const Json& cam, const Json& r
   if (sky_helps(host, cam, orx::truthy(result)).empty()) return std::nullopt;
   const QPointer<QWidget> alive(host.dialog_widget());
   if (orvex_sky::offer(host) != "added" || !alive) return std::nullopt;
-  RepeatMark repeat(host, alive);
+  ScopedFlag repeating(host._test_row_repeating, alive);
   return detail::run_single(host, cam);
 }
 

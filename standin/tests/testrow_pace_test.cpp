@@ -1,6 +1,7 @@
 // The stand-in's render pace: a render takes its delay and delivers the application's events
 // meanwhile; under V-Ray the user's input is held until the render ends and Esc cancels it.
 #include "gui_fixture.h"
+#include "testrow_fixture.h"
 
 #include "standin/render_pace.h"
 
@@ -8,21 +9,12 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QMouseEvent>
 #include <QTimer>
 
 namespace standin_test {
 namespace {
 
-// A left-button press and release at the widget's centre, as a user's click.
-void click(QWidget* w) {
-  const QPointF at = QRectF(w->rect()).center();
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-  }
-}
+using testrow_test::click;
 
 class RenderPaceTest : public GuiStandinTest {
  protected:

@@ -3,6 +3,7 @@
 // the button and by Esc, the sky offer, a close asked meanwhile and the dialog destroyed
 // during a render; the renderer check and the checks that need the host.
 #include "gui_fixture.h"
+#include "testrow_fixture.h"
 
 #include "dialog/orvex_main.h"
 #include "dialog/orvex_sky.h"
@@ -20,11 +21,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QMouseEvent>
 #include <QToolTip>
 
 #include <cstdlib>
-
 #include <filesystem>
 #include <map>
 #include <set>
@@ -32,31 +31,14 @@
 namespace standin_test {
 namespace {
 
-// A left-button press and release at the widget's centre, as a user's click.
-void click(QWidget* w) {
-  const QPointF at = QRectF(w->rect()).center();
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-  }
-}
+using testrow_test::click;
+using testrow_test::wait_for;
 
 namespace tr = orvex_testrow;
 using orvex_main::OrvexDialog;
 using orx::Json;
 using orx_modal::ScopedAnswers;
 
-template <class F>
-bool wait_for(F done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 class TestRowRun : public GuiStandinTest {
  protected:
