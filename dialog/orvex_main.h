@@ -351,6 +351,21 @@ class OrvexDialog final : public QDialog,
   int _apply_square_role(QAbstractButton* button, const std::string& role = "icon") override {
     return AdaptiveDensityMixin::_apply_square_role(button, role);
   }
+  // ---- Camera groups ----
+  std::optional<bool> _multi_state(std::optional<Handle> handle) override {
+    return CameraGroupsMixin::_multi_state(handle);
+  }
+  std::set<QString> collapsed_groups() override { return CameraGroupsMixin::collapsed_groups(); }
+  QString group_header_label(const QString& group) override { return CameraGroupsMixin::group_header_label(group); }
+  QString group_color_hex(const QString& group) override { return CameraGroupsMixin::group_color_hex(group); }
+  std::optional<QString> group_batch_tip() override { return CameraGroupsMixin::group_batch_tip(); }
+  void _on_camera_group_drop(const Json& cam, const QString& group) override {
+    CameraGroupsMixin::_on_camera_group_drop(cam, group);
+  }
+  void _on_group_header_toggled(const QString& group) override { CameraGroupsMixin::_on_group_header_toggled(group); }
+  void _on_group_batch_toggled(const QString& group, bool checked) override {
+    CameraGroupsMixin::_on_group_batch_toggled(group, checked);
+  }
 
   // ---- What the batch runs and the settings need of the dialog ----
   std::optional<std::string> _current_density_profile() const override { return _density_profile; }
