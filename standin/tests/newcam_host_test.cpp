@@ -83,8 +83,9 @@ TEST_F(NewCameraOnHost, CtrlHeldAtTheClickLeavesTheViewportAndAPlainClickMovesIt
   EXPECT_EQ(scene().viewport_camera(view)->handle, moved->handle);
   EXPECT_NE(kept->handle, moved->handle);
   // The creation status is shown again after the switch's own status line.
-  if (auto* status = d->opt<QLabel>("status_lbl"))
+  if (auto* status = d->opt<QLabel>("status_lbl")) {
     EXPECT_TRUE(status->text().contains(QString::fromStdString(moved->name))) << status->text().toStdString();
+  }
 }
 
 TEST_F(NewCameraOnHost, TheHostsRenderSizeReplacesTheSavedSizeButNotTheRest) {
