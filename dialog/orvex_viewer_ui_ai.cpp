@@ -86,7 +86,7 @@ void CenterViewMixin::_center_retranslate() {
 }
 
 std::optional<Handle> CenterViewMixin::_center_handle() {
-  if (_note_shown) return _note_handle;
+  if (_note_handle_set) return _note_handle;
   return self()._selected_cam_handle;
 }
 

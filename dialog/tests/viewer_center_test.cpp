@@ -123,7 +123,7 @@ class CenterTest : public MainDialogTest {
   }
   // Makes `handle` the centre camera.
   void centre_on(std::optional<Handle> handle) {
-    d->_note_shown = true;
+    d->_note_handle_set = true;
     d->_note_handle = handle;
   }
   // Takes a preferred kind and redraws.
