@@ -37,6 +37,12 @@
 #endif
 
 #include "revirazo/orvex_revirazo_max_bind.h"
+// ---- Smart camera ----
+#if __has_include("revirazo_ui/orvex_revirazo_ui.h")
+#include "revirazo_ui/orvex_revirazo_ui.h"
+#define ORVEX_HAS_REVIRAZO_UI 1
+#endif
+
 #if __has_include("dialog/orvex_main.h")
 #include "dialog/orvex_main.h"
 #define ORVEX_HAS_CAMERA_MANAGER 1
@@ -478,6 +484,10 @@ int main(int argc, char** argv) {
   orvex_ai_ui::load();
   orvex_aihub_ui::load();
   orvex_aiset_ui::load();
+#endif
+#ifdef ORVEX_HAS_REVIRAZO_UI
+  // ---- Smart camera: the window registers its entry with the main dialog ----
+  orvex_revirazo_ui::load();
 #endif
 
   MainWindow win(host);

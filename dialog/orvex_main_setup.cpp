@@ -148,12 +148,8 @@ void OrvexDialog::_on_revirazo_clicked() {
     ui->open_for_host(*this);
     return;
   }
-  // Interim until the smart-camera dialog is built: the selection check it starts with.
-  if (!scene_has_selection()) {
-    show_message("warning", tq("sc_title"), tq("sc_err_no_selection"));
-    return;
-  }
-  orvex_log::_info("The smart-camera dialog is not built yet");
+  // The smart-camera window stands above this library: without it loaded there is nothing to open.
+  orvex_log::_info("The smart-camera window is not available");
 }
 
 Json OrvexDialog::_default_cam_setup_prefs() { return orvex_newcam::default_prefs(); }

@@ -430,6 +430,11 @@ TEST_F(SmartDialog, entry_and_escape) {
   QApplication::sendEvent(d, &esc);
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(closes.closes, 1);
+  // Cancel takes the same way.
+  EXPECT_EQ(R::open_for_host(host), d);
+  d->btn_cancel->click();
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(closes.closes, 2);
   std::filesystem::remove(d->tmp);
   delete d;
 }
