@@ -33,21 +33,6 @@ void sort_by_folded(std::vector<std::string>& ids, const std::function<std::stri
 
 bool holds_anchor(const Json& cam) { return ap::_int(ap::field(cam, "anchor"), 0, LLONG_MIN) != 0; }
 
-// Every camera that is the key camera or a member of a displayed set: a set with a stored
-// record and a key image, limited to the scene's cameras as the sets board shows them.
-std::set<std::string> cameras_in_sets(const Json& data, const Json& names) {
-  std::set<std::string> taken;
-  if (!data.is_object() || data.empty() || !ap::field(data, "cameras").is_object()) return taken;
-  for (const Json& view : ap::spaces(data, names)) {
-    const std::string key = ap::text_or_empty(ap::field(view, "key"));
-    const Json& anchor = ap::field(view, "anchor");
-    if (!ap::field(ap::field(data, "spaces"), key).is_object() || anchor.is_null()) continue;
-    taken.insert(ap::text_or_empty(anchor.at(0)));
-    for (const Json& id : ap::field(view, "cams")) taken.insert(ap::text_or_empty(id));
-  }
-  return taken;
-}
-
 }  // namespace
 
 std::vector<LostSet> lost_sets(const Json& data, const Json& names) {
@@ -89,7 +74,9 @@ std::vector<std::string> join_candidates(const Json& data, const std::string& ca
                                          const Json& names) {
   const std::string group = ap::text_or_empty(ap::field(groups, cam_id));
   if (group.empty() || !groups.is_object()) return {};
-  const std::set<std::string> taken = cameras_in_sets(data, names);
+  std::set<std::string> taken;
+  for (const Json& entry : sets(data, names))
+    for (const Json& id : entry.at("cams")) taken.insert(id.get<std::string>());
   const Json& cameras = ap::field(data, "cameras");
   std::vector<std::string> out;
   for (const auto& [id, g] : groups.items())

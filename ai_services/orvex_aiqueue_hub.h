@@ -1,5 +1,6 @@
 // The hub side of the render queue: the driver that answers the queue from the AI hub, the
-// one queue of the host session that a reopened dialog takes back, and the queue's notices.
+// prompt start of one camera with the draft render it may make first, the one queue of the
+// host session that a reopened dialog takes back, and the queue's notices.
 //
 // This folder links no widgets: the AI hub and its prompt panel are reached through the
 // interfaces below, which the hub implements. Optional members answer "absent" by default.
@@ -10,13 +11,21 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+namespace orvex_ai {
+class PolledJob;
+}
 
 namespace orvex_aiqueue_hub {
 
@@ -27,15 +36,63 @@ using orvex_aiqueue::RenderQueue;
 inline constexpr const char* BLANK_SOURCE = "blank_source";
 inline constexpr const char* DRAFT_PREF = "draft_source";
 
+class QueueHub;
+
+// The main dialog as the prompt start and the draft render read it.
+class QueueDialog {
+ public:
+  virtual ~QueueDialog() = default;
+  // The dialog's own object, watched so that a dialog closed during a draft render is not used.
+  virtual QObject* dialog_object() = 0;
+  // The dialog's test render of one camera (optional): renders it synchronously, keeps the
+  // image as the camera's test render and sets the test render reason.
+  virtual bool has_run_test_render() { return false; }
+  virtual void _run_test_render(const Json& cam);
+  // While quiet the test render shows no result details.
+  virtual void set_test_render_quiet(bool quiet) = 0;
+  // Why the last test render gave no usable image ("stopped", "blank", "renderer", "failed"), or "".
+  virtual std::string test_render_reason() = 0;
+  // A yes/no question on the dialog.
+  virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
+};
+
 // The AI prompt panel as the queue reads it.
 class QueuePanel {
  public:
   virtual ~QueuePanel() = default;
+  virtual QObject* panel_object() = 0;  // watched like the dialog's
   virtual bool job_running() = 0;  // a describe-the-view job runs
   virtual Json job_ctx() = 0;      // that job's context record ("cam_id")
   // The error word of the last failed prompt job; no value before any failure.
   virtual std::optional<std::string> last_error_word() = 0;
+
+  // What the prompt start of one camera uses. The camera record the panel shows, if any.
+  virtual std::optional<Json> shown_camera() = 0;
+  // The panel's own generate action for the camera it shows.
+  virtual void _on_generate() = 0;
+  // The panel's generate action for a draw (optional): false when the panel has none.
+  virtual bool generate_for_draw() { return false; }
+  virtual std::string _cam_id(const Json& handle) = 0;  // "" when not in the open project
+  virtual bool _scene_busy() = 0;
+  virtual QueueHub* _hub() = 0;         // null when there is none
+  virtual QueueDialog* host() = 0;      // the main dialog
+  // Why the camera's known render is unusable (optional): no value when the panel has no check.
+  virtual std::optional<std::string> render_gone(const Json&) { return std::nullopt; }
+  // Records that the camera's source fell back to the viewport, and why (optional).
+  virtual void note_source_fell(const Json&, const std::string&) {}
+  virtual std::string render_file_name(const std::string& image) = 0;
+  // The project's description line for the camera; `key` "" for the project line.
+  virtual std::string _project_context(const Json& handle, const std::string& key) = 0;
+  virtual std::string _project_light(const Json& handle, const std::string& source, const std::string& option) = 0;
+  virtual void set_job_ctx(Json ctx) = 0;
+  virtual void set_job(std::shared_ptr<orvex_ai::PolledJob> job) = 0;
+  virtual void start_poll_timer() = 0;
+  virtual void set_job_t0(double t) = 0;
 };
+
+// A file made by a draft render: its normalised path, its modification time in nanoseconds and
+// its size. A file written again, even within the same second, gets another key.
+using DraftKey = std::tuple<std::string, std::int64_t, std::int64_t>;
 
 // The AI hub as the queue reads it.
 class QueueHub {
@@ -60,6 +117,13 @@ class QueueHub {
   virtual Json flow_reasons() = 0;  // camera id -> reason word
   // The main dialog's AI prompt panel (made on first use); null when there is none.
   virtual QueuePanel* queue_panel() = 0;
+  // The camera's newest render: [path, kind, time], or no value.
+  virtual std::optional<Json> render_source(const std::string& cam_id) = 0;
+  virtual void notify(const std::string& text, bool sticky) = 0;
+  virtual void update_views() = 0;
+
+  // The files that draft renders made while the hub lives; kept in memory only.
+  std::set<DraftKey> _draft_paths;
 
   // Optional members: no value means the hub has no such member.
   virtual std::optional<bool> prompt_old(const std::string& cam_id);
@@ -69,7 +133,32 @@ class QueueHub {
   virtual std::optional<Json> set_follow_of(const std::string& cam_id);  // also none without a record
   virtual void set_sent(const std::string& cam_id);
   virtual std::optional<std::string> flow_stop_words(const Json& info);
+  virtual QTimer* _queue_timer() { return nullptr; }
+  // Cameras that use their viewport once instead of a draft render.
+  virtual std::set<std::string>* _viewport_once() { return nullptr; }
 };
+
+// ---- Draft renders ----
+
+// The renderer word the draft functions read: orvex_environment::detect_renderer unless a test
+// puts another function in.
+std::function<std::string()>& DETECT_RENDERER_();
+// Whether draft renders are wanted: the project preference DRAFT_PREF (default on) and a
+// Corona or V-Ray renderer. Never fails.
+bool draft_wanted();
+// The path of the camera's newest render, or "". Never fails.
+std::string _render_path(QueueHub* hub, const std::string& cam_id);
+// Test-renders the camera as a draft with the queue timer stopped and the dialog quiet; the
+// path of the render when one was kept, else "" (the dialog's test render reason tells why).
+std::string _draft_render(QueuePanel* ai_panel, const Json& cam, QueueHub* hub, const std::string& cam_id);
+std::optional<DraftKey> _draft_key(const std::string& path);
+void mark_draft(QueueHub* hub, const std::string& path);
+bool is_draft(QueueHub* hub, const std::string& path);
+// Shows (on) or ends (off) the drafting state on the hub and paints it before the render blocks.
+void _drafting(QueueHub* hub, const std::string& cam_id, bool on);
+std::string _t(std::string_view key);
+// Hides Corona's frame buffer window after a draft; false for other renderers or on failure.
+bool close_vfb();
 
 // The prompt start of one camera (panel and camera record may be missing): "" when writing
 // started, else a reason word. Installed by the layer that owns the prompt panel.

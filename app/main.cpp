@@ -40,6 +40,7 @@
 #define ORVEX_HAS_AI_UI 1
 #endif
 
+#include "revirazo/orvex_revirazo_max_bind.h"
 #if __has_include("dialog/orvex_main.h")
 #include "dialog/orvex_main.h"
 #define ORVEX_HAS_CAMERA_MANAGER 1
@@ -431,6 +432,8 @@ int main(int argc, char** argv) {
   host->install();
   // Then the plug-in's modules, in their build order, as the host would load them.
   orx::load_plugin_modules();
+  // The camera editor's lens-shift fix is served by the smart-camera host side, a folder above it.
+  orvex_revirazo_max::bind_shift_service();
 #ifdef ORVEX_HAS_AI_UI
   // The AI parts of the dialog stand above its folder: they install themselves for the layout.
   orvex_ai_ui::load();

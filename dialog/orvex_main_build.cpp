@@ -58,6 +58,8 @@ OrvexDialog::OrvexDialog(QWidget* parent) : QDialog(parent) {
   _sync_cam_setup_fields();
   _apply_window_size();
   _reflow_body();
+  // The first texts come from the same pass as a language switch, in the saved language.
+  _retranslate_ui();
   _start_update();
 
   _res_timer = make_timer(800, true, &OrvexDialog::_delayed_res_update);

@@ -35,17 +35,10 @@ std::optional<std::pair<int, int>> OrvexDialog::_density_preferred_size() {
   return std::make_pair(size.width(), size.height());
 }
 
-// Interim until the note line and the group filter arrive with the centre column and the group
-// work: the note line opens the note dialog, a note edit is saved when the editor is left.
-void OrvexDialog::_on_note_line_clicked() {
-  guarded("Note line", [&] {
-    if (!_selected_cam_handle) return;
-    if (QPointer<orvex_host::CameraCard>* card = _camera_cards.find(*_selected_cam_handle); card && *card)
-      _edit_camera_note((*card)->_payload);
-  });
-}
+// ---- Camera notes ----
+void OrvexDialog::_on_note_line_clicked() { CenterViewMixin::_on_note_line_clicked(); }
 
-void OrvexDialog::_on_note_text_changed() { _note_dirty = _note_handle.has_value(); }
+void OrvexDialog::_on_note_text_changed() { CenterViewMixin::_on_note_text_changed(); }
 
 void OrvexDialog::_show_group_filter_menu() {
   guarded("Group filter", [&] {

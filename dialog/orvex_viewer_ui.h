@@ -25,26 +25,40 @@ class CenterViewMixin {
 
   // Re-applies the texts of the centre parts that exist.
   void _center_retranslate();
-  // Shows the note's first line after its label (or "note_add" when empty), the whole note or
-  // "tt_note_line" as tooltip.
-  void _render_note_line(const QString& text);
-  // Shows the camera's note in the note editor (empty and disabled without a camera).
-  void _show_camera_note(const std::optional<orx::Json>& cam);
   // Opens the board of image sets in its own window; false while there is no board.
   bool center_board_expand();
   // Re-captures the selected camera's preview.
   void _center_recapture();
-  // Saves a pending note edit, then edits the camera's note in a modal dialog.
-  void _edit_camera_note(const orx::Json& cam);
-  // Saves an unsaved note edit at once.
-  void _flush_camera_note();
-  // Stores a camera's note; `from_editor` clears the editor's unsaved mark.
-  void _save_camera_note(std::int64_t handle, const QString& text, bool from_editor = false);
 
   // ---- Members of the dialog ----
   bool _center_board_on = false;       // the centre shows the board of image sets
-  bool _note_dirty = false;            // the note editor holds unsaved text
-  std::optional<std::int64_t> _note_handle;  // the camera the note editor shows
+
+  // ---- Camera notes ----
+  // The note of the shown camera lives in its data record; the inline editor saves what is
+  // typed 800 ms after the last change, and at once when it loses the focus, when another camera
+  // is shown, when the note dialog opens and before the dialog closes. Lengths are characters
+  // (code points), so no cut ever splits a character.
+  static constexpr int NOTE_SAVE_DELAY_MS = 800;
+  static constexpr int NOTE_TOOLTIP_CHARS = 600;
+  // The debounce timer, made on first use.
+  QTimer* _note_timer_obj();
+  // Hands the inline editor to the camera (or to none: empty and disabled), after saving what
+  // was typed for the camera it held. The record is copied: nothing points into the list.
+  void _show_camera_note(const std::optional<orx::Json>& cam);
+  // The one-line note label: "Note: " and the first line, or the invitation to add one.
+  void _render_note_line(const QString& text);
+  void _on_note_text_changed();
+  // Saves typed text now; true, or the result of the save.
+  bool _flush_camera_note();
+  // Stores the cleaned note and updates the in-memory copies, the card, the label and the
+  // status; false when the store refused (nothing else changes then).
+  bool _save_camera_note(std::int64_t handle, const QString& text, bool from_editor = false);
+  void _on_note_line_clicked();
+  // The modal note dialog; false when cancelled, else the result of the save.
+  bool _edit_camera_note(const orx::Json& cam);
+  bool _note_dirty = false;                  // the inline editor holds unsaved text
+  std::optional<std::int64_t> _note_handle;  // the camera the inline editor belongs to
+  bool _note_handle_set = false;             // `_note_handle` was written once (the centre's camera)
   QPointer<QTimer> _note_timer;
 
  private:

@@ -1,4 +1,5 @@
 #include "ai_services/orvex_aiqueue_hub.h"
+#include "aiqueue_hub_fakes.h"
 
 #include "ai_services/orvex_ai.h"
 #include "core/orx_error.h"
@@ -16,71 +17,8 @@
 namespace {
 
 using namespace orvex_aiqueue_hub;
+using namespace aiqueue_hub_test;
 namespace q = orvex_aiqueue;
-
-struct FakePanel : QueuePanel {
-  bool running = false;
-  Json ctx = Json::object();
-  std::optional<std::string> error;
-  bool job_running() override { return running; }
-  Json job_ctx() override { return ctx; }
-  std::optional<std::string> last_error_word() override { return error; }
-};
-
-// A recording hub; the QObject stands for the hub widget whose end the queue must notice.
-struct FakeHub : QueueHub {
-  std::unique_ptr<QObject> object = std::make_unique<QObject>();
-  std::string key = "k1";
-  bool project = true;
-  Json project_data = Json{{"cameras", Json{{"a", Json::object()}, {"b", Json::object()}}}, {"refs", Json::array()}};
-  std::set<std::string> in_scene{"a", "b"};
-  std::map<std::string, Json> records;
-  std::map<std::string, std::vector<std::string>> images;
-  std::optional<bool> old, rewrite;
-  std::optional<std::string> gate;
-  std::optional<Json> follow;
-  std::string send_answer = "job1";
-  std::vector<std::pair<std::string, std::optional<Json>>> sends;
-  std::vector<std::string> sent_marks;
-  std::vector<std::string> flow = {};
-  bool flow_throws = false;
-  Json refused = Json::object(), reasons = Json::object();
-  std::string job_of;
-  std::optional<std::string> stop_words;
-  FakePanel panel;
-  bool has_panel = true;
-
-  QObject* hub_object() override { return object.get(); }
-  std::string flow_key() override { return key; }
-  bool has_project() override { return project; }
-  Json data() override { return project_data; }
-  std::optional<Json> camera_of(const std::string& c) override {
-    return in_scene.count(c) ? std::optional<Json>(Json{{"name", "Cam " + c}}) : std::nullopt;
-  }
-  std::string name_of(const std::string& c) override { return "Cam " + c; }
-  Json prompt_record(const std::string& c) override { return records.count(c) ? records[c] : Json::object(); }
-  std::vector<std::string> flow_images(const std::string& c) override { return images[c]; }
-  std::string send_to_flow(const std::string& c, const std::optional<Json>& f) override {
-    sends.emplace_back(c, f);
-    return send_answer;
-  }
-  std::vector<std::string> flow_state(const std::string&) override {
-    if (flow_throws) throw std::runtime_error("flow table gone");
-    return flow;
-  }
-  std::string flow_job_of(const std::string&) override { return job_of; }
-  Json send_refused() override { return refused; }
-  Json flow_reasons() override { return reasons; }
-  QueuePanel* queue_panel() override { return has_panel ? &panel : nullptr; }
-  std::optional<bool> prompt_old(const std::string&) override { return old; }
-  std::optional<bool> rewrite_pending(const std::string&) override { return rewrite; }
-  std::optional<std::string> ai_gate() override { return gate; }
-  std::optional<Json> set_follow_of(const std::string&) override { return follow; }
-  void set_sent(const std::string& c) override { sent_marks.push_back(c); }
-  std::optional<std::string> flow_stop_words(const Json& info) override {
-    return stop_words ? std::optional<std::string>(*stop_words + ":" + info["cam"].get<std::string>()) : std::nullopt;
-  }
-};
 
 // What the plug-in log gained since it held `from` bytes.
 std::string log_since(std::size_t from) {

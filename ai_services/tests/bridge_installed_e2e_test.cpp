@@ -7,7 +7,7 @@
 
 #include "ai_services/orvex_aisetup.h"
 #include "ai_services/orvex_bridgepkg.h"
-#include "updater/tests/update_server.h"
+#include "updater/tests/support/update_server.h"
 
 #include <QImage>
 

@@ -3,7 +3,7 @@
 #include "flow_fixture.h"
 
 #include "ai_services/orvex_bridgepkg.h"
-#include "updater/tests/update_server.h"
+#include "updater/tests/support/update_server.h"
 
 #include <filesystem>
 

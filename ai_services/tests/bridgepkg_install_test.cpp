@@ -4,7 +4,7 @@
 #include "flow_fixture.h"
 
 #include "ai_services/orvex_bridgepkg.h"
-#include "updater/tests/update_server.h"
+#include "updater/tests/support/update_server.h"
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 
 #include "ai_services/orvex_bridgepkg.h"
 #include "core/orx_text.h"
-#include "updater/tests/update_server.h"
+#include "updater/tests/support/update_server.h"
 
 #include <chrono>
 #include <filesystem>

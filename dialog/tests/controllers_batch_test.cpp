@@ -37,7 +37,7 @@ TEST(BatchResults, TerminalStateAndMessage) {
   EXPECT_EQ(BatchController::_terminal_message({{"done", 2}, {"total", 2}, {"processed", 2}}, "capture").toStdString(),
             "Quick export done: 2/2 cameras");
   // Counts that are no whole number are refused, never cast.
-  for (const Json bad : {Json("abc"), Json(std::nan("")), Json(1e300)})
+  for (const Json& bad : {Json("abc"), Json(std::nan("")), Json(1e300)})
     EXPECT_THROW(BatchController::_terminal_state({{"processed", bad}, {"total", 1}}), orx::ValueError) << bad.dump();
 }
 

@@ -5,10 +5,13 @@
 #include "dialog/orvex_layout.h"
 #include "dialog/orvex_main.h"
 #include "platform/orx_settings.h"
+#include "ui_base/orx_modal.h"
 #include "scene/orvex_core_scene.h"
 #include "widgets/orvex_widgets.h"
 
 #include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -99,6 +102,20 @@ class MainDialogE2E : public GuiStandinTest {
     return it->second.data();
   }
 
+  // What a render run must leave as it found it: layers, hidden objects, environment, render
+  // size, viewport camera and undo history.
+  std::string scene_state() {
+    auto& c = scene().content();
+    std::string s;
+    for (const auto& l : c.layers) s += l->name + (l->on ? "1 " : "0 ");
+    s += "hidden=" + std::to_string(c.render.hidden) + " env=" + std::to_string(c.env.use_map);
+    s += " size=" + std::to_string(c.render.width) + "x" + std::to_string(c.render.height);
+    if (auto cam = scene().viewport_camera(c.views.active)) s += " view=" + cam->name;
+    s += " undo=" + std::to_string(scene().undo_steps().size());
+    for (const auto& n : scene().nodes()) s += " " + n->name + (n->hidden ? "h" : "");
+    return s;
+  }
+
   std::unique_ptr<QWidget> main_window;
 };
 
@@ -142,6 +159,40 @@ TEST_F(MainDialogE2E, OpensOnTheDemoRoomSelectsViewsRendersSwitchesLanguageAndRe
   OrvexDialog* again = open();
   EXPECT_NE(again, d);
   EXPECT_EQ(again->_camera_cards.size(), cameras());
+}
+
+TEST_F(MainDialogE2E, ATestRenderShowsItsImageAndTheTickedCamerasRenderIntoTheOutputFolder) {
+  scene().set_render_size(320, 180);
+  OrvexDialog* d = open();
+  click(card(d, 0));
+  ASSERT_TRUE(d->_selected_cam_handle.has_value());
+
+  // A test render of the selected camera shows its image on the big preview.
+  d->_on_test_render_clicked();
+  ASSERT_TRUE(d->preview);
+  EXPECT_TRUE(d->preview->has_render());
+  EXPECT_EQ(d->_test_render_reason, "");
+
+  // The ticked cameras render into the chosen folder, one image each; the scene is as before.
+  const std::filesystem::path out = dir / "renders";
+  d->req<QLineEdit>("txt_out_path")->setText(QString::fromStdString(out.string()));
+  const long long ticked = d->_checked_camera_count();
+  ASSERT_GT(ticked, 1);
+  const std::string before = scene_state();
+  // Any question before the run (such as the size cameras without their own take) is answered yes.
+  orx_modal::ScopedAnswers answers;
+  for (int i = 0; i < 3; ++i)
+    answers.add([](QWidget& modal) {
+      if (!orx_modal::click_button(modal, orvex_i18n::tq("ask_yes")))
+        if (auto* box = qobject_cast<QMessageBox*>(&modal)) box->accept();
+    });
+  click(d->req<QPushButton>("render_btn"));
+  EXPECT_TRUE(wait_for([&] { return !d->_batch_ui_locked; }, 60000));
+  std::size_t images = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out))
+    if (entry.is_regular_file()) ++images;
+  EXPECT_EQ(images, static_cast<std::size_t>(ticked));
+  EXPECT_EQ(scene_state(), before);
 }
 
 }  // namespace

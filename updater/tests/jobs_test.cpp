@@ -1,6 +1,6 @@
 // Update jobs: one thread each, a result published before `done`, every failure a record.
 #include "updater/orvex_updater.h"
-#include "updater/tests/update_server.h"
+#include "updater/tests/support/update_server.h"
 
 #include "platform/orx_platform.h"
 #include "testsupport/test_files.h"

@@ -1,7 +1,7 @@
 // Settings, state and the signed manifest: the strict reader, the canonical form, the
 // signature text and the whole check, against a golden corpus and a known-answer vector.
 #include "updater/orvex_updater.h"
-#include "updater/tests/update_server.h"
+#include "updater/tests/support/update_server.h"
 
 #include "foundation/_vlm_orx_core.h"
 #include "testsupport/test_files.h"

@@ -2,7 +2,7 @@
 // update server: tampered manifests, addresses, transfers and packages each end with their
 // code, detail and log line, and nothing changes in the install root but the pending folder.
 #include "updater/orvex_updater.h"
-#include "updater/tests/server_suite.h"
+#include "updater/tests/support/server_suite.h"
 
 #include "platform/orx_platform.h"
 #include "testsupport/test_files.h"

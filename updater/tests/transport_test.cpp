@@ -1,6 +1,6 @@
 // The updater's HTTPS transport against the loopback update server.
 #include "updater/orvex_updater.h"
-#include "updater/tests/server_suite.h"
+#include "updater/tests/support/server_suite.h"
 
 #include "platform/orx_platform.h"
 #include "testsupport/test_files.h"

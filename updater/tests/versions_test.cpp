@@ -1,7 +1,7 @@
 // Install root, versions, the stuck-update question, the channel, version order and the
 // download address policy.
 #include "updater/orvex_updater.h"
-#include "updater/tests/update_server.h"
+#include "updater/tests/support/update_server.h"
 
 #include "foundation/orvex_runtime.h"
 #include "platform/orx_platform.h"

@@ -1,4 +1,4 @@
-#include "updater/tests/update_server.h"
+#include "updater/tests/support/update_server.h"
 
 #include "platform/orx_platform.h"
 #include "testsupport/test_files.h"

@@ -2,7 +2,7 @@
 // reset for each test and the console captured.
 #pragma once
 
-#include "updater/tests/update_server.h"
+#include "updater/tests/support/update_server.h"
 
 #include <gtest/gtest.h>
 
