@@ -7,9 +7,11 @@
 
 #include "dialog/orvex_controllers.h"
 #include "foundation/orvex_appdata.h"
+#include "foundation/orvex_log.h"
 #include "platform/orx_settings.h"
 #include "revirazo/orvex_revirazo_max.h"
 #include "revirazo_ui/orvex_revirazo_ui.h"
+#include "testsupport/test_files.h"
 #include "ui_base/orx_modal.h"
 
 #include <QCheckBox>
@@ -19,8 +21,6 @@
 #include <QTimer>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace standin_test {
 namespace {
@@ -65,18 +65,9 @@ class SmartCamDialog : public GuiStandinTest {
     ASSERT_EQ(dlg->phase, until);
   }
   std::size_t node_count() { return scene().nodes().size(); }
-  std::string file_text(const std::string& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
   standin::SmartCamControl& control() { return standin::smartcam(scene()); }
   static long long log_count(const std::string& text) {
-    std::ifstream in(orvex_log::get_log_file());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string all = ss.str();
+    const std::string all = orx_test::read_all(orvex_log::get_log_file());
     long long n = 0;
     for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
     return n;
@@ -159,7 +150,7 @@ TEST_F(SmartCamDialog, ASaveWhileViewingWritesNoPreviewCamera) {
   ASSERT_EQ(dlg->viewing, key);
   ASSERT_TRUE(scene().node_by_name(rm::PREVIEW_NAME));
   scene().save(path("while_viewing.max"));
-  EXPECT_EQ(file_text(path("while_viewing.max")).find(rm::PREVIEW_NAME), std::string::npos);
+  EXPECT_EQ(orx_test::read_all(path("while_viewing.max")).find(rm::PREVIEW_NAME), std::string::npos);
   EXPECT_FALSE(dlg->viewing);
   run_deferred();  // after the save the shot is shown again
   EXPECT_EQ(dlg->viewing, key);
