@@ -4,6 +4,7 @@
 //
 //   orvex_app [scene.json] [--card-gallery] [--ai-progress] [--screenshot FILE] [--batch DIR]
 //             [--open-manager] [--open-settings] [--lang en|vi] [--wait MS]
+//             [--select NAME[,NAME...]] [--smartcam]
 //
 // Without a scene argument it opens the demo scene (scenes/demo_room.json beside the executable,
 // else in the source tree). The stand-in registers itself as the host before any plug-in module
@@ -17,9 +18,13 @@
 // `--lang en|vi` picks the language through the manager's language switch; `--wait MS` waits
 // that long before `--screenshot` takes its picture (thumbnails come after 1 s of idleness,
 // one per 600 ms).
+// `--select NAME[,NAME...]` selects objects of the scene by name; `--smartcam` then opens Camera
+// suggestions through the camera manager (after `--open-manager`) and, with `--screenshot`,
+// waits until its run is done before the picture is taken.
 #include "app/batch_cli.h"
 #include "app/ai_progress_preview.h"
 #include "app/card_gallery.h"
+#include "app/smartcam_cli.h"
 #include "app/camera_list_preview.h"
 #include "standin/host_look.h"
 #include "standin/raster.h"
@@ -470,7 +475,9 @@ int main(int argc, char** argv) {
   // The host's windows are dark and the plug-in's windows inherit its palette.
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(standin::host_palette());
-  const Options opts = parse(QApplication::arguments());
+  QStringList args = QApplication::arguments();
+  const orvex_app::SmartcamArgs smartcam = orvex_app::take_smartcam_args(args);  // Camera suggestions
+  const Options opts = parse(args);
 
   // The stand-in is the host: registered before any plug-in module loads.
   auto host = standin::Host::create();
@@ -505,6 +512,9 @@ int main(int argc, char** argv) {
 #ifdef ORVEX_HAS_CAMERA_MANAGER
   if (opts.open_manager || opts.open_settings || opts.lang) open_manager(opts);
 #endif
+  // ---- Camera suggestions: --select NAME[,...] and --smartcam (the run ends before the screenshot) ----
+  if (!smartcam.select.isEmpty()) orvex_app::select_named(*host, smartcam.select);
+  if (smartcam.smartcam) orvex_app::run_smartcam(opts.screenshot.has_value());
 
   if (opts.screenshot) {
     // The picture is written either way; a scene that could not be opened still fails the run,

@@ -7,6 +7,7 @@
 #include "dialog/testsupport/fake_host.h"
 #include "foundation/orvex_log.h"
 #include "revirazo_ui/orvex_revirazo_ui.h"
+#include "testsupport/test_files.h"
 
 #include <QImage>
 #include <QString>
@@ -15,10 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -211,10 +210,7 @@ class RunTest : public ::testing::Test {
     return out;
   }
   static long long log_count(const std::string& text) {
-    std::ifstream in(orvex_log::get_log_file());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string all = ss.str();
+    const std::string all = orx_test::read_all(orvex_log::get_log_file());
     long long n = 0;
     for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
     return n;
