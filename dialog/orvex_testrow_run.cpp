@@ -41,6 +41,9 @@ class ScopedFlag {
 
 // One quiet render of `cam`; its outcome word, or none when the dialog went away meanwhile.
 std::optional<std::string> render_quietly(Host& host, const Json& cam, const QPointer<QWidget>& alive) {
+  // A render refused before it ran (a busy dialog) leaves no outcome of its own: it must not
+  // inherit the previous camera's.
+  host._test_render_reason = "failed";
   {
     // Quiet: the run makes the follow-ups of its renders itself.
     ScopedFlag quiet(host._test_render_quiet, alive);

@@ -216,13 +216,20 @@ TEST_F(TestRowRun, SkyOfferedOnceARunAndAnAddedSkyRendersTheCameraAgain) {
 
 TEST_F(TestRowRun, SkyDeclinedIsNotAskedAgainInTheRun) {
   lights_off();
-  scene().save(path("room.max"));
   ScopedAnswers answers({[](QWidget& m) { orx_modal::click_button(m, "No"); },
                          [](QWidget& m) { orx_modal::click_button(m, "No"); }});
   orvex_sky::_reset_state();
   tr::run(*d, cams, follow());
   EXPECT_EQ(answers.taken(), 1);
   EXPECT_EQ(renders[handle(0)] + renders[handle(1)] + renders[handle(2)], 3);
+}
+
+TEST_F(TestRowRun, ARenderRefusedAsBusyCountsAsFailedNotAsThePreviousOutcome) {
+  during_render(1, [&] { d->_camera_list_loading = true; });  // the list reloads meanwhile
+  EXPECT_EQ(tr::run(*d, cams, follow()), 1);
+  d->_camera_list_loading = false;
+  EXPECT_EQ(renders[handle(1)] + renders[handle(2)], 0);
+  EXPECT_EQ(last_row["bad"], Json::array({Json::array({"CAM_Dining", "failed"}), Json::array({"CAM_Living_Sofa", "failed"})}));
 }
 
 TEST_F(TestRowRun, OutsideARunTheFollowUpOffersOnceAndRepeatsOnce) {
