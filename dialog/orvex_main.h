@@ -351,6 +351,25 @@ class OrvexDialog final : public QDialog,
   int _apply_square_role(QAbstractButton* button, const std::string& role = "icon") override {
     return AdaptiveDensityMixin::_apply_square_role(button, role);
   }
+  // ---- Camera groups ----
+  std::optional<bool> _multi_state(std::optional<Handle> handle) override {
+    return CameraGroupsMixin::_multi_state(handle);
+  }
+  std::set<QString> collapsed_groups() override { return CameraGroupsMixin::collapsed_groups(); }
+  QString group_header_label(const QString& group) override { return CameraGroupsMixin::group_header_label(group); }
+  QString group_color_hex(const QString& group) override { return CameraGroupsMixin::group_color_hex(group); }
+  std::optional<QString> group_batch_tip() override { return CameraGroupsMixin::group_batch_tip(); }
+  void _on_camera_group_drop(const Json& cam, const QString& group) override {
+    CameraGroupsMixin::_on_camera_group_drop(cam, group);
+  }
+  void _on_group_header_toggled(const QString& group) override { CameraGroupsMixin::_on_group_header_toggled(group); }
+  void _on_group_batch_toggled(const QString& group, bool checked) override {
+    CameraGroupsMixin::_on_group_batch_toggled(group, checked);
+  }
+  // ---- Group header menu ----
+  void _on_group_header_context(QContextMenuEvent* event, const QString& group) override {
+    CameraGroupsMixin::_on_group_header_context(event, group);
+  }
 
   // ---- What the batch runs and the settings need of the dialog ----
   std::optional<std::string> _current_density_profile() const override { return _density_profile; }
@@ -386,8 +405,7 @@ class OrvexDialog final : public QDialog,
   void _show_group_filter_menu() override;
   bool layout_batch_running() override { return batch_controller->is_running(); }
   void layout_batch_cancel() override { batch_controller->request_cancel(*this); }
-  // Interim: the list's management entries (sort, automatic groups) arrive with the group work.
-  ManageActions _add_list_manage_actions(QMenu*) override { return {}; }
+  ManageActions _add_list_manage_actions(QMenu* menu) override { return CameraGroupsMixin::_add_list_manage_actions(menu); }
   void _on_reset_size_clicked() override { AdaptiveDensityMixin::_on_reset_size_clicked(); }
   std::pair<std::optional<int>, std::optional<int>> layout_load_column_widths(const std::string& profile) override {
     return settings_controller->load_column_widths(profile);

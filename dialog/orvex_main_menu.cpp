@@ -54,8 +54,10 @@ QString base_name(const QString& path) { return QFileInfo(QString(path).replace(
 
 }  // namespace
 
-void OrvexDialog::_on_camera_card_context(QContextMenuEvent*, const Json& cam) {
+void OrvexDialog::_on_camera_card_context(QContextMenuEvent*, const Json& card_record) {
   guarded("Camera card menu", [&] {
+    // A copy: the record is the card's own, and the list may rebuild while the menu runs.
+    const Json cam = card_record;
     // On the heap: the dialog may go while the menu runs, and takes the menu with it.
     QPointer<QMenu> owned = new QMenu(this);
     QMenu& menu = *owned;

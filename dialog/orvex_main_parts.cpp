@@ -41,20 +41,7 @@ void OrvexDialog::_on_note_line_clicked() { CenterViewMixin::_on_note_line_click
 void OrvexDialog::_on_note_text_changed() { CenterViewMixin::_on_note_text_changed(); }
 
 void OrvexDialog::_show_group_filter_menu() {
-  guarded("Group filter", [&] {
-    QPointer<QMenu> menu = new QMenu(this);
-    QAction* all = menu->addAction(orvex_i18n::tq("grp_filter"));
-    std::map<QAction*, QString> groups;
-    for (const QString& g : _scene_groups()) groups[menu->addAction(g)] = g;
-    const QPointer<OrvexDialog> alive(this);
-    QAction* chosen = orx_modal::exec(menu, QCursor::pos());
-    if (menu) menu->deleteLater();
-    if (alive.isNull() || chosen == nullptr) return;
-    if (chosen == all) _group_filter.reset();
-    else _group_filter = groups[chosen];
-    _refresh_group_chip();
-    refresh_cameras(true);
-  });
+  guarded("Group filter", [&] { CameraGroupsMixin::_show_group_filter_menu(); });
 }
 
 // Whether the scene has any node selected (the smart-camera dialog works on the selection).
