@@ -436,6 +436,7 @@ class OrvexDialog final : public QDialog,
   void _on_camera_set_drop(const Json& cam, const QString& sid) override {
     CenterViewMixin::_on_camera_set_drop(cam, sid.toStdString());
   }
+  void center_board_refresh() override { CenterViewMixin::center_board_refresh(); }
 
  protected:
   void _on_note_line_clicked() override;
