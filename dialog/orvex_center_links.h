@@ -106,3 +106,99 @@ CenterHub* hub_of(QObject* hub);
 CenterPrompt* prompt_of(QObject* panel);
 
 }  // namespace orvex_center_links
+
+// ---- Image-set board, comments box and edit mode ----
+// The centre's parts that the AI set and edit modules make: they are widgets with signals, so
+// their narrow interfaces are abstract Qt classes here, made through one registered entry.
+#include <QFrame>
+#include <QString>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace orvex_center_links {
+
+// The board of image sets, embedded in the centre column or large in its own window. The AI
+// modules make them; the centre only syncs them and listens to their signals.
+class SetBoard : public QFrame {
+  Q_OBJECT
+ public:
+  using QFrame::QFrame;
+  // Stores the hub (null: none) and the selected AI camera id ("" for none) and rebuilds.
+  virtual void sync(CenterHub* hub, const std::string& sel) = 0;
+  // With `on` only the away note and its back button show, in place of the blocks.
+  virtual void set_away(bool on) = 0;
+  virtual void retranslate() = 0;
+
+ Q_SIGNALS:
+  void picked(const QString& cam_id);  // a tile clicked without Shift or Ctrl
+  void opened(const QString& cam_id);  // a tile double-clicked
+  void setPicked(const QString& sid);  // a set block's head clicked
+  void backAsked();                    // the away note's back button
+};
+
+class SetBoardWindow : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  virtual void sync(CenterHub* hub, const std::string& sel) = 0;
+  // Keeps the window inside its screen's work area, unless maximised or full screen.
+  virtual void fit_screen() = 0;
+  virtual void retranslate() = 0;
+
+ Q_SIGNALS:
+  void picked(const QString& cam_id);
+  void opened(const QString& cam_id);
+  void setPicked(const QString& sid);
+  void closed();  // the window closed, after it saved its pending comments
+};
+
+// The likes and fixes of one AI image version.
+class CommentsBox : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  // Saves what was pending for the previous version, then loads this version's comments.
+  virtual void set_target(CenterHub* hub, const std::string& cam_id, long long v) = 0;
+  // Saves pending edits now.
+  virtual void flush() = 0;
+  virtual void focus_fixes() = 0;
+  virtual void retranslate() = 0;
+  // Adds the edit button, which hands the stripped fixes text to `edit`.
+  virtual void set_edit(std::function<bool(const std::string& text)> edit) = 0;
+};
+
+// What the AI set and edit modules give the centre column. Each field stays empty while its
+// module is not loaded; the centre then takes its "absent" path.
+struct CenterParts {
+  // SetBoard(host, big) and SetBoardWindow(host), parented to the dialog.
+  std::function<SetBoard*(orvex_host::LegacyWidgetView& host, bool big)> make_board;
+  std::function<SetBoardWindow*(orvex_host::LegacyWidgetView& host)> make_board_window;
+  // CommentsBox(send): `send` takes the stripped fixes text and gives a result word.
+  std::function<CommentsBox*(std::function<std::string(const std::string& text)> send)> make_comments;
+  // A camera card (or the multi-selection it belongs to) dropped on the image set `sid`. May
+  // throw; the caller catches.
+  std::function<void(orvex_host::LegacyWidgetView& host, const Json& cam, const std::string& sid)> card_set_drop;
+
+  // The edit mode. `edit_build` makes its parts into the centre column's layout and puts its
+  // request panel into the dialog's members as "edit_panel"; the others may throw, the caller
+  // catches.
+  std::function<void(orvex_host::LegacyWidgetView& host, QVBoxLayout& layout)> edit_build;
+  // Enters, refreshes or leaves the edit mode for what the centre shows; true while it holds
+  // the centre.
+  std::function<bool(orvex_host::LegacyWidgetView& host, std::optional<Handle> handle, const std::string& cam_id,
+                     const QString& kind, long long v)>
+      edit_follow;
+  // True when the edit mode is on for that camera; it then notes `newest` as arrived.
+  std::function<bool(orvex_host::LegacyWidgetView& host, std::optional<Handle> handle, long long newest)> edit_holds;
+  // Opens the edit mode on the shown version with the text as its request.
+  std::function<bool(orvex_host::LegacyWidgetView& host, const std::string& text)> edit_from_comments;
+  // Whether the edit mode is on (its state set).
+  std::function<bool(orvex_host::LegacyWidgetView& host)> edit_on;
+  std::function<void(orvex_host::LegacyWidgetView& host)> edit_retranslate;
+};
+
+void provide_parts(CenterParts entry);
+const CenterParts* center_parts();
+
+}  // namespace orvex_center_links

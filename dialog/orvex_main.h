@@ -427,7 +427,18 @@ class OrvexDialog final : public QDialog,
     return ctl::CameraEditorController::refresh_shift_fix(*this);
   }
   void _build_view_bar(QVBoxLayout* layout) override { CenterViewMixin::_build_view_bar(layout); }
-  void _build_edit_mode(QVBoxLayout* layout) override {}
+  // ---- Centre column: edit mode, set drops and the viewport follow ----
+  void _build_edit_mode(QVBoxLayout* layout) override { CenterViewMixin::_build_edit_mode(layout); }
+  bool layout_edit_on() const override { return _edit_on(); }
+
+ public:
+  void center_show_viewport(std::optional<Handle> handle) override { CenterViewMixin::center_show_viewport(handle); }
+  void _on_camera_set_drop(const Json& cam, const QString& sid) override {
+    CenterViewMixin::_on_camera_set_drop(cam, sid.toStdString());
+  }
+  void center_board_refresh() override { CenterViewMixin::center_board_refresh(); }
+
+ protected:
   void _on_note_line_clicked() override;
   void _on_goto_ai_clicked() override { CenterViewMixin::_on_goto_ai_clicked(); }
   void _on_note_text_changed() override;

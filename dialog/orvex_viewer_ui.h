@@ -201,7 +201,7 @@ class CenterViewMixin {
 
   bool _center_board_on = false;  // the centre shows the board of image sets
 
-  // ---- Camera notes ----
+  // ---- Camera notes, navigation, set board, edit mode and comments ----
   // The note of the shown camera lives in its data record; the inline editor saves what is
   // typed 800 ms after the last change, and at once when it loses the focus, when another camera
   // is shown, when the note dialog opens and before the dialog closes. Lengths are characters
@@ -228,6 +228,35 @@ class CenterViewMixin {
   std::optional<std::int64_t> _note_handle;  // the camera the inline editor belongs to
   bool _note_handle_set = false;             // `_note_handle` was written once (the centre's camera)
   QPointer<QTimer> _note_timer;
+
+  // Centre navigation (besides the operations declared above).
+  void center_show_viewport(std::optional<Handle> handle = std::nullopt);
+
+  // The board of image sets: embedded in the preview's place, or large in its own window.
+  bool center_board_on() const;
+  // The embedded board, made on first call; null while the AI set module is not loaded.
+  orvex_center_links::SetBoard* _center_board();
+  void center_board_collapse();
+  void _center_board_collapsed();
+  void center_board_refresh();
+  void _center_board_pick(const std::string& cam_id);
+  void _center_board_open(const std::string& cam_id);
+  void _center_board_set(const std::string& sid);
+  void _on_camera_set_drop(const orx::Json& cam, const std::string& sid);
+  QPointer<orvex_center_links::SetBoard> set_board;
+  QPointer<orvex_center_links::SetBoardWindow> set_board_window;
+
+  // The AI edit mode and the comments box of the shown version.
+  void _build_edit_mode(QVBoxLayout* layout);
+  // Whether the edit mode is on; false while its module is not loaded.
+  bool _edit_on() const;
+  // The comments box, made on first call while the note panel exists; null otherwise.
+  orvex_center_links::CommentsBox* _comments_box();
+  // The send callback of every comments box: "empty", "other" or the prompt's result word.
+  std::string _comments_send(const std::string& text);
+  bool _comments_edit(const std::string& text);
+  bool center_comments_focus(long long v);
+  QPointer<orvex_center_links::CommentsBox> comments_box;
 
  private:
   orvex_main::OrvexDialog& self();

@@ -109,7 +109,7 @@ bool CenterViewMixin::_save_camera_note(std::int64_t handle, const QString& text
   if (result == false) return false;
 
   std::string name;
-  if (orx::Json* payload = orvex_main::ctl::CameraEditorController::_camera_payload(dlg, handle)) {
+  if (orx::Json* payload = _camera_payload(handle)) {
     name = payload->value("name", std::string());
     if (!payload->is_object()) *payload = orx::Json::object();
     (*payload)["note"] = clean;
@@ -155,6 +155,8 @@ void CenterViewMixin::_show_camera_note(const std::optional<orx::Json>& cam_in) 
   }
   _render_note_line(text);
   dlg._sync_note_widgets();
+  if (auto* prompt = orvex_center_links::prompt_of(dlg.ai_prompt.data())) prompt->show_camera(cam);
+  center_sync();
 }
 
 void CenterViewMixin::_render_note_line(const QString& text) {
@@ -185,7 +187,7 @@ void CenterViewMixin::_on_note_line_clicked() {
   auto& dlg = self();
   const std::optional<std::int64_t> handle = dlg._selected_cam_handle;
   if (!handle || *handle == 0) return;
-  const orx::Json* cam = orvex_main::ctl::CameraEditorController::_camera_payload(dlg, handle);
+  const orx::Json* cam = _camera_payload(handle);
   if (cam == nullptr || !cam->is_object() || cam->empty()) return;
   _edit_camera_note(orx::Json(*cam));
 }
