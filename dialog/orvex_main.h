@@ -426,10 +426,10 @@ class OrvexDialog final : public QDialog,
   bool camera_editor_refresh_shift_fix() override {
     return ctl::CameraEditorController::refresh_shift_fix(*this);
   }
-  void _build_view_bar(QVBoxLayout* layout) override {}
+  void _build_view_bar(QVBoxLayout* layout) override { CenterViewMixin::_build_view_bar(layout); }
   void _build_edit_mode(QVBoxLayout* layout) override {}
   void _on_note_line_clicked() override;
-  void _on_goto_ai_clicked() override {}
+  void _on_goto_ai_clicked() override { CenterViewMixin::_on_goto_ai_clicked(); }
   void _on_note_text_changed() override;
 
   // ---- Needs of the adaptive density ----
