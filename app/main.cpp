@@ -486,6 +486,8 @@ int main(int argc, char** argv) {
   orx::load_plugin_modules();
   // The camera editor's lens-shift fix is served by the smart-camera host side, a folder above it.
   orvex_revirazo_max::bind_shift_service();
+  // ---- New-camera default type ----
+  orvex_revirazo_max::bind_default_camera_class();
 #ifdef ORVEX_HAS_AI_UI
   // The AI parts of the dialog stand above its folder: they install themselves for the layout.
   orvex_ai_ui::load();

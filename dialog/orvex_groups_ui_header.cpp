@@ -61,7 +61,11 @@ void CameraGroupsMixin::_rename_group(const QString& old_name, const QString& ne
   std::vector<orx::Json> members;
   for (const orx::Json& cam : dlg._all_cameras)
     if (orvex_controllers::CameraListController::group_of(cam) == old_text) members.push_back(cam);
-  for (const orx::Json& cam : members) (void)_set_camera_group(cam, new_name, false);
+  const QPointer<QDialog> alive(&dlg);
+  for (const orx::Json& cam : members) {
+    (void)_set_camera_group(cam, new_name, false);
+    if (!alive) return;  // a refusal's notice runs its own loop, in which the dialog may close
+  }
 
   if (!group.isEmpty()) {
     (void)orvex_core::set_group_color(old_text, nullptr, new_name.toStdString());

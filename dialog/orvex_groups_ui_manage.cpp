@@ -148,6 +148,7 @@ int CameraGroupsMixin::_auto_group_by_name() {
       // Looked up again: the list may have changed while the question was open.
       const std::optional<orx::Json> cam = listed(dlg._all_cameras, orvex_host::handle_of(planned_cam));
       if (cam && _set_camera_group(*cam, q(name), false)) ++assigned;
+      if (!owner) return assigned;  // a refusal's notice runs its own loop, in which the dialog may close
     }
   _rebuild_saying(orvex_host::fill(tq("status_autogrp_done"),
                                    {{"g", QString::number(plan.size())}, {"n", QString::number(assigned)}}));
