@@ -5,6 +5,9 @@
 
 #include "core/orx_text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace orvex_aiproject {
 
 const KeySet ELEMENT_HEADS_{"san",  "floor", "floors",   "flooring", "tuong", "wall",
@@ -79,7 +82,15 @@ std::string strip_comparison(const Json& text) {
   static const QRegularExpression split = detail::unicode_re("\\s*[,;]\\s*");
   const std::string line = collapse_ws(plain(text));
   // No comparison word anywhere: no part can hold one (the cache cleaner asks on every read).
-  if (!compare.match(QString::fromStdString(fold_text(line))).hasMatch()) return line;
+  // The pattern only matches text that holds one of these pieces, so a folded line without
+  // any of them is let through before the pattern runs.
+  static constexpr std::string_view pieces[] = {"so voi", "ban dau", "hien tai", "thay vi", "truoc do", "luc dau",
+                                                "compared", "instead of", "than ", "original", "previous", "current"};
+  const std::string folded = fold_text(line);
+  if (std::none_of(std::begin(pieces), std::end(pieces),
+                   [&](std::string_view p) { return folded.find(p) != std::string::npos; }))
+    return line;
+  if (!compare.match(QString::fromStdString(folded)).hasMatch()) return line;
   std::vector<std::string> parts, kept;
   for (const std::string& p : detail::split_re(line, split)) {
     std::string t = orx::py_strip(p);

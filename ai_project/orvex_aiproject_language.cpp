@@ -11,6 +11,7 @@
 #include <unicode/unistr.h>
 
 #include <deque>
+#include <unordered_map>
 
 namespace orvex_aiproject {
 namespace {
@@ -39,7 +40,9 @@ std::string _fold(const Json& text) {
   return fold_text(text_form(text));
 }
 
-std::string detail::without_marks(std::string_view s, bool fold) {
+// The whole-text form: full case folding (when asked), đ/Đ as d/D, canonical decomposition,
+// then every combining mark dropped.
+std::string detail::without_marks_whole(std::string_view s, bool fold) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
   if (fold) u.foldCase(U_FOLD_CASE_DEFAULT);
   u.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x0111)), icu::UnicodeString(static_cast<UChar32>('d')));
@@ -58,6 +61,33 @@ std::string detail::without_marks(std::string_view s, bool fold) {
   }
   std::string out;
   kept.toUTF8String(out);
+  return out;
+}
+
+// Each step of the whole-text form works code point by code point: default case folding has no
+// context, the two replacements are single code points, decomposition maps each code point on
+// its own and canonical reordering only moves marks, which are dropped. So the text's form is
+// the concatenation of its code points' forms, and those are worked out once per thread.
+// Text that is not valid UTF-8 takes the whole-text path, which replaces bad bytes its own way.
+std::string detail::without_marks(std::string_view s, bool fold) {
+  if (!orx::is_valid_utf8(s)) return without_marks_whole(s, fold);
+  thread_local std::unordered_map<char32_t, std::string> memo[2];
+  auto& forms = memo[fold ? 1 : 0];
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out += fold && b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    const std::size_t at = i;
+    const char32_t cp = orx::next_cp(s, i);
+    auto it = forms.find(cp);
+    if (it == forms.end()) it = forms.emplace(cp, without_marks_whole(s.substr(at, i - at), fold)).first;
+    out += it->second;
+  }
   return out;
 }
 

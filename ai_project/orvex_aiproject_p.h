@@ -35,6 +35,8 @@ std::string casefold(std::string_view s);
 // `s` with its marks taken off (decomposed, combining marks dropped) and "đ"/"Đ" as "d"/"D";
 // with `fold` first case-folded.
 std::string without_marks(std::string_view s, bool fold);
+// The same worked out on the whole text at once (the reference the fast form must match).
+std::string without_marks_whole(std::string_view s, bool fold);
 std::string join(const std::vector<std::string>& parts, std::string_view sep);
 // The compiled material-noun pattern, and the pattern of one building element (or none).
 const QRegularExpression& material_nouns_re();

@@ -25,6 +25,7 @@
 
 namespace orvex_ai {
 class PolledJob;
+struct DescribeRequest;
 }
 
 namespace orvex_aiqueue_hub {
@@ -160,8 +161,38 @@ std::string _t(std::string_view key);
 // Hides Corona's frame buffer window after a draft; false for other renderers or on failure.
 bool close_vfb();
 
-// The prompt start of one camera (panel and camera record may be missing): "" when writing
-// started, else a reason word. Installed by the layer that owns the prompt panel.
+// ---- Prompt start for one camera ----
+
+// What the prompt start uses of the layers above this folder (the prompt panel's module, the AI
+// setup card, the test-render row) and of the services it drives. Each entry starts with a
+// default; the layer that owns the real one puts it in when it loads, tests put in fakes.
+struct PromptServices {
+  std::function<std::string()> current_provider;                   // the provider setting
+  std::function<bool(const std::string& provider)> consent_given;   // the provider's consent box
+  std::function<std::string()> current_claude_model;
+  std::function<std::string(const std::string& name)> image_path_for;  // the viewport image file
+  // (Base64 JPEG, width, height) of the image scaled to the send size; "" when unreadable.
+  std::function<std::tuple<std::string, int, int>(const std::string& path)> image_jpeg_b64;
+  // Drawing with the plug-in's own prompt (no usable key): asked once per session after a yes.
+  std::function<bool(QueuePanel* panel)> confirm_local;
+  // After a draft render: true when a sky was offered for the camera and added.
+  std::function<bool(QueueDialog* host, const Json& cam, bool result)> draft_sky;
+  std::function<std::string(const std::string& provider)> load_key;
+  std::function<bool(long long handle, const std::string& path)> capture_viewport;
+  std::function<std::shared_ptr<orvex_ai::PolledJob>(const orvex_ai::DescribeRequest& req)> start_job;
+};
+PromptServices& prompt_services();
+// Puts every entry back to its default and forgets the session's yes to local prompts.
+void reset_prompt_services();
+
+// Prepares the camera's source image (its render, a draft render, or a clean viewport
+// capture) and starts its prompt job on the panel: "" when started, else a reason word
+// ("not_project", "busy", "not_started", "no_key", "capture", BLANK_SOURCE, "bad_image").
+std::string start_prompt_for(QueuePanel* ai_panel, const std::optional<Json>& cam);
+// Why the image must not serve as a render source ("blank", "black"), or "". Never fails.
+std::string _unusable(const std::string& path);
+
+// The prompt start the driver calls: start_prompt_for unless a test installs another.
 using PromptStart = std::function<std::string(QueuePanel* panel, const std::optional<Json>& camera)>;
 void set_prompt_start(PromptStart start);
 

@@ -19,10 +19,8 @@ PromptStartSlot& prompt_start_slot() {
   return s;
 }
 
-// Until the prompt panel's layer installs the real start, a missing panel or camera is
-// "not_project" and anything else "not_started".
 std::string default_prompt_start(QueuePanel* panel, const std::optional<Json>& camera) {
-  return panel && camera ? "not_started" : "not_project";
+  return start_prompt_for(panel, camera);
 }
 
 // The failure's kind and message on one line, for error lines.

@@ -23,6 +23,7 @@
 #include "app/camera_list_preview.h"
 #include "standin/host_look.h"
 #include "standin/raster.h"
+#include "standin/render_pace.h"
 #include "standin/rays.h"
 #include "standin/standin.h"
 #include "dialog/orx_plugin_load.h"
@@ -42,6 +43,7 @@
 #endif
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -62,6 +64,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -290,7 +293,50 @@ class MainWindow : public QMainWindow {
 #endif
     // ---- Camera list preview ----
     orx_app::add_camera_list_preview(plugins);
+
+    // ---- Test-render row: the host's renderer, slow renders and the lights ----
+    // Renders deliver the application's events while they run (held under V-Ray); the renderer
+    // switch stands for the host's Render Setup, noticed when focus comes back to the manager.
+    render_pace_ = standin::attach_render_pace(host_->scene());
+    QMenu* rendering = menuBar()->addMenu("&Rendering");
+    auto* renderers = new QActionGroup(rendering);
+    for (const auto& [label, cls] : {std::pair<const char*, std::string>{"Scanline", std::string(standin::SCANLINE_RENDERER)},
+                                     {"Corona", "CoronaRenderer"}, {"V-Ray", "V_Ray_6"}}) {
+      QAction* pick = rendering->addAction(label);
+      pick->setCheckable(true);
+      pick->setActionGroup(renderers);
+      connect(pick, &QAction::triggered, this, [this, cls]() noexcept {
+        try {
+          host_->scene().set_renderer(cls);
+          statusBar()->showMessage("Renderer: " + QString::fromStdString(cls), 4000);
+        } catch (const std::exception& e) {
+          report(QString("The renderer was not changed: %1").arg(QString::fromUtf8(e.what())), true);
+        }
+      });
+    }
+    connect(rendering, &QMenu::aboutToShow, this, [this, renderers]() noexcept {
+      const auto& current = host_->scene().content().renderer;
+      const QString now = current ? QString::fromStdString(current->cls) : QString();
+      for (QAction* a : renderers->actions())
+        a->setChecked(now.contains(a->text() == "V-Ray" ? "V_Ray" : a->text(), Qt::CaseInsensitive));
+    });
+    rendering->addSeparator();
+    QAction* slow = rendering->addAction("Slow renders (3 s each)");
+    slow->setCheckable(true);
+    connect(slow, &QAction::toggled, this, [this](bool on) noexcept { render_pace_->delay_ms = on ? 3000 : 0; });
+    QAction* dark = rendering->addAction("All lights off, no environment");
+    dark->setCheckable(true);
+    connect(dark, &QAction::toggled, this, [this](bool off) noexcept {
+      standin::Scene& s = host_->scene();
+      for (const auto& node : s.nodes())
+        if (node->is(standin::SUPER_LIGHT)) node->props.set("on", !off);
+      if (off) dark_env_ = std::exchange(s.content().env.map, standin::HostValue());
+      else if (s.content().env.map.is_none()) s.content().env.map = dark_env_;
+      viewport_->update();
+    });
   }
+  std::shared_ptr<standin::RenderPace> render_pace_;
+  standin::HostValue dark_env_;  // the environment map put aside while the lights are off
 
  public:
   // Opens the card gallery of the open scene as a window of its own, beside this one.

@@ -45,17 +45,4 @@ QString fmt_n(const char* key, long long n, const QString& group) {
   return orvex_host::fill(orvex_i18n::tq(key), {{"n", QString::number(n)}, {"grp", group}});
 }
 
-QString CameraGroupsMixin::_group_for_new_camera() {
-  const std::optional<QString>& filter = self()._group_filter;
-  return filter ? *filter : QString();
-}
-
-void CameraGroupsMixin::_set_list_sort(const std::string& mode) {
-  auto& dlg = self();
-  if (dlg._list_sort == mode) return;
-  dlg._list_sort = mode;
-  dlg.refresh_cameras(true);
-  dlg._save_settings();
-}
-
 }  // namespace orvex_groups_ui

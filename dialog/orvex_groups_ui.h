@@ -146,6 +146,20 @@ class CameraGroupsMixin : public MultiSelectMixin {
   // Changes the list order and saves the settings.
   void _set_list_sort(const std::string& mode);
 
+  // ---- List management and the group header menu ----
+  // The list bar menu's entries for sort mode, folding and grouping by name, each with its action.
+  std::vector<std::pair<QAction*, std::function<void()>>> _add_list_manage_actions(QMenu* menu);
+  // Folds (or unfolds) every group, the cameras without a group included; no rebuild.
+  void _fold_all_groups(bool fold);
+  // Puts the ungrouped cameras that share a name stem into groups after the user confirms the
+  // preview; the number of cameras assigned.
+  int _auto_group_by_name();
+  // The menu of a group header: show only this group, rename, ungroup all, colour.
+  void _on_group_header_context(QContextMenuEvent* event, const QString& group);
+  // Moves every camera of `group` to `new_name` ("" takes them out of it) with the group's
+  // colour, fold state and filter; one rebuild.
+  void _rename_group(const QString& group, const QString& new_name);
+
   // ---- Members of the dialog ----
   std::optional<orx::Json> _group_color_cache;
 

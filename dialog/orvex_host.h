@@ -24,6 +24,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -556,6 +557,15 @@ class LegacyWidgetView : public WorkflowState, public ControllerState, public or
   std::optional<std::map<Handle, orx::Json>> _batch_renders;
   std::optional<int> _saved_width, _saved_height;
   std::optional<orx::Json> _cam_setup_prefs;  // CameraSetupPrefs {prefix, width, height, lock_aspect}
+  // ---- Test-render row ----
+  // The record of the last test-all run (shared, so a run keeps it while the dialog goes);
+  // the renderer the row's estimate belongs to (unset until the row first asks); the test
+  // renders set aside when the renderer changed, as [handle, when, seconds]; whether a
+  // follow-up is already rendering a camera again.
+  std::shared_ptr<orx::Json> _test_row;
+  std::optional<std::string> _test_row_renderer;
+  std::optional<std::vector<orx::Json>> _test_row_old;
+  bool _test_row_repeating = false;
 
  private:
   [[noreturn]] static void missing(std::string_view name);

@@ -366,6 +366,10 @@ class OrvexDialog final : public QDialog,
   void _on_group_batch_toggled(const QString& group, bool checked) override {
     CameraGroupsMixin::_on_group_batch_toggled(group, checked);
   }
+  // ---- Group header menu ----
+  void _on_group_header_context(QContextMenuEvent* event, const QString& group) override {
+    CameraGroupsMixin::_on_group_header_context(event, group);
+  }
 
   // ---- What the batch runs and the settings need of the dialog ----
   std::optional<std::string> _current_density_profile() const override { return _density_profile; }
@@ -401,8 +405,7 @@ class OrvexDialog final : public QDialog,
   void _show_group_filter_menu() override;
   bool layout_batch_running() override { return batch_controller->is_running(); }
   void layout_batch_cancel() override { batch_controller->request_cancel(*this); }
-  // Interim: the list's management entries (sort, automatic groups) arrive with the group work.
-  ManageActions _add_list_manage_actions(QMenu*) override { return {}; }
+  ManageActions _add_list_manage_actions(QMenu* menu) override { return CameraGroupsMixin::_add_list_manage_actions(menu); }
   void _on_reset_size_clicked() override { AdaptiveDensityMixin::_on_reset_size_clicked(); }
   std::pair<std::optional<int>, std::optional<int>> layout_load_column_widths(const std::string& profile) override {
     return settings_controller->load_column_widths(profile);
@@ -423,10 +426,10 @@ class OrvexDialog final : public QDialog,
   bool camera_editor_refresh_shift_fix() override {
     return ctl::CameraEditorController::refresh_shift_fix(*this);
   }
-  void _build_view_bar(QVBoxLayout* layout) override {}
+  void _build_view_bar(QVBoxLayout* layout) override { CenterViewMixin::_build_view_bar(layout); }
   void _build_edit_mode(QVBoxLayout* layout) override {}
   void _on_note_line_clicked() override;
-  void _on_goto_ai_clicked() override {}
+  void _on_goto_ai_clicked() override { CenterViewMixin::_on_goto_ai_clicked(); }
   void _on_note_text_changed() override;
 
   // ---- Needs of the adaptive density ----

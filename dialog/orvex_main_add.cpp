@@ -3,7 +3,7 @@
 #include "dialog/orvex_main.h"
 
 #include "dialog/orvex_newcam.h"
-#include "dialog/orx_providers.h"
+#include "dialog/orvex_testrow.h"
 #include "foundation/orvex_log.h"
 #include "i18n/orvex_i18n.h"
 #include "platform/orx_platform_clock.h"
@@ -205,17 +205,20 @@ void OrvexDialog::_on_test_render_clicked() {
 }
 
 Json OrvexDialog::_run_test_render(const Json& cam) {
+  // The render lets the host deliver events: the dialog may be gone when it returns.
+  const QPointer<OrvexDialog> alive(this);
   const Json result = batch_controller->handle_test_render(*this, cam);
+  if (!alive) return result;
   if (ai_prompt) QMetaObject::invokeMethod(ai_prompt.data(), "refresh_render_source");
   try {
-    if (const orx::providers::TestRow* row = orx::providers::testrow(); row && row->after_test_render) {
-      if (std::optional<Json> again = row->after_test_render(*this, cam, result); again && !again->is_null())
-        return *again;
-    }
+    if (std::optional<Json> again = orvex_testrow::after_test_render(*this, cam, result); again && !again->is_null())
+      return *again;
   } catch (const std::exception& e) {
     QString text = QString::fromUtf8(e.what());
     text.replace("\r\n", " | ").replace('\n', " | ");
     orvex_log::_err("Test render: the step after it failed: " + text.toStdString());
+  } catch (...) {
+    orvex_log::_err("Test render: the step after it failed: unknown failure");
   }
   return result;
 }

@@ -108,7 +108,8 @@ QIcon brand_icon(const QString& name, const QString& color, int size) {
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   QIcon icon;
   try {
-    const QString path = orvex_data::_icon_root() + "/brand/" + name + ".svg";
+    // The marks live in the icon set's folder beside its action icons.
+    const QString path = orvex_data::_icon_root() + "/lucide/brand/" + name + ".svg";
     if (QFileInfo(path).isFile()) {
       QFile file(path);
       if (!file.open(QIODevice::ReadOnly)) throw orx::OSError(EIO, "cannot read " + path.toStdString());
@@ -153,9 +154,28 @@ QMenu* type_icons(QMenu* menu) {
   return menu;
 }
 
-// Interim: the renderer's default camera class comes from the smart-camera host side, which
-// is not built yet; until then no default is known and the selector keeps its index.
-std::optional<int> default_type_index() { return std::nullopt; }
+namespace {
+CameraClassSource& class_source() {
+  static CameraClassSource source;
+  return source;
+}
+}  // namespace
+
+void set_default_camera_class_source(CameraClassSource source) { class_source() = std::move(source); }
+
+std::optional<int> default_type_index() {
+  if (!orvex_core::HAS_MAX()) return std::nullopt;
+  try {
+    const CameraClassSource& source = class_source();
+    if (!source) throw orx::LoadError("the smart-camera host side is not loaded");
+    const std::string cls = source();
+    for (const auto& [name, index] : TYPE_INDEX)
+      if (name == cls) return index;
+  } catch (const std::exception& e) {
+    orvex_log::_dbg(std::string("New camera: renderer not read: ") + e.what());
+  }
+  return std::nullopt;
+}
 
 void sync_default_type(OrvexDialog& host) {
   auto* combo = host.opt<orvex_widgets::PillGroup>("add_type_combo");

@@ -12,8 +12,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 class QMenu;
 
@@ -25,6 +28,11 @@ namespace orvex_newcam {
 
 using Handle = std::int64_t;
 using orvex_main::OrvexDialog;
+
+// The type selector's index of each camera class that can be a default type (the host's free
+// camera, index 0, never is).
+inline constexpr std::array<std::pair<std::string_view, int>, 3> TYPE_INDEX{
+    {{"Physical", 1}, {"CoronaCam", 2}, {"VRayPhysicalCamera", 3}}};
 
 // One icon name per camera type index; "brand:<name>" stands for a renderer's brand mark.
 inline constexpr std::array<std::string_view, 4> TYPE_ICONS{"capture", "capture", "brand:corona", "brand:vray"};
@@ -57,7 +65,14 @@ QIcon brand_icon(const QString& name, const QString& color, int size = 14);
 // Gives the menu's checkable entries, in order, the icons of `TYPE_ICONS`.
 QMenu* type_icons(QMenu* menu);
 
-// The default camera type of the current renderer: a selector index, or none.
+// The class name of the camera type that suits the current renderer. The smart-camera host
+// side answers it; its folder stands above this one, so whoever composes the plug-in binds it
+// (revirazo/orvex_revirazo_max_bind.h). Unbound, the renderer's camera class cannot be read.
+using CameraClassSource = std::function<std::string()>;
+void set_default_camera_class_source(CameraClassSource source);
+
+// The default camera type of the current renderer: a selector index, or none (no host, a class
+// without an index, or the class not read: "New camera: renderer not read: %s" on the debug log).
 std::optional<int> default_type_index();
 // Sets the type selector to the default type unless the user chose a type in this dialog.
 void sync_default_type(OrvexDialog& host);

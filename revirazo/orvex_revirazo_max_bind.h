@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialog/orvex_controllers.h"
+#include "dialog/orvex_newcam.h"
 #include "revirazo/orvex_revirazo_max.h"
 
 namespace orvex_revirazo_max {
@@ -18,6 +19,12 @@ inline void bind_shift_service() {
       [](const std::vector<orvex_runtime::HostValue>& nodes) { return fix_shift_many(nodes); },
       [](const orvex_runtime::HostValue& node) { return ignore_shift_fix(node); },
   });
+}
+
+// ---- New-camera default type ----
+// The add-camera flow's default type follows the renderer's camera class.
+inline void bind_default_camera_class() {
+  orvex_newcam::set_default_camera_class_source([] { return default_camera_class(); });
 }
 
 }  // namespace orvex_revirazo_max

@@ -309,8 +309,9 @@ struct HostSide {
                                          std::vector<orvex_revirazo::Sample>, const orx::Json&)>
       make_planner;
   std::function<std::unique_ptr<ShotPreview>()> make_preview;
-  std::function<std::vector<orvex_revirazo_max::KeptCamera>(const KeepItems&, const std::string&, const std::string&)>
-      keep_shots;  // (items, camera class, mode)
+  std::function<std::vector<orvex_revirazo_max::KeptCamera>(const KeepItems&, const std::string&, const std::string&,
+                                                             const std::string&, bool, const std::string&)>
+      keep_shots;  // (items, camera class, prefix, layer name, use layer, mode)
   std::function<void()> free_grid_cache;
   std::function<bool(orvex_revirazo_max::GuardFn, orvex_revirazo_max::GuardFn, orvex_revirazo_max::GuardFn)>
       scene_guard_install;
@@ -531,6 +532,11 @@ class RevirAzoDialog : public QDialog {
   QLabel* lbl_alts_state = nullptr;
   QGridLayout* grid_alts = nullptr;
   std::optional<int> _view_full_w;
+
+  // ---- Run, keep and session ----
+  // Hands the three scene-guard callables to the host side, bound through a QPointer.
+  void _install_guard();
+  bool _guard_on = false;  // this window's callables are with the host side
 
  protected:
   void resizeEvent(QResizeEvent* event) noexcept override;

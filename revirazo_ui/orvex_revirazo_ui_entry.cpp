@@ -65,8 +65,9 @@ HostSide defaults() {
     return std::make_unique<PlannerRun>(probe, bmin, bmax, std::move(samples), opts);
   };
   h.make_preview = []() -> std::unique_ptr<ShotPreview> { return std::make_unique<SessionPreview>(); };
-  h.keep_shots = [](const KeepItems& items, const std::string& cls, const std::string& mode) {
-    return rmax::keep_shots(items, cls, "Orvex_", "VLM__CAMERAS", true, mode);
+  h.keep_shots = [](const KeepItems& items, const std::string& cls, const std::string& prefix,
+                    const std::string& layer, bool use_layer, const std::string& mode) {
+    return rmax::keep_shots(items, cls, prefix, layer, use_layer, mode);
   };
   h.free_grid_cache = [] { rmax::free_grid_cache(); };
   h.scene_guard_install = [](rmax::GuardFn pre, rmax::GuardFn post, rmax::GuardFn leave) {

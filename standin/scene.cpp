@@ -1213,6 +1213,14 @@ RenderOutcome Scene::render(RenderRequest req) {
       callback_errors.push_back(std::string("during render: ") + e.what());
     }
   }
+  // ---- Render pace ----
+  if (while_rendering) {
+    try {
+      while_rendering(*this);
+    } catch (const std::exception& e) {
+      callback_errors.push_back(std::string("during render: ") + e.what());
+    }
+  }
 
   RenderOutcome out;
   out.cancelled = render_esc_;

@@ -439,6 +439,10 @@ class Scene : public std::enable_shared_from_this<Scene> {
   // when Render Setup saves one).
   RenderOutcome quick_render();
   void queue_during_next_render(std::function<void()> action);
+  // ---- Render pace ----
+  // What the host does while a render is in progress, after the queued actions: wait, deliver
+  // the application's events (standin/render_pace.h). None: the render ends at once.
+  std::function<void(Scene&)> while_rendering;
   // Further files a render writes beside its output (after the render elements' files).
   std::vector<std::function<void(const RenderRequest&, const QImage&)>> output_writers;
   bool rendering() const { return rendering_; }

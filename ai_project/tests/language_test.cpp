@@ -2,13 +2,56 @@
 // light names.
 #include "ai_project/tests/aiproject_test_util.h"
 
+#include "ai_project/orvex_aiproject_p.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
 using namespace orvex_aiproject;
 using aiproject_test::J;
 using aiproject_test::ordered;
+
+// The code-point-at-a-time form must give what the whole-text form gives: for every code
+// point of the planes in use (alone, after a base letter and before a mark), for random
+// mixtures of Vietnamese, combining marks, case-folding expansions and Hangul, and for text
+// that is not valid UTF-8.
+TEST(AiProjectLanguage, MarksComeOffPerCodePointAsOnTheWholeText) {
+  const auto utf8 = [](char32_t c) {
+    std::string out;
+    if (c < 0x80) out += static_cast<char>(c);
+    else if (c < 0x800) out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    else if (c < 0x10000)
+      out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    else
+      out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    return out;
+  };
+  const auto same = [](const std::string& text) {
+    for (bool fold : {false, true})
+      ASSERT_EQ(detail::without_marks(text, fold), detail::without_marks_whole(text, fold)) << text << " fold " << fold;
+  };
+  for (char32_t c = 1; c < 0x20000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    same(utf8(c));
+    same("A" + utf8(c) + "\u0301");
+  }
+  const std::vector<std::string> pieces{"Đ", "đ", "Ơ", "ư", "ẫ", "e\u0323\u0302", "\u0301", "ß", "ﬃ", "İ", "Σ",
+                                        "한", "ᄀ", "Å", "Ǆ", "ﬀ", "ǰ", "x", " ", "Z", "ΐ", "\u0345", "ＡＢ"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int k = 0, n = 1 + static_cast<int>(rng() % 12); k < n; ++k) text += pieces[rng() % pieces.size()];
+    same(text);
+  }
+  for (const std::string& bad : {std::string("a\xC3"), std::string("\xE1\xBA"), std::string("x\xFFy"),
+                                std::string("\xED\xA0\x80z"), std::string("\xF4\x90\x80\x80")})
+    same(bad);
+}
 
 TEST(AiProjectLanguage, FoldForMatching) {
   struct Case {

@@ -34,7 +34,7 @@ class LayoutKeys : public layout_test::LayoutTest {
     d->layout()->addWidget(field);
     dialog_test::activate(*d);
     d->take_calls();
-    orvex_testrow::interim_calls().clear();
+    d->_test_row_renderer.reset();
   }
   void TearDown() override {
     LayoutTest::TearDown();
@@ -120,14 +120,16 @@ TEST_F(LayoutKeys, FocusFromOutsideRechecksTheRenderer) {
   QWidget* also_inside = field;
   d->_renderer_recheck(inside, also_inside);  // moved within the dialog
   d->_renderer_recheck(inside, &outside);     // went elsewhere
-  EXPECT_TRUE(orvex_testrow::interim_calls().empty());
+  EXPECT_FALSE(d->_test_row_renderer);  // the renderer check records the renderer it sees
   keyboard->held = {orx::platform::VK_ESCAPE_};
   d->_renderer_recheck(&outside, inside);  // Esc held
-  EXPECT_TRUE(orvex_testrow::interim_calls().empty());
+  EXPECT_FALSE(d->_test_row_renderer);
   keyboard->held.clear();
   d->_renderer_recheck(nullptr, inside);  // came in: from nowhere counts as outside
+  EXPECT_EQ(d->_test_row_renderer, "standard");  // no host: the standard renderer
+  d->_test_row_renderer.reset();
   d->_renderer_recheck(&outside, also_inside);
-  EXPECT_EQ(orvex_testrow::interim_calls(), (std::vector<std::string>{"renderer_check", "renderer_check"}));
+  EXPECT_EQ(d->_test_row_renderer, "standard");
   // A window of the dialog (the settings window) belongs to it.
   EXPECT_TRUE(d->_owns_window(d->req<QWidget>("btn_settings_done")));
   EXPECT_FALSE(d->_owns_window(&outside));

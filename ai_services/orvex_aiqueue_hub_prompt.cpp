@@ -1,0 +1,231 @@
+// The prompt start of one camera for the render queue: which image the prompt is written from
+// (the newest render, a draft render made now, or a clean viewport capture), whether it can
+// be used, and the text AI job started on the prompt panel.
+#include "ai_services/orvex_aiqueue_hub.h"
+
+#include "ai_project/orvex_aiframe.h"
+#include "ai_project/orvex_aiproject.h"
+#include "ai_services/orvex_ai.h"
+#include "core/orx_error.h"
+#include "foundation/orvex_log.h"
+#include "i18n/orvex_i18n.h"
+#include "platform/orx_platform_clock.h"
+#include "scene/orvex_thumbnail.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <atomic>
+
+namespace orvex_aiqueue_hub {
+namespace {
+
+std::atomic<bool> local_yes{false};  // a yes to local prompts holds for the session
+
+std::tuple<std::string, int, int> jpeg_b64(const std::string& path) {
+  QImageReader reader(QString::fromStdString(path));
+  QImage image = reader.read();
+  if (image.isNull()) return {"", 0, 0};
+  if (std::max(image.width(), image.height()) > orvex_ai::MAX_EDGE)
+    image = image.scaled(orvex_ai::MAX_EDGE, orvex_ai::MAX_EDGE, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  image = image.convertToFormat(QImage::Format_RGB888);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "JPEG", orvex_ai::JPEG_QUALITY) || bytes.isEmpty()) return {"", 0, 0};
+  return {bytes.toBase64().toStdString(), image.width(), image.height()};
+}
+
+std::string viewport_path(const std::string& name) {
+  const QString folder = QDir::temp().filePath("orvex_ai_images");
+  QDir().mkpath(folder);
+  const std::string file = orvex_aiproject::safe_name(name, "camera") + "_viewport.png";
+  return QDir(folder).filePath(QString::fromStdString(file)).toStdString();
+}
+
+bool ask_local(QueuePanel* panel) {
+  if (local_yes.load()) return true;
+  QueueDialog* host = panel ? panel->host() : nullptr;
+  const bool yes = !host || host->ask_yes_no(orvex_i18n::t("ai_local_title"), orvex_i18n::t("ai_local_body"));
+  if (yes) local_yes.store(true);
+  return yes;
+}
+
+PromptServices defaults() {
+  PromptServices s;
+  s.current_provider = [] { return std::string(orvex_ai::DEFAULT_PROVIDER); };
+  s.consent_given = [](const std::string&) { return false; };
+  s.current_claude_model = [] { return std::string(orvex_ai::DEFAULT_CLAUDE_MODEL); };
+  s.image_path_for = viewport_path;
+  s.image_jpeg_b64 = jpeg_b64;
+  s.confirm_local = ask_local;
+  s.draft_sky = [](QueueDialog*, const Json&, bool) { return false; };
+  s.load_key = [](const std::string& provider) { return orvex_ai::load_key(provider); };
+  s.capture_viewport = [](long long handle, const std::string& path) {
+    return !orvex_thumbnail::capture_camera_viewport(handle, path).empty();
+  };
+  s.start_job = [](const orvex_ai::DescribeRequest& req) -> std::shared_ptr<orvex_ai::PolledJob> {
+    return orvex_ai::start_job(req);
+  };
+  return s;
+}
+
+std::string text_at(const Json& record, const char* key) {
+  const Json v = orx::get(record, key);
+  if (!orx::truthy(v)) return "";
+  return v.is_string() ? v.get<std::string>() : orx::text_of(v);
+}
+
+// The dialog's reason for a test render that gave no image; "failed" when it gives none.
+std::string draft_note(QueuePanel* panel) {
+  QueueDialog* host = panel->host();
+  const std::string reason = host ? host->test_render_reason() : "";
+  return reason.empty() ? "failed" : reason;
+}
+
+}  // namespace
+
+PromptServices& prompt_services() {
+  static PromptServices services = defaults();
+  return services;
+}
+
+void reset_prompt_services() {
+  prompt_services() = defaults();
+  local_yes.store(false);
+}
+
+std::string _unusable(const std::string& path) {
+  try {
+    return orvex_aiframe::unusable(path);
+  } catch (const std::exception& e) {
+    orvex_log::_err("AI queue: render not checked: " + orx::one_line_report(e));
+    return "";
+  }
+}
+
+std::string start_prompt_for(QueuePanel* ai_panel, const std::optional<Json>& cam) {
+  if (!ai_panel || !cam || !orx::truthy(*cam)) return "not_project";
+  if (ai_panel->job_running()) return "busy";
+  const Json handle = orx::get(*cam, "handle");
+  if (const std::optional<Json> shown = ai_panel->shown_camera(); shown && orx::truthy(*shown)) {
+    if (orx::same_value(orx::get(*shown, "handle"), handle)) {
+      if (!ai_panel->generate_for_draw()) ai_panel->_on_generate();
+      return ai_panel->job_running() ? "" : "not_started";
+    }
+  }
+  const PromptServices& svc = prompt_services();
+  const std::string cam_id = ai_panel->_cam_id(handle);
+  if (cam_id.empty()) return "not_project";
+  if (ai_panel->_scene_busy()) return "busy";
+
+  const std::string provider = svc.current_provider();
+  std::string key = svc.load_key(provider);
+  bool local = false;
+  if (key.empty() || !svc.consent_given(provider)) {
+    if (!svc.confirm_local(ai_panel)) return "no_key";
+    key.clear();
+    local = true;
+  }
+
+  Json app_data = orx::get(*cam, "_appdata");
+  if (!orx::truthy(app_data)) app_data = Json::object();
+  Json rec = orvex_ai::camera_ai_record(app_data);
+  if (!rec.is_object()) rec = Json::object();
+  QueueHub* hub = ai_panel->_hub();
+
+  const std::string own_source = text_at(rec, "source");
+  auto [source, option] = !own_source.empty() ? orvex_ai::normalize_choice(own_source, text_at(rec, "option"))
+                          : draft_wanted()    ? orvex_ai::normalize_choice("render", "")
+                                              : orvex_ai::normalize_choice("viewport", "");
+  std::string path;
+  if (source == "render") {
+    path = _render_path(hub, cam_id);
+    std::string note;
+    std::set<std::string>* once = hub ? hub->_viewport_once() : nullptr;
+    if (path.empty() && once && once->count(cam_id)) {
+      once->erase(cam_id);  // a declined draft: the viewport, this once
+    } else {
+      const std::optional<std::string> gone = path.empty() ? ai_panel->render_gone(*cam) : std::nullopt;
+      if (gone && !gone->empty()) {
+        note = *gone;
+      } else if (path.empty() && own_source.empty() && draft_wanted()) {
+        path = _draft_render(ai_panel, *cam, hub, cam_id);
+        if (path.empty()) note = draft_note(ai_panel);
+        if (note != "stopped" && svc.draft_sky(ai_panel->host(), *cam, !path.empty())) {
+          path = _draft_render(ai_panel, *cam, hub, cam_id);  // once more with the sky; no third try
+          note = path.empty() ? draft_note(ai_panel) : "";
+        }
+      } else if (!path.empty()) {
+        note = _unusable(path);
+      }
+      if (note.empty() && path.empty() && own_source == "render") note = "gone";
+    }
+    if (!note.empty() || path.empty()) {
+      std::tie(source, option) = orvex_ai::normalize_choice("viewport", "");
+      path.clear();
+      if (!note.empty()) ai_panel->note_source_fell(handle, note);
+    }
+  }
+  if (source == "viewport") {
+    path = svc.image_path_for(text_at(*cam, "name"));
+    const std::optional<long long> h = orx::py_int(handle);
+    if (!h || !svc.capture_viewport(*h, path)) return "capture";
+  }
+
+  try {
+    if (orvex_aiframe::is_blank(path)) return BLANK_SOURCE;
+  } catch (const std::exception& e) {
+    orvex_log::_err("AI queue: source image not checked: " + orx::one_line_report(e));
+  }
+  const auto [b64, width, height] = svc.image_jpeg_b64(path);
+  if (b64.empty()) return "bad_image";
+  const std::string ratio = orvex_ai::aspect_ratio(width, height);
+  const std::string lang = orvex_ai::normalize_lang(orvex_i18n::get_lang());
+
+  const std::string project = ai_panel->_project_context(handle, "");
+  const std::string room = ai_panel->_project_context(handle, "prompt_room");
+  const std::string light = ai_panel->_project_light(handle, source, option);
+
+  const bool render = source == "render";
+  ai_panel->set_job_ctx(Json{{"handle", handle},
+                             {"source", source},
+                             {"option", option},
+                             {"ratio", ratio},
+                             {"extra", ""},
+                             {"image", path},
+                             {"provider", provider},
+                             {"lang", lang},
+                             {"schema", orvex_ai::RECORD_SCHEMA},
+                             {"cam_id", cam_id},
+                             {"b64", b64},
+                             {"render_file", render ? ai_panel->render_file_name(path) : ""},
+                             {"render_sig", render ? orvex_ai::render_sig(path) : ""}});
+
+  if (local) {
+    ai_panel->set_job(orvex_ai::start_local_job(lang));
+  } else {
+    orvex_ai::DescribeRequest req;
+    req.key = key;
+    req.jpeg_b64 = b64;
+    req.source = source;
+    req.option = option;
+    req.ratio = ratio;
+    req.provider = provider;
+    if (provider == "claude") req.models = orvex_ai::claude_chain(svc.current_claude_model());
+    req.lang = lang;
+    req.project = project;
+    req.room = room;
+    req.light = light;
+    ai_panel->set_job(svc.start_job(req));
+  }
+  ai_panel->start_poll_timer();
+  ai_panel->set_job_t0(orx::platform::wall_now());
+  orvex_log::_dbg("AI queue: prompt started for camera " + orx::text_of(handle) + " (" + source + "/" + option + ")");
+  return "";
+}
+
+}  // namespace orvex_aiqueue_hub
