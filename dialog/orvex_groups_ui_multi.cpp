@@ -28,6 +28,7 @@ std::ptrdiff_t position(const std::vector<Handle>& list, Handle h) {
 
 std::vector<Handle> MultiSelectMixin::_multi_list() {
   auto& d = self();
+  if (d._multi_sel.empty()) return {};  // every new card asks; most lists have no pick
   std::unordered_set<Handle> listed;
   for (const orx::Json& cam : d._all_cameras)
     if (auto h = orvex_host::handle_of(cam)) listed.insert(*h);
