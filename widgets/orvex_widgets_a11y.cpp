@@ -153,8 +153,18 @@ class Order {
     if (const auto* s = qobject_cast<CollapsibleSection*>(section)) add(s->_header);
   }
   std::vector<QPointer<QWidget>> guarded() const { return {widgets_.begin(), widgets_.end()}; }
+  // Qt walks the focus chain on every call, so a pass over a long card list is quadratic; a
+  // pair already next to each other (neither redirecting its focus) is left as it is, which
+  // makes a pass over an unchanged order linear.
   void apply_tab_order() const {
-    for (std::size_t i = 1; i < widgets_.size(); ++i) QWidget::setTabOrder(widgets_[i - 1], widgets_[i]);
+    for (std::size_t i = 1; i < widgets_.size(); ++i) {
+      QWidget* a = widgets_[i - 1];
+      QWidget* b = widgets_[i];
+      if (a->focusProxy() == nullptr && b->focusProxy() == nullptr && a->nextInFocusChain() == b &&
+          b->previousInFocusChain() == a)
+        continue;
+      QWidget::setTabOrder(a, b);
+    }
   }
 
  private:
