@@ -253,6 +253,8 @@ void OrvexDialog::_retranslate_ui() {
   // Cards, list state, status and selection
   for (const auto& [handle, card] : _camera_cards)
     if (card) card->retranslate();
+  // The group headers' labels ("No group") and tips, which the list sets when it builds them.
+  if (!_group_headers.empty()) sync_group_headers();
   _update_list_header_state();
   _update_batch_summary();
   _update_empty_state(int(_all_cameras.size()), int(_camera_cards.size()));

@@ -10,6 +10,7 @@
 #include "widgets/orvex_widgets.h"
 
 #include <QAbstractButton>
+#include <QTabBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QLabel>
@@ -116,6 +117,27 @@ class MainDialogE2E : public GuiStandinTest {
     return s;
   }
 
+  // Every visible text of the dialog's widgets, sorted: button and label
+  // texts, field placeholders and tab titles, each with its widget's class and name. The
+  // status line (which tells what just happened, and "Ready" after a switch) is left out.
+  static std::vector<std::string> texts(OrvexDialog* d) {
+    std::vector<std::string> out;
+    for (QWidget* w : d->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(d) || w == d->opt<QWidget>("status_lbl")) continue;
+      QString text;
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+      else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+      else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->placeholderText();
+      else if (auto* t = qobject_cast<QTabBar*>(w))
+        for (int i = 0; i < t->count(); ++i) text += t->tabText(i) + "|";
+      if (text.isEmpty()) continue;
+      out.push_back(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + ": " +
+                    text.toStdString());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
   std::unique_ptr<QWidget> main_window;
 };
 
@@ -193,6 +215,43 @@ TEST_F(MainDialogE2E, ATestRenderShowsItsImageAndTheTickedCamerasRenderIntoTheOu
     if (entry.is_regular_file()) ++images;
   EXPECT_EQ(images, static_cast<std::size_t>(ticked));
   EXPECT_EQ(scene_state(), before);
+}
+
+TEST_F(MainDialogE2E, ASwitchedLanguageShowsTheTextsOfADialogOpenedInIt) {
+  for (const char* lang : {"vi", "en"}) {
+    SCOPED_TRACE(lang);
+    const int other = std::string(lang) == "vi" ? 1 : 0;  // the switch's index of the other language
+    // The dialog opens in the other language, as saved by the user's last switch.
+    const std::string start = std::string(lang) == "vi" ? "en" : "vi";
+    orx::Settings settings;
+    settings.set_str("General/language", start);
+    settings.sync();
+    OrvexDialog* d = open();
+    ASSERT_EQ(orvex_i18n::current_lang(), start);
+    click(card(d, 0));
+    d->opt<orvex_widgets::LanguageSwitch>("lang_combo")->setCurrentIndex(1 - other);
+    ASSERT_EQ(orvex_i18n::current_lang(), lang);
+    QApplication::processEvents();
+    const std::vector<std::string> switched = texts(d);
+    EXPECT_TRUE(d->close());
+    delete d;
+
+    OrvexDialog* fresh = open();
+    click(card(fresh, 0));
+    QApplication::processEvents();
+    const std::vector<std::string> opened = texts(fresh);
+    std::vector<std::string> only_switched, only_opened;
+    std::set_difference(switched.begin(), switched.end(), opened.begin(), opened.end(),
+                        std::back_inserter(only_switched));
+    std::set_difference(opened.begin(), opened.end(), switched.begin(), switched.end(),
+                        std::back_inserter(only_opened));
+    std::string diff;
+    for (const auto& t : only_switched) diff += "\n  after the switch: " + t;
+    for (const auto& t : only_opened) diff += "\n  when opened:      " + t;
+    EXPECT_TRUE(diff.empty()) << diff;
+    EXPECT_TRUE(fresh->close());
+    delete fresh;
+  }
 }
 
 }  // namespace
