@@ -220,7 +220,9 @@ TEST_F(GroupsTest, GroupSubmenuOfACamera) {
     for (QAction* a : sub->actions()) {
       texts << (a->isSeparator() ? QString() : a->text());
       if (a->isChecked()) checked = a->text();
-      if (a->text() == "Remove from group") EXPECT_EQ(a->isEnabled(), c.clear_on);
+      if (a->text() == "Remove from group") {
+        EXPECT_EQ(a->isEnabled(), c.clear_on);
+      }
     }
     EXPECT_EQ(texts, c.entries);
     EXPECT_EQ(checked, c.checked);
@@ -335,7 +337,7 @@ TEST_F(GroupsTest, FilterMenuEntriesAndChoices) {
   }
   EXPECT_EQ(d->_group_filter, QString("Living"));
   EXPECT_TRUE(chip->isChecked());
-  QTest::qWaitFor([&] { return d->_refresh_gen > before; }, 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return d->_refresh_gen > before; }, 2000));
   d->_all_cameras = {grouped(1, "A", "Living")};  // every camera grouped: no "No group" entry
   const long long chosen = d->_refresh_gen;
   {

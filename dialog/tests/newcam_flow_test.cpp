@@ -173,8 +173,11 @@ TEST_F(TypeIconsTest, CheckableEntriesTakeTheTypeIconsInOrderAndOthersArePassedO
   EXPECT_EQ(nc::type_icons(&menu), &menu);
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(types[i]->icon().isNull()) << i;
   EXPECT_TRUE(types[4]->icon().isNull());  // no fifth type
-  for (QAction* a : menu.actions())
-    if (!a->isCheckable()) EXPECT_TRUE(a->icon().isNull());
+  for (QAction* a : menu.actions()) {
+    if (!a->isCheckable()) {
+      EXPECT_TRUE(a->icon().isNull());
+    }
+  }
   EXPECT_EQ(logged("Camera type icons not set"), 0u);
 }
 
