@@ -30,18 +30,6 @@ using Groups = std::map<std::string, std::string>;  // camera name -> group
 
 constexpr const char* FOLD_KEY = "Groups/collapsed";
 
-// Runs the event loop until `done` or `ms` have passed; whether it came true.
-template <class F>
-bool wait_for(F done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 class GroupsOnHost : public GuiStandinTest {
  protected:
   void SetUp() override {

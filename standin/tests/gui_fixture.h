@@ -9,10 +9,23 @@
 #include "ui_base/orvex_data.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <memory>
 
 namespace standin_test {
+
+// Runs the event loop until `done` or `ms` have passed; whether it came true.
+template <class F>
+bool wait_for(F done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
 
 // Makes the test process's QApplication when there is none yet, with the host's look, so the
 // pictures show the plug-in's windows as they appear there.

@@ -32,18 +32,6 @@ class TestPromptPanel : public orvex_layout::AiPromptPanelLink {
   }
 };
 
-// Runs the event loop until `done` or `ms` have passed; whether it came true.
-template <class F>
-bool wait_for(F done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 // A left-button press and release at the widget's centre, as a user's click.
 void click(QWidget* w, bool twice = false) {
   const QPointF at = QRectF(w->rect()).center();

@@ -211,7 +211,9 @@ TEST_F(SkyTest, AMissingOrRefusedRequiredPropertyAddsNothing) {
     EXPECT_EQ(sky::add(), "") << refuse;
     EXPECT_TRUE(slot() == before);
     EXPECT_FALSE(rt.get("useEnvironmentMap").as_bool());
-    if (refuse) EXPECT_FALSE(prop("autoAdjust_on").as_bool());  // put back
+    if (refuse) {
+      EXPECT_FALSE(prop("autoAdjust_on").as_bool());  // put back
+    }
     EXPECT_FALSE(sky::added());
     EXPECT_NE(log_text().find("Sky: not added: "), std::string::npos);
   }

@@ -17,17 +17,6 @@ namespace {
 
 using orvex_main::OrvexDialog;
 
-template <class F>
-bool wait_for(F done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 class NoteHostTest : public GuiStandinTest {
  protected:
   void SetUp() override {
