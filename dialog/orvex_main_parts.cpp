@@ -4,14 +4,18 @@
 #include "dialog/orvex_main.h"
 
 #include "ai_services/orvex_ai.h"
+#include "ai_services/orvex_aisetup.h"
 #include "foundation/orvex_core.h"
 #include "scene/orvex_core_scene.h"
 #include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_data.h"
 #include "ui_base/orvex_qt.h"
 #include "ui_base/orx_modal.h"
+#include "updater/orvex_updater.h"
 
 #include <QMenu>
+
+#include <chrono>
 
 namespace orvex_main {
 
@@ -65,6 +69,15 @@ void shutdown_plugin() noexcept {
     orvex_ai::stop_jobs();
   } catch (const std::exception& e) {
     orvex_log::_err(std::string("AI jobs not stopped at shutdown: ") + e.what());
+  }
+  // Update transfers and sign-in calls run on their own threads: they are asked to end and
+  // waited for, so none outlives the plug-in's code.
+  try {
+    if (!orvex_updater::shutdown_jobs(std::chrono::milliseconds(1000)))
+      orvex_log::_err("Update jobs still running at shutdown");
+    if (!orvex_aisetup::shutdown_calls()) orvex_log::_err("AI sign-in calls still running at shutdown");
+  } catch (const std::exception& e) {
+    orvex_log::_err(std::string("Background work not stopped at shutdown: ") + e.what());
   }
 }
 

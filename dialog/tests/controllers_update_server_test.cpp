@@ -3,6 +3,7 @@
 // signature does not match shown as one that could not be verified, with nothing staged.
 #include "controllers_batch_fixture.h"
 
+#include "dialog/orvex_main.h"
 #include "updater/orvex_updater.h"
 #include "testsupport/test_files.h"
 #include "updater/tests/support/update_server.h"
@@ -29,6 +30,7 @@ class UpdateOverServer : public BatchRun {
     UpdateController::configure("1.4.2", "27000");
   }
   void TearDown() override {
+    U::testing::clear_stop();
     seams.reset();
     U::reset_state_for_tests();
     BatchRun::TearDown();
@@ -99,6 +101,20 @@ TEST_F(UpdateOverServer, AManifestWithAWrongSignatureIsNotOfferedAndNothingIsSta
   EXPECT_NE(panel().find("could not be verified"), std::string::npos) << panel();
   EXPECT_NE(ctl.state()["state"], "available");
   EXPECT_EQ(U::staged_version(), "");
+}
+
+// The host unloading the plug-in: a download in the middle of a slow transfer is stopped and
+// waited for, so no update thread outlives the plug-in's code.
+TEST_F(UpdateOverServer, ShuttingThePluginDownStopsARunningDownload) {
+  publish();
+  ASSERT_TRUE(ctl.handle_check(*d));
+  ASSERT_TRUE(poll_until_taken());
+  const std::string body(400, 'z');
+  server->on("/pkg.zip", {.body = body, .drip = std::chrono::milliseconds(100), .drip_bytes = 4});
+  ASSERT_TRUE(ctl.handle_download(*d));
+  EXPECT_EQ(U::live_jobs(), 1u);
+  orvex_main::shutdown_plugin();
+  EXPECT_EQ(U::live_jobs(), 0u);
 }
 
 }  // namespace
