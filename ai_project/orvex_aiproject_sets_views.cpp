@@ -136,16 +136,16 @@ Json spaces(const Json& data, const Json& names) {
       for (const std::string& t : same)
         if (views[view_of_key[t]].out["auto"] == true && !skip.count(pair_key(view.key, t))) join.push_back(t);
     out["join"] = std::move(join);
-    bool stale = false, todo = false;
+    bool stale = false, undrawn = false;
     for (const std::string& c : view.cams) {
       const std::string answer = camera_status(data, c, out);
       stale = stale || answer == "stale" || answer == "no_ref";
-      todo = todo || answer == "none";
+      undrawn = undrawn || answer == "none";
     }
     out["status"] = out["anchor"].is_null()   ? "no_anchor"
                     : out["look_changed"] == true ? "look"
                     : stale                   ? "stale"
-                    : todo                    ? "todo"
+                    : undrawn                 ? "todo"
                                               : "ok";
   }
 

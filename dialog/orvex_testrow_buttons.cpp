@@ -139,10 +139,10 @@ void sync(Host& host) {
   } else {
     const auto [cams, ticked] = plan(host);
     if (!host._test_row_renderer) host._test_row_renderer = _renderer();
-    const long long todo = static_cast<long long>(cams.size());
-    const auto [mins, guessed] = estimate(host, todo);
-    std::tie(text, tip) = words(todo, mins, ticked, guessed);
-    enabled = todo > 0;
+    const long long pending = static_cast<long long>(cams.size());
+    const auto [mins, guessed] = estimate(host, pending);
+    std::tie(text, tip) = words(pending, mins, ticked, guessed);
+    enabled = pending > 0;
     if (!button) return;  // the panel's answer may have let the footer go
   }
   button->setText(text);

@@ -72,8 +72,8 @@ long long run(Host& host, const std::optional<std::vector<Json>>& cams, const st
     host.show_status(tq("status_test_render_busy"));
     return 0;
   }
-  const std::vector<Json> todo = cams ? *cams : plan(host).first;
-  if (todo.empty()) {
+  const std::vector<Json> pending = cams ? *cams : plan(host).first;
+  if (pending.empty()) {
     host.show_status(tq("status_test_all_none"));
     sync(host);
     return 0;
@@ -85,18 +85,18 @@ long long run(Host& host, const std::optional<std::vector<Json>>& cams, const st
   r["on"] = true;
   r["stop"] = false;
   r["done"] = 0;
-  r["total"] = static_cast<long long>(todo.size());
+  r["total"] = static_cast<long long>(pending.size());
   r["good"] = 0;
   r["bad"] = Json::array();
   r["esc"] = orx::py_lower(_renderer()) == "vray";
   host._test_row = row;
-  orvex_log::_dbg("Test render row: " + std::to_string(todo.size()) + " camera(s)");
+  orvex_log::_dbg("Test render row: " + std::to_string(pending.size()) + " camera(s)");
 
   long long good = 0;
   bool gone = false;
   try {
-    for (std::size_t i = 0; i < todo.size(); ++i) {
-      const Json& cam = todo[i];
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      const Json& cam = pending[i];
       if (orx::truthy(r["stop"]) || host._batch_close_pending) break;
       r["done"] = static_cast<long long>(i);
       sync(host);
