@@ -23,8 +23,8 @@ QString host_version() noexcept {
 
 void OrvexDialog::_start_update() {
   ctl::UpdateController::configure(PLUGIN_VERSION, host_version().toStdString());
-  // Interim: the update page of the settings dialog is still being built; without it there is
-  // nothing to show the state on, and no check is started.
+  // A view without the settings dialog's update page (a test host) has nothing to show the
+  // state on, so no check is started there.
   if (member("lbl_upd_state") != nullptr) {
     update_controller->refresh(*this);
     update_controller->start_check(*this);
