@@ -10,13 +10,12 @@
 #include "ai_services/orvex_aiqueue_hub.h"
 #include "core/orx_error.h"
 #include "dialog/orvex_controllers.h"
-#include "dialog/orvex_layout.h"
 #include "dialog/orvex_main.h"
 #include "platform/orx_settings.h"
+#include "plugin/orx_plugin_start.h"
 #include "scene/orvex_core_scene.h"
 #include "standin/classes.h"
 #include "ui_base/orx_modal.h"
-#include "widgets/orvex_widgets.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -30,15 +29,6 @@ using orvex_main::OrvexDialog;
 using namespace orvex_aiqueue_hub;
 
 std::string id_of(const Json& handle) { return "cam" + handle.dump(); }
-
-// The dialog's AI tab holds the prompt panel's section: an empty one here.
-class SectionOnlyPanel : public orvex_layout::AiPromptPanelLink {
- public:
-  using AiPromptPanelLink::AiPromptPanelLink;
-  orvex_widgets::CollapsibleSection* build_section() override {
-    return new orvex_widgets::CollapsibleSection(QStringLiteral("AI"), false);
-  }
-};
 
 // The AI prompt panel as the queue reads it; its jobs are kept, never run.
 class RecordingPanel : public QObject, public QueuePanel {
@@ -155,12 +145,7 @@ class QueueDialogE2E : public GuiStandinTest {
   void SetUp() override {
     GuiStandinTest::SetUp();
     dialog.reset();  // the fixture's small test dialog plays no part here
-    if (!orvex_layout::ai_links().make_prompt_panel)
-      orvex_layout::ai_links().make_prompt_panel = [](orvex_host::LegacyWidgetView& host) {
-        return new SectionOnlyPanel(host.dialog_widget());
-      };
-    if (!orvex_layout::ai_links().make_hub)
-      orvex_layout::ai_links().make_hub = [](orvex_host::LegacyWidgetView& host) { return new QObject(host.dialog_widget()); };
+    orx::start_plugin();  // the whole plug-in, started as the host's entry starts it
     orx::Settings settings;
     settings.set_bool("Update/auto_check", false);
     settings.sync();
