@@ -1,11 +1,9 @@
 // A tree of axis-aligned boxes for the first half of a ray query: which boxes a ray segment
 // passes through, and where it enters each.
 #include "revirazo/orvex_revirazo.h"
-#include "revirazo/orvex_revirazo_max_p.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace orvex_revirazo {
 
@@ -17,40 +15,36 @@ bool finite_box(const Flat& b) {
   return std::all_of(b.begin(), b.end(), [](double v) { return std::isfinite(v); });
 }
 
-// The start and inverse direction per axis, or none (0 with `para` set) when the ray runs
-// parallel to that axis's faces.
-void slab_setup(const Vector& origin, const Vector& d, double o[3], double inv[3], bool para[3]) {
-  for (int k = 0; k < 3; ++k) {
-    o[k] = origin[k];
-    para[k] = !(std::fabs(d[k]) > 1e-12);
-    inv[k] = para[k] ? 0.0 : 1.0 / d[k];
-  }
-}
-
-// The entry distance into box b, or -1.0 for a miss. A segment that only touches the box
-// reaches it; a ray in a face's plane counts as inside.
-double slab_entry(const double o[3], const double inv[3], const bool para[3], double lim, const Flat& b) {
-  double t0 = 0.0, t1 = lim;
-  for (int k = 0; k < 3; ++k) {
-    if (para[k]) {
-      if (o[k] < b[static_cast<std::size_t>(k)] || o[k] > b[static_cast<std::size_t>(k + 3)]) return -1.0;
-      continue;
-    }
-    double a = (b[static_cast<std::size_t>(k)] - o[k]) * inv[k], c = (b[static_cast<std::size_t>(k + 3)] - o[k]) * inv[k];
-    if (a > c) std::swap(a, c);
-    if (a > t0) t0 = a;
-    if (c < t1) t1 = c;
-    if (t0 > t1) return -1.0;
-  }
-  return t0;
-}
-
+// The inverse direction per axis, or none (0 with `para` set) when the ray runs parallel to
+// that axis's faces.
 struct Slab {
   double o[3], inv[3];
   bool para[3];
   double lim;
-  Slab(const Vector& origin, const Vector& d, double lim_) : lim(lim_) { slab_setup(origin, d, o, inv, para); }
-  double test(const Flat& b) const { return slab_entry(o, inv, para, lim, b); }
+  Slab(const Vector& origin, const Vector& d, double lim_) : lim(lim_) {
+    for (int k = 0; k < 3; ++k) {
+      o[k] = origin[k];
+      para[k] = !(std::fabs(d[k]) > 1e-12);
+      inv[k] = para[k] ? 0.0 : 1.0 / d[k];
+    }
+  }
+  // The entry distance into box b, or -1.0 for a miss. A segment that only touches the box
+  // reaches it; a ray in a face's plane counts as inside.
+  double test(const Flat& b) const {
+    double t0 = 0.0, t1 = lim;
+    for (int k = 0; k < 3; ++k) {
+      if (para[k]) {
+        if (o[k] < b[static_cast<std::size_t>(k)] || o[k] > b[static_cast<std::size_t>(k + 3)]) return -1.0;
+        continue;
+      }
+      double a = (b[static_cast<std::size_t>(k)] - o[k]) * inv[k], c = (b[static_cast<std::size_t>(k + 3)] - o[k]) * inv[k];
+      if (a > c) std::swap(a, c);
+      if (a > t0) t0 = a;
+      if (c < t1) t1 = c;
+      if (t0 > t1) return -1.0;
+    }
+    return t0;
+  }
   // The same answer for a box of finite coordinates when no axis is parallel: every slab then
   // gives two finite distances, so the per-axis branches fold into minimum and maximum (the
   // early exit of `test` changes nothing, since t0 only grows and t1 only shrinks).
@@ -350,54 +344,3 @@ void BoxIndex::_collect(std::vector<std::pair<double, int>>& out, Test&& test) c
 }
 
 }  // namespace orvex_revirazo
-
-namespace orvex_revirazo_max::detail {
-
-using orvex_revirazo::BoxIndex;
-
-// Tree nodes are queued under the negative key -(node + 1): on an equal entry distance a node
-// is opened before any box is handed out, and a box inside a node is entered no earlier than the
-// node (the slab distances only grow as the box shrinks), so boxes come out in (t, i) order.
-BoxWalk::BoxWalk(const BoxIndex& index, const Vector& origin, const Vector& direction, double lim,
-                 std::vector<Entry>& heap)
-    : index_(index), lim_(lim), heap_(heap) {
-  orvex_revirazo::slab_setup(origin, direction, o_, inv_, para_);
-  heap_.clear();
-  for (int i : index_.big) push(entry(index_.boxes[static_cast<std::size_t>(i)]), i);
-  if (!index_.nodes.empty()) push(entry(index_.nodes[0].bounds), -1);
-}
-
-double BoxWalk::entry(const std::array<double, 6>& bounds) const {
-  return orvex_revirazo::slab_entry(o_, inv_, para_, lim_, bounds);
-}
-
-void BoxWalk::push(double t, int key) {
-  if (t < 0) return;
-  heap_.emplace_back(t, key);
-  std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
-}
-
-bool BoxWalk::next(double limit, Entry& out) {
-  while (!heap_.empty() && heap_.front().first <= limit) {
-    std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
-    const Entry e = heap_.back();
-    heap_.pop_back();
-    if (e.second >= 0) {
-      out = e;
-      return true;
-    }
-    const BoxIndex::Node& n = index_.nodes[static_cast<std::size_t>(-e.second - 1)];
-    if (n.leaf()) {
-      for (int k = n.first; k < n.first + n.count; ++k) {
-        const int i = index_.leaf_ids[static_cast<std::size_t>(k)];
-        push(entry(index_.boxes[static_cast<std::size_t>(i)]), i);
-      }
-    } else {
-      push(entry(index_.nodes[static_cast<std::size_t>(n.left)].bounds), -n.left - 1);
-      push(entry(index_.nodes[static_cast<std::size_t>(n.right)].bounds), -n.right - 1);
-    }
-  }
-  return false;
-}
-
-}  // namespace orvex_revirazo_max::detail

@@ -1,15 +1,13 @@
-// The host probe's first hit: the box index walked nearest first, light meshes before heavy ones
-// behind a segment pre-test, a shrinking limit that ends the walk, and the segment test that
-// replaces the plain ray test far from the start, where the host's ray answer is not trusted.
+// The host probe's first hit: box index preselection, light meshes before heavy ones behind a
+// segment pre-test, a shrinking limit, and the segment test that replaces the plain ray test
+// far from the start, where the host's ray answer is not trusted.
 #include "revirazo/orvex_revirazo_max_p.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace orvex_revirazo_max {
 
 using namespace orvex_revirazo;
-using detail::BoxWalk;
 
 namespace {
 
@@ -32,7 +30,11 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
   if (u == Vector{}) return std::nullopt;
   const Vector start{origin.x / mm, origin.y / mm, origin.z / mm};
 
+  std::vector<std::pair<double, int>>& cands = cands_;
+  index->reached(origin, u, max_mm, cands);
   const Items& list = *items;
+  // Every candidate's face count is read before the first ray test.
+  for (const auto& [t, k] : cands) _faces(*list[static_cast<std::size_t>(k)]);
 
   // A slot filled in the current cache generation with a live grid is used as it stands; any
   // other goes through `_grid`. The cache is freed only between calls, so the generation is
@@ -53,62 +55,46 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
     long long hit;
   };
   std::optional<Best> best;
-  // One candidate: the box entered at t, n-th in the index's (t, box) order.
-  const auto test = [&](double t, std::size_t n, const ItemPtr& ptr, bool heavy) {
-    SceneItem& item = *ptr;
-    if (t > limit) return;
-    if (!keep_target && selected.count(item.handle)) return;
-    RayGrid* const grid = grid_of(item);
-    if (!grid) return;
-    if (heavy && grid->intersect_segment(start, host_point(origin, u, limit + SEGMENT_MARGIN_MM, mm)) <= 0) return;
+  // Light candidates in candidate order, then heavy ones.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t n = 0; n < cands.size(); ++n) {
+      const auto [t, k] = cands[n];
+      const ItemPtr& ptr = list[static_cast<std::size_t>(k)];
+      SceneItem& item = *ptr;
+      const bool heavy = *item.faces > HEAVY_GRID_FACES;
+      if (heavy != (pass == 1)) continue;
+      if (t > limit) continue;
+      if (!keep_target && selected.count(item.handle)) continue;
+      RayGrid* const grid = grid_of(item);
+      if (!grid) continue;
+      if (heavy && grid->intersect_segment(start, host_point(origin, u, limit + SEGMENT_MARGIN_MM, mm)) <= 0) continue;
 
-    std::optional<double> dist;
-    long long hit = 0;
-    if (grid->intersect_ray(start, u) > 0) {
-      hit = grid->closest_hit();
-      dist = grid->hit_dist(hit) * mm;
-    }
-    if (limit > far && (!dist || *dist < 0.0 || *dist > far)) {
-      const Vector ext = sub(item.hi, item.lo);
-      if (t + ext.x + ext.y + ext.z > far) {
-        dist.reset();
-        hit = 0;
-        const double from = std::max(t - FAR_LEAD_MM, 0.0);
-        const double to = limit + SEGMENT_MARGIN_MM;
-        if (grid->intersect_segment(host_point(origin, u, from, mm), host_point(origin, u, to, mm)) > 0) {
-          hit = grid->closest_hit();
-          dist = from + grid->hit_dist(hit) * mm;
+      std::optional<double> dist;
+      long long hit = 0;
+      if (grid->intersect_ray(start, u) > 0) {
+        hit = grid->closest_hit();
+        dist = grid->hit_dist(hit) * mm;
+      }
+      if (limit > far && (!dist || *dist < 0.0 || *dist > far)) {
+        const Vector ext = sub(item.hi, item.lo);
+        if (t + ext.x + ext.y + ext.z > far) {
+          dist.reset();
+          hit = 0;
+          const double from = std::max(t - FAR_LEAD_MM, 0.0);
+          const double to = limit + SEGMENT_MARGIN_MM;
+          if (grid->intersect_segment(host_point(origin, u, from, mm), host_point(origin, u, to, mm)) > 0) {
+            hit = grid->closest_hit();
+            dist = from + grid->hit_dist(hit) * mm;
+          }
         }
       }
+      if (dist && *dist >= 0.0 && *dist <= limit &&
+          (!best || *dist < best->dist || (*dist == best->dist && n > best->n))) {
+        best = Best{*dist, n, &ptr, hit};
+        limit = *dist;
+      }
     }
-    if (dist && *dist >= 0.0 && *dist <= limit &&
-        (!best || *dist < best->dist || (*dist == best->dist && n > best->n))) {
-      best = Best{*dist, n, &ptr, hit};
-      limit = *dist;
-    }
-  };
-
-  // Light candidates are tested as the index hands them out, nearest first, and heavy ones are
-  // kept for after the last light one. Once the next box is entered beyond the limit, so is
-  // every box after it: neither it nor anything behind it can hold a nearer hit, so the walk
-  // stops there and never looks at the rest of the index.
-  struct Heavy {
-    double t;
-    std::size_t n;
-    const ItemPtr* item;
-  };
-  thread_local std::vector<Heavy> spare;
-  std::vector<Heavy> heavies = std::move(spare);
-  heavies.clear();
-  BoxWalk walk(*index, origin, u, max_mm, cands_);
-  BoxWalk::Entry cand;
-  for (std::size_t n = 0; walk.next(limit, cand); ++n) {
-    const ItemPtr& ptr = list[static_cast<std::size_t>(cand.second)];
-    if (_faces(*ptr) > HEAVY_GRID_FACES) heavies.push_back({cand.first, n, &ptr});
-    else test(cand.first, n, ptr, false);
   }
-  for (const Heavy& h : heavies) test(h.t, h.n, *h.item, true);
-  spare = std::move(heavies);
   if (!best) return std::nullopt;
 
   SceneItem& item = **best->item;

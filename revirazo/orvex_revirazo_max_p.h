@@ -40,29 +40,4 @@ HostValue prop(const HostValue& node, std::string_view name);
 bool has_prop(const HostValue& node, std::string_view name);
 Vector vec_mul(const HostValue& p, double k);
 
-// The boxes of a box index that a segment enters, handed out one at a time in the order of
-// `BoxIndex::reached` (by entry distance, then box) and with the very same entry distances, but
-// found only as far as the caller asks: tree nodes wait in `heap` (the caller's buffer, so a
-// probe that asks many rays allocates nothing) and are opened only when they come first, so a
-// caller that stops at its best hit never opens the part of the tree behind it.
-class BoxWalk {
- public:
-  using Entry = std::pair<double, int>;  // (entry distance, box; a tree node as a negative key)
-  BoxWalk(const orvex_revirazo::BoxIndex& index, const Vector& origin, const Vector& direction, double lim,
-          std::vector<Entry>& heap);
-  // The next box entered at or before `limit` into `out`; false when none is left.
-  bool next(double limit, Entry& out);
-
- private:
-  // Queues a box or node met at t (a miss, t < 0, is dropped).
-  void push(double t, int key);
-  double entry(const std::array<double, 6>& bounds) const;
-
-  const orvex_revirazo::BoxIndex& index_;
-  double o_[3], inv_[3];
-  bool para_[3];
-  double lim_;
-  std::vector<Entry>& heap_;
-};
-
 }  // namespace orvex_revirazo_max::detail

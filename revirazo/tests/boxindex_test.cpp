@@ -1,6 +1,5 @@
 // The box index: its node layout, its answers against a brute-force slab scan, and first_hit.
 #include "revirazo/orvex_revirazo.h"
-#include "revirazo/orvex_revirazo_max_p.h"
 
 #include <gtest/gtest.h>
 
@@ -112,26 +111,6 @@ TEST(BoxIndex, FirstHitKeepsTheNearestAcceptedHit) {
 // ---------------------------------------------------------------------------------------------
 // Against a brute-force scan written out here on its own.
 
-// The walk hands out `want` (the brute-force answer) box by box; asked to stop at a limit it
-// hands out exactly the boxes entered up to it.
-void expect_walk(const BoxIndex& index, const Vector& o, const Vector& d, double lim, const Reached& want, int ray) {
-  using orvex_revirazo_max::detail::BoxWalk;
-  std::vector<BoxWalk::Entry> heap;
-  Reached got;
-  BoxWalk::Entry e;
-  for (BoxWalk all(index, o, d, lim, heap); all.next(INFINITY, e);) got.push_back(e);
-  ASSERT_EQ(got, want) << "walk, ray " << ray;
-  if (want.empty()) return;
-  // Stop at the middle box's entry: the boxes entered up to it (ties included) and no more.
-  const double stop = want[want.size() / 2].first;
-  got.clear();
-  for (BoxWalk some(index, o, d, lim, heap); some.next(stop, e);) got.push_back(e);
-  Reached prefix;
-  for (const auto& w : want)
-    if (w.first <= stop) prefix.push_back(w);
-  ASSERT_EQ(got, prefix) << "walk to " << stop << ", ray " << ray;
-}
-
 double slab_entry(const Box& b, const Vector& o, const Vector& d, double lim) {
   double t0 = 0.0, t1 = lim;
   const double lo[3] = {b.bmin.x, b.bmin.y, b.bmin.z}, hi[3] = {b.bmax.x, b.bmax.y, b.bmax.z};
@@ -189,7 +168,6 @@ TEST(BoxIndex, AgreesWithBruteForceOnRandomRaysAndBoxes) {
     std::sort(want.begin(), want.end());
     const Reached got = index.reached(o, d, lim);
     ASSERT_EQ(got, want) << "ray " << r;
-    expect_walk(index, o, d, lim, want, r);
     total += got.size();
   }
   EXPECT_GT(total, 10000u);
@@ -223,7 +201,6 @@ TEST(BoxIndex, AgreesWithBruteForceWhereDiagonalRaysGrazeEdgesAndCorners) {
           }
           std::sort(want.begin(), want.end());
           ASSERT_EQ(index.reached(o, d, lim), want) << "ray " << rays;
-          expect_walk(index, o, d, lim, want, rays);
           ++rays;
           total += want.size();
         }
@@ -249,7 +226,6 @@ TEST(BoxIndex, AgreesWithBruteForceOnNestedAndIdenticalBoxes) {
     }
     std::sort(want.begin(), want.end());
     ASSERT_EQ(index.reached(o, d, 5000), want) << "ray " << r;
-    expect_walk(index, o, d, 5000, want, r);
   }
 }
 
