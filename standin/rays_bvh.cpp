@@ -161,8 +161,9 @@ class Bvh final : public SceneBase {
     const Ray ray(origin, d);
     double t0;
     if (!ray.hits(nodes_[0], limit, t0)) return;
-    // Children are tested before they are entered, so only boxes the ray meets are stacked,
-    // one per level at most (the build caps the depth well below the stack's size).
+    // Children are tested before they are entered, so only boxes the ray meets are stacked, one
+    // per level at most: the build's trees stay far shallower than the stack but for degenerate
+    // input, where the guard keeps the stack in bounds as the nearest-hit walk's does.
     std::uint32_t stack[STACK];
     int top = 0;
     std::uint32_t at = 0;
@@ -178,7 +179,7 @@ class Bvh final : public SceneBase {
         double tl, tr;
         const bool hl = ray.hits(nodes_[l], limit, tl), hr = ray.hits(nodes_[r], limit, tr);
         if (hl) {
-          if (hr) stack[top++] = r;
+          if (hr && top < STACK) stack[top++] = r;
           at = l;
           continue;
         }
