@@ -7,10 +7,11 @@
 //
 // Then the host probe, MaxProbe, on the stand-in's demo room and on the demo room with a
 // 1 M-triangle mesh in it (the heavy path): 1 M incoherent rays from 50 eye points with native
-// grids (the stand-in's structure called directly) against Embree, the grid builds against
-// Embree's commit, the same probe through the scripting runtime split into box index, runtime
-// calls and kernel, and 200 camera view readings cold and warm. Nearest hits agree with Embree
-// to 1e-5 relative (it works in floats).
+// grids (the stand-in's structure called directly) against Embree, each the quickest of three
+// runs, with the box index's share; the grid builds against Embree's commit, the same probe
+// through the scripting runtime split into box index, runtime calls and kernel, and 200 camera
+// view readings cold and warm. Nearest hits agree with Embree to 1e-5 relative (it works in
+// floats).
 //
 //   ./orvex bench            (installs Embree if missing)
 //   build/bench/bench_ray_probe [--benchmark_filter=...]
@@ -236,6 +237,13 @@ double seconds_of(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The quickest of three runs: the machine is shared, and a slow run says nothing of the code.
+double best_seconds_of(const std::function<void()>& work) {
+  double best = INFINITY;
+  for (int i = 0; i < 3; ++i) best = std::min(best, seconds_of(work));
+  return best;
+}
+
 void host_rows(bool heavy) {
   auto host = standin::install_fresh();
   standin::Scene& scene = host->scene();
@@ -262,12 +270,12 @@ void host_rows(bool heavy) {
   const double build_s = seconds_of([&] {
     for (const rm::ItemPtr& it : *probe.items) probe._grid(*it);
   });
-  const double native_s = seconds_of([&] {
+  const double native_s = best_seconds_of([&] {
     for (const Ray& r : rays) benchmark::DoNotOptimize(probe.first(r.o, r.d, MAX_MM, true));
   });
   // The box index as `first` calls it: into one kept buffer.
   std::vector<std::pair<double, int>> reached;
-  const double index_s = seconds_of([&] {
+  const double index_s = best_seconds_of([&] {
     for (const Ray& r : rays) {
       probe.index->reached(r.o, r.d, MAX_MM, reached);
       benchmark::DoNotOptimize(reached.data());
@@ -278,7 +286,7 @@ void host_rows(bool heavy) {
               native_ns, index_ns, native_ns - index_ns, build_s * 1e3);
 #ifdef ORX_HAVE_EMBREE
   Embree embree(meshes);
-  const double embree_s = seconds_of([&] {
+  const double embree_s = best_seconds_of([&] {
     for (const Ray& r : rays) benchmark::DoNotOptimize(embree.first(r));
   });
   const double embree_ns = embree_s * 1e9 / RAYS;

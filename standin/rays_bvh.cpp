@@ -54,17 +54,21 @@ struct Ray {
   Ray(const Vec3& origin, const Vec3& d) : o{origin.x, origin.y, origin.z} {
     for (int a = 0; a < 3; ++a) inv[a] = 1.0 / d[a];  // ±inf for a zero component
   }
-  bool hits(const Node& n, double limit, double& t0) const {
+  // Axis by axis, written out: this runs for every node a ray meets.
+  [[gnu::always_inline]] bool hits(const Node& n, double limit, double& t0) const {
     double near = 0.0, far = limit;
-    for (int a = 0; a < 3; ++a) {
-      const double ta = (static_cast<double>(n.lo[a]) - o[a]) * inv[a];
-      const double tb = (static_cast<double>(n.hi[a]) - o[a]) * inv[a];
-      // A NaN (the start on a slab face of a zero component) leaves the interval as it is.
-      near = std::max(near, std::min(ta, tb));
-      far = std::min(far, std::max(ta, tb));
-    }
+    slab(n, 0, near, far);
+    slab(n, 1, near, far);
+    slab(n, 2, near, far);
     t0 = near;
     return near <= far;
+  }
+  [[gnu::always_inline]] void slab(const Node& n, int a, double& near, double& far) const {
+    const double ta = (static_cast<double>(n.lo[a]) - o[a]) * inv[a];
+    const double tb = (static_cast<double>(n.hi[a]) - o[a]) * inv[a];
+    // A NaN (the start on a slab face of a zero component) leaves the interval as it is.
+    near = std::max(near, std::min(ta, tb));
+    far = std::min(far, std::max(ta, tb));
   }
 };
 
@@ -155,23 +159,37 @@ class Bvh final : public SceneBase {
   void walk_all(const Vec3& origin, const Vec3& d, double limit, Found&& found) const {
     if (nodes_.empty()) return;
     const Ray ray(origin, d);
+    double t0;
+    if (!ray.hits(nodes_[0], limit, t0)) return;
+    // Children are tested before they are entered, so only boxes the ray meets are stacked, one
+    // per level at most: the build's trees stay far shallower than the stack but for degenerate
+    // input, where the guard keeps the stack in bounds as the nearest-hit walk's does.
     std::uint32_t stack[STACK];
     int top = 0;
-    stack[top++] = 0;
-    double t0;
-    while (top > 0) {
-      const std::uint32_t at = stack[--top];
+    std::uint32_t at = 0;
+    for (;;) {
       const Node& n = nodes_[at];
-      if (!ray.hits(n, limit, t0)) continue;
       if (n.count > 0) {
         for (std::uint32_t i = n.first, end = n.first + n.count; i < end; ++i) {
           double t;
           if (hit_tri(leaf_[i], origin, d, t) && t <= limit) found(i, t);
         }
-      } else if (top + 2 <= STACK) {
-        stack[top++] = n.first;
-        stack[top++] = at + 1;
+      } else {
+        const std::uint32_t l = at + 1, r = n.first;
+        double tl, tr;
+        const bool hl = ray.hits(nodes_[l], limit, tl), hr = ray.hits(nodes_[r], limit, tr);
+        if (hl) {
+          if (hr && top < STACK) stack[top++] = r;
+          at = l;
+          continue;
+        }
+        if (hr) {
+          at = r;
+          continue;
+        }
       }
+      if (top == 0) return;
+      at = stack[--top];
     }
   }
 

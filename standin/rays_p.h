@@ -25,7 +25,7 @@ struct Candidate {
 };
 
 // Möller–Trumbore against a prepared triangle, faces of both sides; `d` is unit length.
-inline bool hit_tri(const Tri& tri, const Vec3& o, const Vec3& d, double& t_out) {
+[[gnu::always_inline]] inline bool hit_tri(const Tri& tri, const Vec3& o, const Vec3& d, double& t_out) {
   const Vec3 p = cross(d, tri.e2);
   const double det = dot(tri.e1, p);
   if (!(std::fabs(det) > tri.det_eps)) return false;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <chrono>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -319,6 +320,109 @@ TEST_F(FirstHit, RestrictedCopiesShareGridsAndCountOneRayEach) {
   EXPECT_EQ(none->rays, 1);
   EXPECT_TRUE(none->parts().empty());
   EXPECT_EQ(p->parts().size(), 1u);
+}
+
+// The first hit and the grid calls that lead to it, worked out from the scripted answers by
+// the plain rule: every box the index reaches, sorted by (t, box); light ones in that order,
+// then heavy ones; skip a box entered beyond the limit; the nearest accepted distance wins and a
+// tie goes to the later box. Random scenes with tied entries and distances, heavy and selected
+// items, far boxes and rays along the axes; the probe must give the same hit and the same calls.
+TEST_F(FirstHit, AgreesWithTheSortedCandidateRuleOnRandomScenes) {
+  std::mt19937_64 rng(35);
+  std::uniform_int_distribution<int> grid(-30, 30), extent(1, 40), coin(0, 99);
+  std::normal_distribution<double> dir(0, 1);
+  long long next_handle = 1;
+  int hits = 0, heavy_tests = 0, far_tests = 0, ties = 0;
+  for (int scene = 0; scene < 60; ++scene) {
+    std::vector<rm::ItemPtr> list;
+    const int count = 5 + coin(rng) % 40;
+    for (int k = 0; k < count; ++k) {
+      // Coordinates on a 1 m lattice (often the same entry distance); some boxes far and large.
+      const double scale = coin(rng) < 10 ? 2000.0 : 1000.0;
+      auto it = std::make_shared<rm::SceneItem>();
+      it->lo = {grid(rng) * scale, grid(rng) * scale, grid(rng) * 100.0};
+      if (!list.empty() && coin(rng) < 15) it->lo = list[static_cast<std::size_t>(coin(rng)) % list.size()]->lo;
+      it->hi = {it->lo.x + extent(rng) * 100.0, it->lo.y + extent(rng) * 100.0, it->lo.z + extent(rng) * 100.0};
+      it->handle = next_handle++;
+      it->node = HostValue(it->handle);
+      it->faces = coin(rng) < 25 ? rm::HEAVY_GRID_FACES + 1 : rm::HEAVY_GRID_FACES;
+      list.push_back(it);
+    }
+    std::set<rm::Key> sel;
+    for (const auto& it : list)
+      if (coin(rng) < 10) sel.insert(it->handle);
+    auto p = probe(list, 1.0, sel);
+    const double far = rm::FAR_START_UNITS;
+    for (int r = 0; r < 40; ++r) {
+      const Vector o{grid(rng) * 500.0, grid(rng) * 500.0, grid(rng) * 50.0};
+      // Mostly towards a box's centre (through the crowd), some along an axis.
+      const rm::SceneItem& aim = *list[static_cast<std::size_t>(coin(rng)) % list.size()];
+      Vector d = orvex_revirazo::sub(orvex_revirazo::mul(orvex_revirazo::add(aim.lo, aim.hi), 0.5), o);
+      d = orvex_revirazo::add(d, {dir(rng) * 300.0, dir(rng) * 300.0, 0.0});
+      if (r % 7 == 0) d = {0, r % 2 ? 1.0 : -1.0, 0};
+      const double max_mm = r % 3 == 0 ? 300000.0 : 80000.0;
+      const bool keep = coin(rng) < 50;
+      const Vector u = orvex_revirazo::unit(d);
+      const auto cands = p->index->reached(o, u, max_mm);
+      // Answers drawn per ray from three distances a little beyond the nearest box (many ties).
+      const double base = cands.empty() ? 0.0 : std::floor(cands[0].first / 1000.0) * 1000.0 + 1000.0;
+      for (const auto& [t, k] : cands) {
+        const long long h = list[static_cast<std::size_t>(k)]->handle;
+        answers[h] = {coin(rng) < 60 ? 1 : 0, base + 500.0 * (coin(rng) % 3), coin(rng) < 70 ? 1 : 0, 500.0 * (coin(rng) % 3)};
+      }
+
+      // The plain rule.
+      std::vector<std::string> log;
+      std::optional<std::pair<double, std::size_t>> best;
+      double limit = max_mm;
+      for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t n = 0; n < cands.size(); ++n) {
+          const auto [t, k] = cands[n];
+          const rm::SceneItem& it = *list[static_cast<std::size_t>(k)];
+          const bool heavy = *it.faces > rm::HEAVY_GRID_FACES;
+          if (heavy != (pass == 1) || t > limit || (!keep && sel.count(it.handle))) continue;
+          const Answer& a = answers.at(it.handle);
+          const std::string tag = std::to_string(it.handle);
+          if (heavy) {
+            log.push_back(tag + ":seg");
+            ++heavy_tests;
+            if (a.seg_count <= 0) continue;
+          }
+          log.push_back(tag + ":ray");
+          std::optional<double> dist;
+          if (a.ray_count > 0) dist = a.ray_dist;
+          const Vector ext = orvex_revirazo::sub(it.hi, it.lo);
+          if (limit > far && (!dist || *dist < 0.0 || *dist > far) && t + ext.x + ext.y + ext.z > far) {
+            log.push_back(tag + ":seg");
+            ++far_tests;
+            dist.reset();
+            if (a.seg_count > 0) dist = std::max(t - rm::FAR_LEAD_MM, 0.0) + a.seg_dist;
+          }
+          if (dist && *dist >= 0.0 && *dist <= limit) {
+            if (best && *dist == best->first) ++ties;
+            if (!best || *dist < best->first || (*dist == best->first && n > best->second)) {
+              best = {*dist, n};
+              limit = *dist;
+            }
+          }
+        }
+
+      calls.log.clear();
+      const auto h = p->first(o, d, max_mm, keep);
+      std::erase_if(calls.log, [](const std::string& c) { return c.ends_with(":free"); });
+      ASSERT_EQ(calls.log, log) << "scene " << scene << ", ray " << r;
+      ASSERT_EQ(h.has_value(), best.has_value()) << "scene " << scene << ", ray " << r;
+      if (!h) continue;
+      ++hits;
+      EXPECT_EQ(h->dist, best->first);
+      EXPECT_EQ(h->key, list[static_cast<std::size_t>(cands[best->second].second)]->handle) << "scene " << scene << ", ray " << r;
+    }
+  }
+  // The draw must reach every branch of the rule.
+  EXPECT_GT(hits, 300);
+  EXPECT_GT(heavy_tests, 100);
+  EXPECT_GT(far_tests, 20);
+  EXPECT_GT(ties, 20);
 }
 
 TEST_F(FirstHit, ClockLagsByTheBuildTime) {
