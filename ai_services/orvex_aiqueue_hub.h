@@ -48,13 +48,16 @@ class QueueDialog {
   // The dialog's test render of one camera (optional): renders it synchronously, keeps the
   // image as the camera's test render and sets the test render reason.
   virtual bool has_run_test_render() { return false; }
-  virtual void _run_test_render(const Json& cam);
+  virtual void run_test_render(const Json& cam);
   // While quiet the test render shows no result details.
   virtual void set_test_render_quiet(bool quiet) = 0;
   // Why the last test render gave no usable image ("stopped", "blank", "renderer", "failed"), or "".
   virtual std::string test_render_reason() = 0;
-  // A yes/no question on the dialog.
-  virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
+  // A yes/no question on the dialog, with yes as the default answer.
+  virtual bool confirm_yes_no(const std::string& title, const std::string& text) = 0;
+  // After a draft render (optional): true when a sky would help the camera's render, the user
+  // was offered one and it was added; false for a dialog without the offer.
+  virtual bool draft_sky(const Json& cam, bool result) { return false; }
 };
 
 // The AI prompt panel as the queue reads it.

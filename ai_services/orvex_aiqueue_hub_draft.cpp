@@ -55,7 +55,7 @@ struct DraftScope {
 
 }  // namespace
 
-void QueueDialog::_run_test_render(const Json&) {}
+void QueueDialog::run_test_render(const Json&) {}
 
 std::function<std::string()>& DETECT_RENDERER_() {
   static std::function<std::string()> detect;
@@ -108,7 +108,7 @@ std::string _draft_render(QueuePanel* ai_panel, const Json& cam, QueueHub* hub, 
   bool rendered = false;
   try {
     orvex_log::_dbg("AI queue: draft render for camera " + orx::text_of(orx::get(cam, "handle")));
-    dialog->_run_test_render(cam);
+    dialog->run_test_render(cam);
     rendered = true;
   } catch (const std::exception& e) {
     orvex_log::_err("AI queue: draft render failed: " + orx::one_line_report(e));

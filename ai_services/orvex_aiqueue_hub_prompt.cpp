@@ -4,74 +4,16 @@
 #include "ai_services/orvex_aiqueue_hub.h"
 
 #include "ai_project/orvex_aiframe.h"
-#include "ai_project/orvex_aiproject.h"
 #include "ai_services/orvex_ai.h"
 #include "core/orx_error.h"
 #include "foundation/orvex_log.h"
 #include "i18n/orvex_i18n.h"
 #include "platform/orx_platform_clock.h"
-#include "scene/orvex_thumbnail.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QImage>
-#include <QImageReader>
-
-#include <algorithm>
-#include <atomic>
+#include <QPointer>
 
 namespace orvex_aiqueue_hub {
 namespace {
-
-std::atomic<bool> local_yes{false};  // a yes to local prompts holds for the session
-
-std::tuple<std::string, int, int> jpeg_b64(const std::string& path) {
-  QImageReader reader(QString::fromStdString(path));
-  QImage image = reader.read();
-  if (image.isNull()) return {"", 0, 0};
-  if (std::max(image.width(), image.height()) > orvex_ai::MAX_EDGE)
-    image = image.scaled(orvex_ai::MAX_EDGE, orvex_ai::MAX_EDGE, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  image = image.convertToFormat(QImage::Format_RGB888);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "JPEG", orvex_ai::JPEG_QUALITY) || bytes.isEmpty()) return {"", 0, 0};
-  return {bytes.toBase64().toStdString(), image.width(), image.height()};
-}
-
-std::string viewport_path(const std::string& name) {
-  const QString folder = QDir::temp().filePath("orvex_ai_images");
-  QDir().mkpath(folder);
-  const std::string file = orvex_aiproject::safe_name(name, "camera") + "_viewport.png";
-  return QDir(folder).filePath(QString::fromStdString(file)).toStdString();
-}
-
-bool ask_local(QueuePanel* panel) {
-  if (local_yes.load()) return true;
-  QueueDialog* host = panel ? panel->host() : nullptr;
-  const bool yes = !host || host->ask_yes_no(orvex_i18n::t("ai_local_title"), orvex_i18n::t("ai_local_body"));
-  if (yes) local_yes.store(true);
-  return yes;
-}
-
-PromptServices defaults() {
-  PromptServices s;
-  s.current_provider = [] { return std::string(orvex_ai::DEFAULT_PROVIDER); };
-  s.consent_given = [](const std::string&) { return false; };
-  s.current_claude_model = [] { return std::string(orvex_ai::DEFAULT_CLAUDE_MODEL); };
-  s.image_path_for = viewport_path;
-  s.image_jpeg_b64 = jpeg_b64;
-  s.confirm_local = ask_local;
-  s.draft_sky = [](QueueDialog*, const Json&, bool) { return false; };
-  s.load_key = [](const std::string& provider) { return orvex_ai::load_key(provider); };
-  s.capture_viewport = [](long long handle, const std::string& path) {
-    return !orvex_thumbnail::capture_camera_viewport(handle, path).empty();
-  };
-  s.start_job = [](const orvex_ai::DescribeRequest& req) -> std::shared_ptr<orvex_ai::PolledJob> {
-    return orvex_ai::start_job(req);
-  };
-  return s;
-}
 
 std::string text_at(const Json& record, const char* key) {
   const Json v = orx::get(record, key);
@@ -87,16 +29,6 @@ std::string draft_note(QueuePanel* panel) {
 }
 
 }  // namespace
-
-PromptServices& prompt_services() {
-  static PromptServices services = defaults();
-  return services;
-}
-
-void reset_prompt_services() {
-  prompt_services() = defaults();
-  local_yes.store(false);
-}
 
 std::string _unusable(const std::string& path) {
   try {

@@ -15,6 +15,7 @@
 #include "dialog/orvex_host.h"
 #include "dialog/orvex_layout.h"
 #include "dialog/orvex_viewer_ui.h"
+#include "ai_services/orvex_aiqueue_hub.h"  // the render queue's view of the dialog
 #include "foundation/orvex_log.h"
 #include "ui_base/orvex_density.h"
 
@@ -102,7 +103,8 @@ class OrvexDialog final : public QDialog,
                           public orvex_viewer_ui::CenterViewMixin,
                           public orvex_host::LegacyWidgetView,
                           public orvex_layout::DialogLayoutMixin,
-                          public orvex_density::AdaptiveDensityMixin {
+                          public orvex_density::AdaptiveDensityMixin,
+                          public orvex_aiqueue_hub::QueueDialog {
   Q_OBJECT
 
  public:
@@ -374,6 +376,15 @@ class OrvexDialog final : public QDialog,
   // ---- What the batch runs and the settings need of the dialog ----
   std::optional<std::string> _current_density_profile() const override { return _density_profile; }
   std::optional<std::pair<int, int>> _density_preferred_size() override;
+
+  // ---- The render queue's view of the dialog (draft renders, questions, the sky offer) ----
+  QObject* dialog_object() override { return this; }
+  bool has_run_test_render() override { return true; }
+  void run_test_render(const Json& cam) override;
+  void set_test_render_quiet(bool quiet) override;
+  std::string test_render_reason() override;
+  bool confirm_yes_no(const std::string& title, const std::string& text) override;
+  bool draft_sky(const Json& cam, bool result) override;
 
   // Runs a slot's, timer's or deferred step: a failure is logged once per kind under `what`
   // and goes no further.

@@ -45,14 +45,14 @@ struct FakeDialog : QueueDialog {
 
   QObject* dialog_object() override { return object.get(); }
   bool has_run_test_render() override { return has_render; }
-  void _run_test_render(const Json& cam) override {
+  void run_test_render(const Json& cam) override {
     rendered.push_back(cam);
     quiet_seen_in_render.push_back(quiet);
     if (render) render(cam);
   }
   void set_test_render_quiet(bool q) override { quiet = q; }
   std::string test_render_reason() override { return reason; }
-  bool ask_yes_no(const std::string& title, const std::string& text) override {
+  bool confirm_yes_no(const std::string& title, const std::string& text) override {
     questions.push_back(title + "|" + text);
     return answer;
   }

@@ -1,5 +1,5 @@
 // Draft renders against the stand-in: the renderer read from the scene decides whether drafts
-// are wanted, and Corona's frame buffer window is hidden after one.
+// are wanted, a Corona render opens Corona's frame buffer window and it is hidden after a draft.
 #include "ai_services/orvex_aiqueue_hub.h"
 #include "fixture.h"
 
@@ -26,6 +26,23 @@ TEST_F(DraftHost, CoronaFrameBufferHiddenOnlyUnderCorona) {
   scene().set_renderer("Default_Scanline_Renderer");
   EXPECT_FALSE(draft_wanted());
   EXPECT_FALSE(close_vfb());
+}
+
+TEST_F(DraftHost, ACoronaRenderWithTheFrameBufferShowsIt) {
+  struct Case {
+    const char* renderer;
+    bool frame_buffer;  // a quick render opens it; `render()` with `vfb:false` does not
+    bool shown;
+  };
+  for (const Case& c : {Case{"CoronaRenderer", true, true}, Case{"CoronaRenderer", false, false},
+                        Case{"V_Ray_6", true, false}, Case{"Default_Scanline_Renderer", true, false}}) {
+    SCOPED_TRACE(std::string(c.renderer) + (c.frame_buffer ? " quick render" : " render without frame buffer"));
+    scene().set_renderer(c.renderer);
+    scene().content().corona.vfb_shown = false;
+    if (c.frame_buffer) rt.execute("max quick render");
+    else rt.call("render", kw("vfb", false));
+    EXPECT_EQ(scene().content().corona.vfb_shown, c.shown);
+  }
 }
 
 TEST_F(DraftHost, WithoutTheCoronaPluginTheScriptRaisesAndNothingIsHidden) {
