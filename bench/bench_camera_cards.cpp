@@ -9,6 +9,7 @@
 //   build/bench/bench_camera_cards [--benchmark_filter=...]
 // prints Google Benchmark's table, then the ratios ours / anchor (target: at most 2x).
 #include "bench/bench_support.h"
+#include "bench/support/bare_card.h"
 
 #include "core/orx_json.h"
 #include "i18n/orvex_i18n.h"
@@ -17,14 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBoxLayout>
-#include <QCheckBox>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -174,101 +172,17 @@ void BM_Language_Ours(benchmark::State& state) {
 // ---- Bare Qt anchor ----
 
 // The style sheets a card gives itself and its children, read from one real card, so that a
-// styled anchor carries exactly the same look; empty for the bare anchor.
-struct Sheets {
-  QString frame, check, thumb, name, meta, active, error, more, badges, chip;
-};
-
-const Sheets& card_sheets() {
-  static const Sheets sheets = [] {
+// styled anchor carries exactly the same look.
+const orx_bench::CardSheets& card_sheets() {
+  static const orx_bench::CardSheets sheets = [] {
     Data& d = data();
     W::CameraCard c(QStringLiteral("x"), QString(), d.paths[0], d.records[4]);
-    QString chip;
-    for (const auto& [key, label] : c._dots->_chips)
-      if (!label->isHidden()) chip = label->styleSheet();
-    return Sheets{c.styleSheet(),          c._checkbox->styleSheet(),         c._thumb->styleSheet(),
-                  c._name->styleSheet(),   c._meta->styleSheet(),             c._active_badge->styleSheet(),
-                  c._data_error_badge->styleSheet(), c._more_btn->styleSheet(), c._list_badges->styleSheet(),
-                  chip};
+    return orx_bench::card_sheets_of(c);
   }();
   return sheets;
 }
 
-// The card's children in the card's nested layouts, without the card's logic.
-struct BareCard {
-  QFrame* frame;
-  QLabel* thumb;
-  QLabel* active;
-  std::vector<QWidget*> tipped;
-};
-
-BareCard bare_card(const Json& r, const QPixmap* thumb_pm, const QString& thumb_path, const QPixmap& badge,
-                   const QIcon& more_icon, const Sheets* sheets) {
-  const auto style = [sheets](QWidget* w, QString Sheets::*which) {
-    if (sheets != nullptr) w->setStyleSheet(sheets->*which);
-  };
-  BareCard b;
-  b.frame = new QFrame();
-  style(b.frame, &Sheets::frame);
-  b.frame->setFixedHeight(44);
-  auto* row = new QHBoxLayout(b.frame);
-  auto* check = new QCheckBox(b.frame);
-  check->setChecked(r["checked"].get<bool>());
-  style(check, &Sheets::check);
-  check->setFixedSize(20, 20);
-  b.thumb = new QLabel(b.frame);
-  b.thumb->setFixedSize(56, 32);
-  style(b.thumb, &Sheets::thumb);
-  if (thumb_pm != nullptr) {
-    b.thumb->setPixmap(*thumb_pm);
-  } else {
-    const QImage scaled = QImage(thumb_path).scaled(56, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    b.thumb->setPixmap(QPixmap::fromImage(scaled));
-  }
-  auto* name = new QLabel(QString::fromStdString(r["name"].get<std::string>()), b.frame);
-  style(name, &Sheets::name);
-  auto* meta = new QLabel(QStringLiteral("16:9 · 35.0 mm"), b.frame);
-  style(meta, &Sheets::meta);
-  auto* badges = new QWidget(b.frame);
-  style(badges, &Sheets::badges);
-  auto* badges_lay = new QHBoxLayout(badges);
-  b.active = new QLabel(badges);
-  b.active->setPixmap(badge);
-  style(b.active, &Sheets::active);
-  b.active->hide();
-  auto* error = new QLabel(QStringLiteral("!"), badges);
-  style(error, &Sheets::error);
-  error->hide();
-  auto* more = new QPushButton(b.frame);
-  more->setIcon(more_icon);
-  style(more, &Sheets::more);
-  more->setFixedSize(28, 28);
-  auto* dots = new QWidget(badges);
-  auto* dots_lay = new QHBoxLayout(dots);
-  for (int k = 0; k < 4; ++k) {
-    auto* chip = new QLabel(QStringLiteral("ENV"), dots);
-    style(chip, &Sheets::chip);
-    chip->setVisible(k == 0);
-    dots_lay->addWidget(chip);
-    b.tipped.push_back(chip);
-  }
-  badges_lay->addWidget(b.active);
-  badges_lay->addWidget(error);
-  badges_lay->addWidget(dots);
-  auto* text_col = new QVBoxLayout();
-  text_col->addWidget(name);
-  auto* meta_row = new QHBoxLayout();
-  meta_row->addWidget(meta);
-  meta_row->addWidget(badges);
-  meta_row->addStretch(1);
-  text_col->addLayout(meta_row);
-  row->addWidget(check);
-  row->addWidget(b.thumb);
-  row->addLayout(text_col, 1);
-  row->addWidget(more);
-  b.tipped.insert(b.tipped.end(), {check, b.active, error, more, b.frame, meta});
-  return b;
-}
+using orx_bench::BareCard;
 
 // The bare frames own nothing by themselves: the holder deletes them when cleared or gone.
 struct BareFrames : std::vector<BareCard> {
@@ -285,13 +199,16 @@ BareFrames build_bare(bool pre_decoded, bool styled = false) {
   Data& d = data();
   const QPixmap badge = W::icon_pixmap(QStringLiteral("view"), QStringLiteral("#0f2524"), 11);
   const QIcon more = W::action_icon(QStringLiteral("more"), QStringLiteral("#e0e0e0"), 16);
-  const Sheets* sheets = styled ? &card_sheets() : nullptr;
+  const orx_bench::CardSheets* sheets = styled ? &card_sheets() : nullptr;
   BareFrames frames;
   frames.reserve(kCards);
   for (int i = 0; i < kCards; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    frames.push_back(bare_card(d.records[k], pre_decoded ? &d.list_pixmaps[k % kDistinctImages] : nullptr,
-                               d.paths[k], badge, more, sheets));
+    const Json& r = d.records[k];
+    frames.push_back(orx_bench::bare_card(QString::fromStdString(r["name"].get<std::string>()),
+                                          r["checked"].get<bool>(),
+                                          pre_decoded ? &d.list_pixmaps[k % kDistinctImages] : nullptr, d.paths[k],
+                                          badge, more, sheets));
   }
   return frames;
 }

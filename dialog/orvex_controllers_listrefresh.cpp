@@ -198,6 +198,9 @@ void CameraListController::create_or_update_card(View& host, const Json& cam, co
   } else {
     card = host.add_camera_card(cam, QString::fromStdString(preview), host._view_mode);
     host._camera_cards.set(handle, card);
+    // Styled now, in its own chunk step, rather than together with every other card when the
+    // card area that stays hidden while the list loads is shown at the last step.
+    card->ensurePolished();
   }
   card->set_active(host._active_camera_handle == handle);
 }

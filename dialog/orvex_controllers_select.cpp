@@ -68,9 +68,16 @@ Resolution editor_parse(const Json& cam) {
 // ---- Active camera and live follow ----------------------------------------------------------
 
 void CameraEditorController::apply_active_state(LegacyWidgetView& host, MaybeHandle handle, bool sync_resolution) {
+  const MaybeHandle previous = host._active_camera_handle;
   host._active_camera_handle = handle;
-  for (const auto& [card_handle, card] : host._camera_cards)
-    if (card) card->set_active(handle == card_handle);
+  // A card is active exactly when its handle is the one last given here (the list gives new
+  // cards the same rule), so only the previous camera's card and the new one's can change;
+  // the rest of a long list is left alone. The new card goes first: showing its badge lays out
+  // every ancestor at once, which is cheap only before the old card's restyle has marked the
+  // whole list for a new layout.
+  for (const MaybeHandle& h : {handle, previous})
+    if (h)
+      if (auto* card = host._camera_cards.find(*h); card && *card) (*card)->set_active(*h == handle);
   const Json* camera = _camera_payload(host, handle);
   const Json record = camera ? *camera : Json();
   const std::string guide = orx::truthy(record) ? text_or(record, "guide", "Off") : std::string("Off");

@@ -86,7 +86,12 @@ void DialogLayoutMixin::_build_settings_dialog() {
     content_lay->addWidget(container);
     _settings_pages.emplace_back(container);
   }
-  if (auto* general = v.opt<QWidget>("w_general")) general->hide();
+  // The emptied holder belongs to the window, so it goes with it rather than staying behind
+  // as a hidden top-level widget of every dialog ever built.
+  if (auto* general = v.opt<QWidget>("w_general")) {
+    general->setParent(win);
+    general->hide();
+  }
   content_lay->addStretch(1);
   scroll->setWidget(content);
 

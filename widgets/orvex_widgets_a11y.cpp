@@ -9,6 +9,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orvex_widgets {
 
@@ -135,11 +137,110 @@ QString tip_or(const QWidget* w, const QString& fallback) {
   return tip.isEmpty() ? fallback : tip;
 }
 
+// Keyboard (Tab) order.
+//
+// Qt's setTabOrder(first, second) leaves the chain alone when the nearest widget before `second`
+// that takes focus is `first`; otherwise it takes `second` (with the children it redirects focus
+// to) out of the chain and puts it right after `first`. Only the widgets that take focus move:
+// labels and other widgets without focus stay where they are. To find that nearest widget Qt
+// walks back over every widget without focus, and after a rebuild of the card list the labels
+// of every card already ordered pile up in front of the next card, so a plain pass over N cards
+// is quadratic (seconds at 1,000 cards). The pass below gives the same keyboard order:
+//  - a pass that would move nothing (the dialog is unchanged since the last pass) makes no call;
+//  - otherwise every widget of the windows' chains that takes no focus, is not in the order and
+//    redirects no focus is given tab focus for the duration of the calls, so Qt's walk stops at
+//    once. Each call still makes its second widget follow its first among the widgets that take
+//    focus and moves no other such widget, so the order the keyboard walks is that of the plain
+//    calls; only where the focusless widgets sit in the chain differs, which no key reaches.
+
+bool takes_focus(const QWidget* w) { return w->focusPolicy() != Qt::NoFocus; }
+
+// Qt's pair test: whether setTabOrder(a, b) acts at all.
+bool tab_pair_acts(const QWidget* a, const QWidget* b) {
+  return a != b && takes_focus(a) && takes_focus(b) && a->window() == b->window();
+}
+
+// Where Qt puts a widget's tab successor: after the widget's last focus child. For a widget
+// without a focus proxy that is its child whose focus proxy is the widget (the line edit of a
+// spin box); for a widget whose focus proxy is its child, the last child taking focus in the
+// run of its children after that proxy; else the widget itself.
+const QWidget* last_focus_child(const QWidget* w) {
+  const QWidget* proxy = w->focusProxy();
+  if (proxy == nullptr) {
+    for (const QObject* child : w->children())
+      if (const auto* c = qobject_cast<const QWidget*>(child); c != nullptr && c->focusProxy() == w) return c;
+    return w;
+  }
+  if (!w->isAncestorOf(proxy)) return w;
+  const QWidget* last = proxy;
+  for (const QWidget* n = proxy->nextInFocusChain(); n != proxy && w->isAncestorOf(n) && n->window() == proxy->window();
+       n = n->nextInFocusChain())
+    if (takes_focus(n)) last = n;
+  return last;
+}
+
+// The windows whose focus chains hold `widgets`, each once.
+std::vector<QWidget*> windows_of(const std::vector<QWidget*>& widgets) {
+  std::vector<QWidget*> out;
+  for (QWidget* w : widgets) {
+    QWidget* window = w->window();
+    if (std::find(out.begin(), out.end(), window) == out.end()) out.push_back(window);
+  }
+  return out;
+}
+
+// For each widget of `members`, the nearest widget before it in its window's focus chain that
+// takes focus. One walk around each chain.
+std::unordered_map<const QWidget*, const QWidget*> focus_predecessors(const std::vector<QWidget*>& windows,
+                                                                      const std::unordered_set<QWidget*>& members) {
+  std::unordered_map<const QWidget*, const QWidget*> out;
+  for (QWidget* window : windows) {
+    const QWidget* last = nullptr;
+    for (const QWidget* p = window->previousInFocusChain();; p = p->previousInFocusChain()) {
+      if (takes_focus(p)) {
+        last = p;
+        break;
+      }
+      if (p == window) break;
+    }
+    QWidget* w = window;
+    do {
+      if (members.count(w) != 0) out[w] = last;
+      if (takes_focus(w)) last = w;
+      w = w->nextInFocusChain();
+    } while (w != window);
+  }
+  return out;
+}
+
+// Gives the focusless widgets of the windows' chains tab focus while it lives (see above).
+class FocusStops {
+ public:
+  FocusStops(const std::vector<QWidget*>& windows, const std::unordered_set<QWidget*>& members) {
+    for (QWidget* window : windows) {
+      QWidget* w = window;
+      do {
+        if (!takes_focus(w) && members.count(w) == 0 && w->focusProxy() == nullptr) stops_.push_back(w);
+        w = w->nextInFocusChain();
+      } while (w != window);
+    }
+    for (QWidget* w : stops_) w->setFocusPolicy(Qt::TabFocus);
+  }
+  ~FocusStops() {
+    for (QWidget* w : stops_) w->setFocusPolicy(Qt::NoFocus);
+  }
+  FocusStops(const FocusStops&) = delete;
+  FocusStops& operator=(const FocusStops&) = delete;
+
+ private:
+  std::vector<QWidget*> stops_;
+};
+
 // Composes a keyboard order: absent entries leave no gap, a widget keeps its first place.
 class Order {
  public:
   void add(QWidget* w) {
-    if (w != nullptr && std::find(widgets_.begin(), widgets_.end(), w) == widgets_.end()) widgets_.push_back(w);
+    if (w != nullptr && seen_.insert(w).second) widgets_.push_back(w);
   }
   // The pills of a pill group, or the widget itself.
   void add_pills(QWidget* w) {
@@ -153,22 +254,28 @@ class Order {
     if (const auto* s = qobject_cast<CollapsibleSection*>(section)) add(s->_header);
   }
   std::vector<QPointer<QWidget>> guarded() const { return {widgets_.begin(), widgets_.end()}; }
-  // Qt walks the focus chain on every call, so a pass over a long card list is quadratic; a
-  // pair already next to each other (neither redirecting its focus) is left as it is, which
-  // makes a pass over an unchanged order linear.
+
+  // setTabOrder for each neighbouring pair, first pair first, in linear time (see above).
   void apply_tab_order() const {
-    for (std::size_t i = 1; i < widgets_.size(); ++i) {
-      QWidget* a = widgets_[i - 1];
-      QWidget* b = widgets_[i];
-      if (a->focusProxy() == nullptr && b->focusProxy() == nullptr && a->nextInFocusChain() == b &&
-          b->previousInFocusChain() == a)
-        continue;
-      QWidget::setTabOrder(a, b);
+    if (widgets_.size() < 2) return;
+    const std::vector<QWidget*> windows = windows_of(widgets_);
+    const auto before = focus_predecessors(windows, seen_);
+    bool in_place = true;
+    for (std::size_t i = 1; i < widgets_.size() && in_place; ++i) {
+      const QWidget* a = widgets_[i - 1];
+      const QWidget* b = widgets_[i];
+      if (!tab_pair_acts(a, b)) continue;
+      const auto it = before.find(b);
+      in_place = it != before.end() && (it->second == a || it->second == last_focus_child(a));
     }
+    if (in_place) return;
+    const FocusStops stops(windows, seen_);
+    for (std::size_t i = 1; i < widgets_.size(); ++i) QWidget::setTabOrder(widgets_[i - 1], widgets_[i]);
   }
 
  private:
   std::vector<QWidget*> widgets_;
+  std::unordered_set<QWidget*> seen_;
 };
 
 void name_by_keys(const AccessibilityHost& host, const Translate& translate) {
@@ -244,14 +351,16 @@ Order main_order(const AccessibilityHost& host) {
   add_all({"btn_filter_redo", "btn_group_filter", "chk_batch_all", "btn_batch_select", "btn_live", "btn_list",
            "btn_grid", "btn_list_more", "btn_thumbs", "btn_refresh", "btn_empty_action", "btn_empty_type"});
   const auto cards = host.a11y_camera_cards();
+  std::unordered_map<std::int64_t, CameraCard*> card_of;  // the first card of each handle
+  card_of.reserve(cards.size());
+  for (const auto& [h, card] : cards)
+    if (card != nullptr) card_of.emplace(h, card);
   for (std::int64_t handle : host.a11y_camera_handles()) {
-    for (const auto& [h, card] : cards) {
-      if (h != handle || card == nullptr) continue;
-      o.add(card);
-      o.add(card->_checkbox);
-      o.add(card->_more_btn);
-      break;
-    }
+    const auto it = card_of.find(handle);
+    if (it == card_of.end()) continue;
+    o.add(it->second);
+    o.add(it->second->_checkbox);
+    o.add(it->second->_more_btn);
   }
   for (const auto& [h, card] : cards) o.add(card);
   o.add(w("lbl_note_line"));

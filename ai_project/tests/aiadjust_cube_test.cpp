@@ -173,8 +173,12 @@ TEST_F(AiAdjustCubeFile, NanLinesRefusedWithBoundedMemory) {
   EXPECT_EQ(code_of_load(p), "table");
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
+#if !defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer the peak counts freed blocks held in its quarantine and the
+  // shadow memory, so it says nothing about the reader; the sanitizer checks the accesses.
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200L * 1024);  // kilobytes
   EXPECT_LT(after.ru_maxrss, 512L * 1024);
+#endif
 }
 
 TEST_F(AiAdjustCubeFile, CacheHitsAndMisses) {

@@ -339,7 +339,7 @@ TEST(MakingSets, MakeSet) {
   for (const auto& [k, v] : d["spaces"].items()) order.push_back(k);
   EXPECT_THAT(order, ElementsAre(kSet1, kSet2, r.made));
   const WriteResult<std::string> bare = make_set(f, kCamB, Json(1), {}, Json(""), Json("other"), Json("  "));
-  const Json& plain = store.data()["spaces"][bare.made];
+  const Json plain = store.data()["spaces"][bare.made];  // data() is a fresh copy: keep the member, not a reference
   EXPECT_FALSE(plain.contains("request"));
   EXPECT_FALSE(plain.contains("context_mode") && plain["context_mode"] != "");
   EXPECT_FALSE(store.data()["spaces"].contains(kSet1));  // all its cameras left

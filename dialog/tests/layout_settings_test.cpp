@@ -6,6 +6,7 @@
 #include "i18n/orvex_i18n.h"
 #include "ui_base/orvex_data.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -70,6 +71,14 @@ TEST_F(SettingsWindow, PagesFollowTheTabsAndIndicesAreClamped) {
   tabs()->buttons()[1]->click();  // a click selects once
   EXPECT_EQ(visible_page(), 1);
   EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(SettingsWindow, AClosedDialogLeavesNoWindowBehind) {
+  const qsizetype before = QApplication::topLevelWidgets().size();
+  make(false);
+  EXPECT_EQ(d->req<QWidget>("w_general")->window(), d->req<QWidget>("settings_dialog"));
+  d.reset();
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 }
 
 TEST_F(SettingsWindow, TheAiPageHoldsItsPartsInOrder) {

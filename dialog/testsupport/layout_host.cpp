@@ -53,7 +53,12 @@ LayoutHost::LayoutHost(bool build, const std::string& density, QWidget* parent) 
   if (build) build_ui();
 }
 
-LayoutHost::~LayoutHost() { _remove_dialog_filters(); }
+// As the dialog does: the focus hook goes first, since hiding the window in QDialog's own
+// destructor changes the focus after this object's members are gone.
+LayoutHost::~LayoutHost() {
+  disconnect(focus_guard_);
+  _remove_dialog_filters();
+}
 
 void LayoutHost::build_ui() {
   auto* main_layout = new QVBoxLayout(this);
@@ -322,7 +327,7 @@ void LayoutHost::_on_app_focus_changed(QWidget* old, QWidget* now) {
 
 void LayoutHost::connect_focus_guard() {
   QPointer<LayoutHost> self(this);
-  QObject::connect(qApp, &QApplication::focusChanged, this, [self](QWidget* old, QWidget* now) noexcept {
+  focus_guard_ = QObject::connect(qApp, &QApplication::focusChanged, this, [self](QWidget* old, QWidget* now) noexcept {
     if (!self || self->_esc_guard_done) return;
     orvex_qt::contain("Focus change: ", [&] { self->_on_app_focus_changed(old, now); });
   });

@@ -263,6 +263,9 @@ class LayoutHost : public QDialog,
                                  std::optional<int> settings_w) override;
   bool layout_set_lens(const std::string& key, const orx::Json& value) override;
   void _sync_res_presets() override { record("_sync_res_presets"); }
+
+ private:
+  QMetaObject::Connection focus_guard_;
 };
 
 }  // namespace dialog_test

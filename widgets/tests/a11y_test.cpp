@@ -4,12 +4,15 @@
 
 #include "i18n/orvex_i18n.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 namespace W = orvex_widgets;
@@ -239,4 +242,165 @@ TEST_F(A11y, names_follow_the_current_language) {
   EXPECT_EQ(english, QString::fromStdString(orvex_i18n::lookup(orvex_i18n::TRANSLATIONS(), "en", "tt_settings")));
   EXPECT_EQ(vietnamese, QString::fromStdString(orvex_i18n::lookup(orvex_i18n::TRANSLATIONS(), "vi", "tt_settings")));
   EXPECT_NE(english, vietnamese);
+}
+
+// ---- Keyboard order against Qt's own pair-by-pair calls ----
+
+namespace {
+
+// The widgets of a window in a fixed order, so two dialogs built alike can be compared.
+std::vector<QWidget*> widgets_of(QWidget& window) {
+  std::vector<QWidget*> all{&window};
+  for (QWidget* w : window.findChildren<QWidget*>()) all.push_back(w);
+  return all;
+}
+
+// What the Tab key walks: the window's focus chain, widgets taking focus only, as positions
+// in widgets_of(window).
+std::vector<long> keyboard_walk(QWidget& window) {
+  const std::vector<QWidget*> all = widgets_of(window);
+  std::vector<long> out;
+  QWidget* w = &window;
+  do {
+    if (w->focusPolicy() != Qt::NoFocus) out.push_back(std::find(all.begin(), all.end(), w) - all.begin());
+    w = w->nextInFocusChain();
+  } while (w != &window);
+  return out;
+}
+
+std::vector<QWidget*> whole_chain(QWidget& window) {
+  std::vector<QWidget*> out;
+  QWidget* w = &window;
+  do {
+    out.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w != &window);
+  return out;
+}
+
+// The main dialog's shape: header controls, compound spin boxes, a label in the order, a button
+// outside it, and camera cards made before or after the rest.
+struct Shape {
+  const char* what;
+  bool cards_first;
+  bool reversed;  // cards listed in the reverse of the order they were made
+};
+
+W::CameraCard* camera_card(SmallDialog& dlg, std::int64_t handle) {
+  const std::string name = "Cam" + std::to_string(handle);
+  auto* card = new W::CameraCard(QString::fromStdString(name), "", "", orx::Json{{"name", name}, {"handle", handle}});
+  card->setParent(&dlg);
+  dlg.cards.emplace_back(handle, card);
+  return card;
+}
+
+void list_cards(SmallDialog& dlg, bool reversed) {
+  dlg.handles.clear();
+  for (const auto& [h, card] : dlg.cards) dlg.handles.push_back(h);
+  if (reversed) std::reverse(dlg.handles.begin(), dlg.handles.end());
+}
+
+void build(SmallDialog& dlg, const Shape& shape) {
+  auto cards = [&] {
+    for (std::int64_t h = 1; h <= 12; ++h) camera_card(dlg, h);
+    dlg.cards[3].second->setVisible(false);
+  };
+  if (shape.cards_first) cards();
+  button("outside the order")->setParent(&dlg);
+  dlg.add("btn_settings", button("S"));
+  dlg.add("txt_camera_search", new QLineEdit());
+  dlg.add("lbl_note_line", new QLabel(QStringLiteral("note")));
+  dlg.add("ratio_combo", new W::PillGroup({"16:9", "4:3"}));
+  dlg.add("w_spin", new QSpinBox());
+  dlg.add("h_spin", new QSpinBox());
+  dlg.add("btn_lock", button("L"))->setEnabled(false);
+  dlg.add("render_btn", button("Render"));
+  if (!shape.cards_first) cards();
+  list_cards(dlg, shape.reversed);
+}
+
+// The twin's copy of an order of `dlg`, widget for widget.
+std::vector<QWidget*> twin_order(SmallDialog& dlg, SmallDialog& twin) {
+  const std::vector<QWidget*> mine = widgets_of(dlg), theirs = widgets_of(twin);
+  std::vector<QWidget*> out;
+  for (QWidget* w : plain(dlg.tab_order))
+    out.push_back(theirs[std::size_t(std::find(mine.begin(), mine.end(), w) - mine.begin())]);
+  return out;
+}
+
+void plain_pairs(const std::vector<QWidget*>& order) {
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+// Cards 2, 5 and 8 go; three new ones come at the end of the focus chain, as after a refresh.
+void rebuild_some(SmallDialog& dlg, bool reversed) {
+  for (std::size_t i : {8u, 5u, 2u}) {
+    delete dlg.cards[i].second;
+    dlg.cards.erase(dlg.cards.begin() + long(i));
+  }
+  for (std::int64_t h = 20; h < 23; ++h) camera_card(dlg, h);
+  list_cards(dlg, reversed);
+}
+
+}  // namespace
+
+TEST_F(A11y, keyboard_order_is_that_of_qt_pair_calls) {
+  const Shape shapes[] = {{"cards made after the rest", false, false},
+                          {"cards made first", true, false},
+                          {"cards listed in reverse", false, true}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    SmallDialog ours, theirs;
+    build(ours, shape);
+    build(theirs, shape);
+    for (int pass = 0; pass < 3; ++pass) {
+      SCOPED_TRACE(pass);
+      W::sync_dialog_accessibility(ours, fake_translate);
+      plain_pairs(twin_order(ours, theirs));
+      EXPECT_EQ(keyboard_walk(ours), keyboard_walk(theirs));
+      if (pass == 0) {
+        rebuild_some(ours, shape.reversed);
+        rebuild_some(theirs, shape.reversed);
+      }
+    }
+    // An unchanged dialog: a further pass leaves every widget where it is.
+    const std::vector<QWidget*> before = whole_chain(ours);
+    const std::vector<QPointer<QWidget>> stored = *ours.tab_order;
+    W::sync_dialog_accessibility(ours, fake_translate);
+    EXPECT_EQ(whole_chain(ours), before);
+    EXPECT_EQ(*ours.tab_order, stored);
+  }
+}
+
+// After a rebuild Qt's own calls take seconds over a long list (each walks back over the labels
+// of every card already ordered); the pass stays linear.
+TEST_F(A11y, ordering_a_rebuilt_long_list_is_linear) {
+  constexpr int kCards = 1500;
+  dlg.add("btn_settings", button("S"));
+  dlg.add("render_btn", button("Render"));
+  auto make_cards = [&] {
+    std::vector<QWidget*> chips;
+    for (int i = 0; i < kCards; ++i) {
+      auto* card = new QFrame(&dlg);
+      card->setFocusPolicy(Qt::StrongFocus);
+      for (int k = 0; k < 8; ++k) new QLabel(QStringLiteral("label"), card);
+      chips.push_back(card);
+      chips.push_back(new QCheckBox(card));
+    }
+    return chips;
+  };
+  dlg.lists["_filter_buttons"] = make_cards();
+  W::sync_dialog_accessibility(dlg, fake_translate);
+  const std::vector<QWidget*> old = dlg.lists["_filter_buttons"];
+  for (std::size_t i = 0; i < old.size(); i += 2) delete old[i];  // a card with its check box
+  dlg.lists["_filter_buttons"] = make_cards();  // new cards sit at the end of the chain
+
+  QElapsedTimer t;
+  t.start();
+  W::sync_dialog_accessibility(dlg, fake_translate);
+  EXPECT_LT(t.elapsed(), 2000);
+  const auto& chips = dlg.lists["_filter_buttons"];
+  EXPECT_EQ(next_tab_stop(dlg.members["btn_settings"]), chips.front());
+  for (std::size_t i = 1; i < chips.size(); ++i) ASSERT_EQ(next_tab_stop(chips[i - 1]), chips[i]) << i;
+  EXPECT_EQ(next_tab_stop(chips.back()), dlg.members["render_btn"].data());
 }
