@@ -13,6 +13,11 @@
 
 namespace orvex_aiproject::detail {
 
+// The one-line form of the first `window` characters of a stored text, the way a text of
+// several lines is kept and then made one line: null gives ""; CR LF counts as one character;
+// white-space runs become single blanks, none at the ends. One pass; a text already in that
+// form comes back as it stands.
+std::string one_line_text(const Json& value, std::size_t window);
 // Patterns compiled with Unicode classes; `ci` ignores letter case.
 QRegularExpression unicode_re(const QString& pattern, bool ci = false, bool dotall = false);
 // A text as Qt sees it, in composed form: Vietnamese typed with combining marks matches the

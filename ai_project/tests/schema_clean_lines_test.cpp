@@ -1,0 +1,103 @@
+// The one-pass line cleaner of stored texts against the chain of whole-text passes it
+// replaces: line breaks normalised, trailing blanks dropped, the window cut, then white space
+// collapsed. Byte for byte, on a table of awkward texts and on random ones.
+#include "ai_project/orvex_aiproject_p.h"
+#include "core/orx_json.h"
+#include "core/orx_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orvex_aiproject;
+using detail::one_line_text;
+
+// The chain as the cleaners ran it, one whole-text pass at a time.
+std::string chained(const Json& v, std::size_t window) {
+  if (v.is_null()) return "";
+  const std::string t = v.is_string() ? v.get<std::string>() : orx::text_of(v);
+  std::string lf;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\r') {
+      lf += '\n';
+      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
+    } else {
+      lf += t[i];
+    }
+  }
+  const std::string kept = orx::cp_left(orx::py_rstrip(lf), window);
+  return orx::collapse_space(kept);
+}
+
+void expect_same(const Json& v, std::size_t window) {
+  const std::string want = chained(v, window);
+  EXPECT_EQ(one_line_text(v, window), want) << orx::py_repr(v.is_string() ? v.get<std::string>() : orx::dumps(v))
+                                            << " window " << window;
+  EXPECT_EQ(collapse_ws(_text(v, window)), want);  // the record's own primitives agree
+}
+
+TEST(OneLineText, MatchesTheChainOnAwkwardTexts) {
+  const std::vector<std::string> texts = {
+      "",
+      "   ",
+      "Ánh sáng chiều, gỗ sồi ấm",
+      "  Phòng ngủ:\tđèn vàng  \r\n\r\n",
+      "a\r\nb\rc\n\rd",
+      "\r\n\r\n\r\n",
+      "lead\xC2\xA0nbsp\xE3\x80\x80ideographic\xE2\x80\xA8line\xE2\x80\xA9para",
+      "thin\xE2\x80\x89space\xE2\x80\xAFnarrow\xE2\x81\x9Fmath\xE1\x9A\x80ogham\xC2\x85next",
+      "info\x1C" "sep\x1F" "unit\x0B" "vt\x0C" "ff",
+      "ctrl\x01kept\x7F too\x1B",
+      "zero\xE2\x80\x8Bwidth is no blank",
+      "bad \x80 byte \xE2\x80 cut \xC0\xAF overlong \xED\xA0\x80 surrogate \xF4\x90\x80\x80 high",
+      "tail cut \xE2\x80",
+      "\xE2\x80\x80\xE2\x80\x8A",
+      "one  two   three",
+      "ends with blank ",
+      " starts with blank",
+      std::string(330, 'x'),
+      std::string(329, 'x') + "\r\n" + "y",
+      std::string(328, 'x') + " \r\n" + "y",
+      "emoji \xF0\x9F\x98\x80 and \xF0\x9F\x8F\xA0 house",
+  };
+  for (const std::string& t : texts)
+    for (std::size_t window : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{9}, std::size_t{16},
+                               std::size_t{120}, std::size_t{329}, std::size_t{330}, std::size_t{331}, NO_LIMIT})
+      expect_same(Json(t), window);
+}
+
+TEST(OneLineText, ValuesThatAreNotTexts) {
+  for (const Json& v : {Json(), Json(false), Json(true), Json(0), Json(12), Json(1.5), Json::array({"a  b", 1}),
+                        Json{{"k", "v\r\nw"}}})
+    for (std::size_t window : {std::size_t{0}, std::size_t{3}, std::size_t{40}})
+      expect_same(v, window);
+  EXPECT_EQ(one_line_text(Json(), 10), "");
+  EXPECT_EQ(one_line_text(Json(false), 10), "False");
+}
+
+TEST(OneLineText, MatchesTheChainOnRandomTexts) {
+  // Pieces chosen so that runs of every kind of blank meet words, cuts and broken bytes.
+  static const std::vector<std::string> pieces = {
+      "a", "Z", "ế", "ồ", "đ", "\xE2\x80\x9C", "\xF0\x9F\x98\x80", " ", "  ", "\t", "\r", "\n", "\r\n",
+      "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\xA8", "\xE2\x80\x8A", "\xC2\x85", "\x1C", "\x1F", "\x0B",
+      "\x01", "\x7F", "\x80", "\xBF", "\xC2", "\xE2\x80", "\xE3", "\xF0\x9F", "\xFF", "\xED\xA0\x80", ",", "."};
+  std::mt19937 rng(23);
+  for (int round = 0; round < 20000; ++round) {
+    std::string t;
+    const int n = static_cast<int>(rng() % 40);
+    for (int k = 0; k < n; ++k) t += pieces[rng() % pieces.size()];
+    const std::size_t window = rng() % 4 == 0 ? NO_LIMIT : rng() % 45;
+    const Json v(t);
+    ASSERT_EQ(one_line_text(v, window), chained(v, window)) << orx::py_repr(t) << " window " << window;
+    ASSERT_EQ(collapse_ws(t), orx::collapse_space(t)) << orx::py_repr(t);
+    if (window != NO_LIMIT) {  // a flat text: the line of twice the window, cut, no blank at the end
+      ASSERT_EQ(_flat(v, window), orx::py_rstrip(orx::cp_left(chained(v, 2 * window), window))) << orx::py_repr(t);
+    }
+  }
+}
+
+}  // namespace
