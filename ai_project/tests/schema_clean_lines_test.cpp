@@ -1,12 +1,17 @@
-// The one-pass line cleaner of stored texts against the chain of whole-text passes it
-// replaces: line breaks normalised, trailing blanks dropped, the window cut, then white space
-// collapsed. Byte for byte, on a table of awkward texts and on random ones.
+// The suggestion items' text passes against what they replace. The one-pass line cleaner of
+// stored texts against the chain of whole-text passes (line breaks normalised, trailing blanks
+// dropped, the window cut, then white space collapsed), byte for byte; the scan for
+// comparison words against the comparison pattern. Each on a table of awkward texts and on
+// random ones.
 #include "ai_project/orvex_aiproject_p.h"
 #include "core/orx_json.h"
 #include "core/orx_text.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -98,6 +103,71 @@ TEST(OneLineText, MatchesTheChainOnRandomTexts) {
       ASSERT_EQ(_flat(v, window), orx::py_rstrip(orx::cp_left(chained(v, 2 * window), window))) << orx::py_repr(t);
     }
   }
+}
+
+// The comparison pattern of the suggestion items, as they match it on a folded text.
+bool pattern_names_comparison(const std::string& folded) {
+  static const QRegularExpression compare = detail::unicode_re(
+      "\\bso voi\\b|\\bban dau\\b|\\bhien tai\\b|\\bthay vi\\b|\\btruoc do\\b|\\bluc dau\\b|\\bcompared\\b|"
+      "\\binstead of\\b|\\bthan (the|its|before|now)\\b|\\boriginal\\b|\\bprevious\\b|\\bcurrent\\b");
+  return compare.match(QString::fromStdString(folded)).hasMatch();
+}
+
+TEST(ComparisonWords, TheScanAgreesWithThePattern) {
+  const struct {
+    std::string folded;
+    std::optional<bool> want;
+  } rows[] = {
+      {"warm oak floor, lighter than before", true},
+      {"than before", true},
+      {"than beforehand", false},
+      {"rather than the lamp", true},
+      {"than theory", false},
+      {"thanks the lamp", false},
+      {"than  the", false},           // two blanks: not the phrase
+      {"so voi phong khach", true},
+      {"so voice", false},
+      {"currently warm", false},
+      {"the current look", true},
+      {"current_look", false},        // the underscore is a word character
+      {"look2current", false},
+      {"1original", false},
+      {"(original)", true},
+      {"instead of oak", true},
+      {"insteadof oak", false},
+      {"", false},
+      {"than now.", true},
+      {"x than its", true},
+      {"Ã¸previous", std::nullopt},   // ø before the phrase: a letter, which the pattern knows
+      {"previousä¸­", std::nullopt},
+      {"previousâ a", std::nullopt},
+      {"Ã¸previous but current", true},  // another whole phrase decides
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(detail::names_comparison(row.folded), row.want) << row.folded;
+    if (row.want) {
+      EXPECT_EQ(*row.want, pattern_names_comparison(row.folded)) << row.folded;
+    }
+  }
+}
+
+TEST(ComparisonWords, RandomTextsAgreeWithThePattern) {
+  static const std::vector<std::string> pieces = {
+      "than", "the", "its", "before", "now", "so", "voi", "ban", "dau", "hien", "tai", "thay", "vi", "truoc", "do",
+      "luc", "current", "original", "previous", "compared", "instead", "of", " ", " ", " ", "s", "ly", "2", "_",
+      ",", ".", "-", "Ã¸", "ä¸­", "â", "Ì", ""};
+  std::mt19937 rng(31);
+  int decided = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string t;
+    const int n = static_cast<int>(rng() % 12);
+    for (int k = 0; k < n; ++k) t += pieces[rng() % pieces.size()];
+    const std::optional<bool> scan = detail::names_comparison(t);
+    if (!scan) continue;
+    ++decided;
+    ASSERT_EQ(*scan, pattern_names_comparison(t)) << orx::py_repr(t);
+  }
+  EXPECT_GT(decided, 10000);  // the pattern is left the texts with characters outside ASCII at a phrase
 }
 
 }  // namespace
