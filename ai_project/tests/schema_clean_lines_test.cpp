@@ -2,7 +2,7 @@
 // stored texts against the chain of whole-text passes (line breaks normalised, trailing blanks
 // dropped, the window cut, then white space collapsed), byte for byte; the scan for
 // comparison words against the comparison pattern. Each on a table of awkward texts and on
-// random ones.
+// random ones. A cleaned suggestion item cleans to itself.
 #include "ai_project/orvex_aiproject_p.h"
 #include "core/orx_json.h"
 #include "core/orx_text.h"
@@ -168,6 +168,54 @@ TEST(ComparisonWords, RandomTextsAgreeWithThePattern) {
     ASSERT_EQ(*scan, pattern_names_comparison(t)) << orx::py_repr(t);
   }
   EXPECT_GT(decided, 10000);  // the pattern is left the texts with characters outside ASCII at a phrase
+}
+
+// Clauses that compare with the present state dropped, every step through the patterns.
+std::string strip_comparison_by_patterns(const std::string& text) {
+  static const QRegularExpression split = detail::unicode_re("\\s*[,;]\\s*");
+  const std::string line = collapse_ws(text);
+  if (!pattern_names_comparison(fold_text(line))) return line;
+  std::vector<std::string> parts, kept;
+  for (const std::string& p : detail::split_re(line, split)) {
+    std::string t = orx::py_strip(p);
+    if (t.empty()) continue;
+    if (!pattern_names_comparison(fold_text(t))) kept.push_back(t);
+    parts.push_back(std::move(t));
+  }
+  if (kept.empty() || kept.size() == parts.size()) return line;
+  std::string out = detail::rstrip_chars(detail::join(kept, ", "), " .");
+  if (line.ends_with('.')) out += '.';
+  return out;
+}
+
+TEST(ComparisonWords, ClausesDroppedAsThePatternsDropThem) {
+  static const std::vector<std::string> pieces = {
+      "warm oak", "Gỗ sồi", "ánh sáng", "lighter than before", "So với", "ban đầu", "CURRENT", "thanks", " ", "  ",
+      ",", ";", " , ", "\xE1\xA0\x8E", "\xC2\xA0", "\x80", "\xE2\x80", ".", "\t", "ø", "the"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 4000; ++round) {
+    std::string t;
+    const int n = static_cast<int>(rng() % 10);
+    for (int k = 0; k < n; ++k) t += pieces[rng() % pieces.size()];
+    ASSERT_EQ(strip_comparison(Json(t)), strip_comparison_by_patterns(t)) << orx::py_repr(t);
+  }
+}
+
+TEST(SuggestionItem, CleansToItself) {
+  const Json rows[] = {
+      // The cut of the reason lands just past a blank.
+      Json{{"text", "warm light"}, {"why", std::string(139, 'w') + " tail"}},
+      Json{{"text", "  Sàn gỗ sồi,\r\n lighter than before.\r\n"}, {"label", "Gỗ\tsồi  ấm"}, {"why", "vì\r\nấm áp  "}},
+      Json{{"text", std::string(200, 'a') + " b"}, {"label", std::string(36, 'l') + " word more"},
+           {"why", "a\xC2\xA0" "b" + std::string(300, ' ') + "c"}},
+  };
+  for (const Json& raw : rows) {
+    const std::optional<Json> once = _clean_suggest_item(raw);
+    ASSERT_TRUE(once) << raw.dump();
+    EXPECT_EQ(_clean_suggest_item(*once), once) << raw.dump();
+    const std::string why = (*once)["why"].get<std::string>();
+    EXPECT_TRUE(why.empty() || why.back() != ' ') << raw.dump();
+  }
 }
 
 }  // namespace
