@@ -34,24 +34,27 @@ Edge edge_before(std::string_view s, std::size_t i) { return i == 0 ? Edge::othe
 
 std::optional<bool> names_comparison(std::string_view folded) {
   bool unsure = false;
-  // A phrase at `at` running `len` bytes, which starts and ends in a word character.
-  const auto whole = [&](std::size_t at, std::size_t len) {
-    const Edge before = edge_before(folded, at), after = edge_at(folded, at + len);
-    if (before == Edge::word || after == Edge::word) return false;
-    if (before == Edge::unknown || after == Edge::unknown) {
-      unsure = true;
-      return false;
-    }
-    return true;
-  };
-  for (std::string_view phrase : kPhrases)
-    for (std::size_t at = folded.find(phrase); at != std::string_view::npos; at = folded.find(phrase, at + 1))
-      if (whole(at, phrase.size())) return true;
-  for (std::size_t at = folded.find("than "); at != std::string_view::npos; at = folded.find("than ", at + 1)) {
-    for (std::string_view word : kThanWords) {
-      if (folded.compare(at + 5, word.size(), word) != 0) continue;
-      if (whole(at, 5 + word.size())) return true;
-    }
+  // One pass over the places where a word can start; every phrase starts with a lower-case
+  // letter and ends with one.
+  for (std::size_t at = 0; at < folded.size(); ++at) {
+    const char first = folded[at];
+    if (first < 'a' || first > 'z') continue;
+    const Edge before = edge_before(folded, at);
+    if (before == Edge::word) continue;
+    const auto whole = [&](std::size_t len) {
+      const Edge after = edge_at(folded, at + len);
+      if (after == Edge::word) return false;
+      if (before == Edge::unknown || after == Edge::unknown) {
+        unsure = true;
+        return false;
+      }
+      return true;
+    };
+    for (std::string_view phrase : kPhrases)
+      if (phrase[0] == first && folded.compare(at, phrase.size(), phrase) == 0 && whole(phrase.size())) return true;
+    if (first == 't' && folded.compare(at, 5, "than ") == 0)
+      for (std::string_view word : kThanWords)
+        if (folded.compare(at + 5, word.size(), word) == 0 && whole(5 + word.size())) return true;
   }
   if (unsure) return std::nullopt;
   return false;

@@ -180,6 +180,12 @@ std::string line_in(std::string_view s, std::size_t window) {
   bool after_blank = true;  // at the start, or just past a single blank
   while (i < s.size() && count < window) {
     const auto b = static_cast<unsigned char>(s[i]);
+    if (b > ' ' && b < 0x80) {  // the usual character first
+      after_blank = false;
+      ++i;
+      ++count;
+      continue;
+    }
     if (b == ' ') {
       if (after_blank) break;
       after_blank = true;
