@@ -81,21 +81,34 @@ std::string strip_comparison(const Json& text) {
       "\\binstead of\\b|\\bthan (the|its|before|now)\\b|\\boriginal\\b|\\bprevious\\b|\\bcurrent\\b");
   static const QRegularExpression split = detail::unicode_re("\\s*[,;]\\s*");
   const std::string line = collapse_ws(plain(text));
-  // No comparison word anywhere: no part can hold one (the cache cleaner asks on every read).
-  // The pattern only matches text that holds one of these pieces, so a folded line without
-  // any of them is let through before the pattern runs.
-  static constexpr std::string_view pieces[] = {"so voi", "ban dau", "hien tai", "thay vi", "truoc do", "luc dau",
-                                                "compared", "instead of", "than ", "original", "previous", "current"};
   const std::string folded = fold_text(line);
-  if (std::none_of(std::begin(pieces), std::end(pieces),
-                   [&](std::string_view p) { return folded.find(p) != std::string::npos; }))
-    return line;
-  if (!compare.match(QString::fromStdString(folded)).hasMatch()) return line;
+  // A plain scan decides for the usual text; the pattern where a character outside ASCII
+  // stands next to a phrase.
+  const auto compares = [&](const std::string& f) {
+    const std::optional<bool> named = detail::names_comparison(f);
+    return named ? *named : compare.match(QString::fromStdString(f)).hasMatch();
+  };
+  if (!compares(folded)) return line;
+  // The line has its white space collapsed: the blanks around a separator are the ones the
+  // split pattern takes, except U+180E (white space to the pattern, not to the line) and
+  // bytes that are not UTF-8 (replaced on the pattern's way); those take the pattern.
+  const bool plain_split = orx::is_valid_utf8(line) && line.find("\xE1\xA0\x8E") == std::string::npos;
+  std::vector<std::string> clauses;
+  if (plain_split) {
+    for (std::size_t at = 0;;) {
+      const std::size_t sep = line.find_first_of(",;", at);
+      clauses.push_back(line.substr(at, sep == std::string::npos ? std::string::npos : sep - at));
+      if (sep == std::string::npos) break;
+      at = sep + 1;
+    }
+  } else {
+    clauses = detail::split_re(line, split);
+  }
   std::vector<std::string> parts, kept;
-  for (const std::string& p : detail::split_re(line, split)) {
+  for (const std::string& p : clauses) {
     std::string t = orx::py_strip(p);
     if (t.empty()) continue;
-    if (!compare.match(QString::fromStdString(fold_text(t))).hasMatch()) kept.push_back(t);
+    if (!compares(fold_text(t))) kept.push_back(t);
     parts.push_back(std::move(t));
   }
   if (kept.empty() || kept.size() == parts.size()) return line;

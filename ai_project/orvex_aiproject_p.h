@@ -7,12 +7,24 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orvex_aiproject::detail {
 
+// The one-line form of the first `window` characters of a stored text, the way a text of
+// several lines is kept and then made one line: null gives ""; CR LF counts as one character;
+// white-space runs become single blanks, none at the ends. One pass; a text already in that
+// form comes back as it stands.
+std::string one_line_text(const Json& value, std::size_t window);
+// Whether a folded text (fold_text) names a comparison: "so voi", "ban dau", "hien tai",
+// "thay vi", "truoc do", "luc dau", "compared", "instead of", "original", "previous",
+// "current" or "than" before "the", "its", "before" or "now", each as whole words. No value
+// when that turns on a character outside ASCII next to a phrase: the comparison pattern then
+// decides.
+std::optional<bool> names_comparison(std::string_view folded);
 // Patterns compiled with Unicode classes; `ci` ignores letter case.
 QRegularExpression unicode_re(const QString& pattern, bool ci = false, bool dotall = false);
 // A text as Qt sees it, in composed form: Vietnamese typed with combining marks matches the

@@ -1,5 +1,6 @@
 // Text, id, number, name and relative-path primitives of the project record.
 #include "ai_project/orvex_aiproject.h"
+#include "ai_project/orvex_aiproject_p.h"
 
 #include "core/orx_text.h"
 
@@ -153,43 +154,6 @@ bool collapsed_already(std::string_view s) {
 
 }  // namespace
 
-std::string collapse_ws(std::string_view s) {
-  if (collapsed_already(s)) return std::string(s);
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    // Skip a run of white space, then copy the word after it whole.
-    for (;;) {
-      if (i >= s.size()) return out;
-      const auto b = static_cast<unsigned char>(s[i]);
-      if (b < 0x80) {
-        if (!ascii_space(b)) break;
-        ++i;
-        continue;
-      }
-      std::size_t next = i;
-      if (!orx::py_isspace(orx::next_cp(s, next))) break;
-      i = next;
-    }
-    const std::size_t start = i;
-    while (i < s.size()) {
-      const auto b = static_cast<unsigned char>(s[i]);
-      if (b < 0x80) {
-        if (ascii_space(b)) break;
-        ++i;
-        continue;
-      }
-      std::size_t next = i;
-      if (orx::py_isspace(orx::next_cp(s, next))) break;
-      i = next;
-    }
-    if (!out.empty()) out += ' ';
-    out.append(s, start, i - start);
-  }
-  return out;
-}
-
 std::string _text(const Json& value, std::size_t limit) {
   if (value.is_null()) return "";
   if (value.is_string() && str(value).find('\r') == std::string::npos) return std::string(text_window(str(value), limit));
@@ -207,6 +171,73 @@ std::string _text(const Json& value, std::size_t limit) {
   return std::string(text_window(out, limit));
 }
 
+namespace {
+
+// collapse_ws(_text(s, window)) in one pass: the part already in one-line form is scanned
+// without copying and comes back as it stands; the rest is built blank by blank.
+std::string line_in(std::string_view s, std::size_t window) {
+  std::size_t i = 0, count = 0;
+  bool after_blank = true;  // at the start, or just past a single blank
+  while (i < s.size() && count < window) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b > ' ' && b < 0x80) {  // the usual character first
+      after_blank = false;
+      ++i;
+      ++count;
+      continue;
+    }
+    if (b == ' ') {
+      if (after_blank) break;
+      after_blank = true;
+      ++i;
+    } else if (b < 0x80) {
+      if (ascii_space(b)) break;
+      after_blank = false;
+      ++i;
+    } else {
+      if (wide_space_at(s, i)) break;
+      after_blank = false;
+      orx::next_cp(s, i);
+    }
+    ++count;
+  }
+  const std::size_t keep = after_blank && i > 0 ? i - 1 : i;  // no blank at the end
+  if (i == s.size() || count == window) return std::string(s.substr(0, keep));
+  std::string out(s.substr(0, keep));
+  out.reserve(s.size());
+  bool pending = keep > 0 && keep < i;
+  for (; i < s.size() && count < window; ++count) {
+    const std::size_t start = i;
+    const auto b = static_cast<unsigned char>(s[i]);
+    bool blank;
+    if (b < 0x80) {
+      blank = ascii_space(b);
+      // A stored CR LF is one line break, as `_text` reads it: one character of the window.
+      if (b == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      ++i;
+    } else {
+      blank = orx::py_isspace(orx::next_cp(s, i));
+    }
+    if (blank) {
+      pending = !out.empty();
+      continue;
+    }
+    if (pending) out += ' ';
+    pending = false;
+    out.append(s, start, i - start);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string collapse_ws(std::string_view s) { return line_in(s, NO_LIMIT); }
+
+std::string detail::one_line_text(const Json& value, std::size_t window) {
+  if (value.is_null()) return "";
+  return value.is_string() ? line_in(str(value), window) : line_in(orx::text_of(value), window);
+}
+
 std::string _line(const Json& value, std::size_t limit) {
   if (!orx::truthy(value)) return "";
   return cut_trimmed(value.is_string() ? collapse_ws(str(value)) : collapse_ws(orx::text_of(value)), limit);
@@ -215,10 +246,7 @@ std::string _line(const Json& value, std::size_t limit) {
 std::string collapse_cut(std::string_view s, std::size_t n) { return cut_trimmed(collapse_ws(s), n); }
 
 std::string _flat(const Json& value, std::size_t n) {
-  const std::size_t window = n == NO_LIMIT ? NO_LIMIT : 2 * n;
-  if (value.is_string() && str(value).find('\r') == std::string::npos)
-    return collapse_cut(text_window(str(value), window), n);
-  return collapse_cut(_text(value, window), n);
+  return cut_trimmed(detail::one_line_text(value, n == NO_LIMIT ? NO_LIMIT : 2 * n), n);
 }
 
 std::u32string code_points(std::string_view s) {

@@ -1,6 +1,7 @@
 // The suggestion cache: items of an AI answer cleaned into {text, label, why}, the key of an
 // ask, the lookups and the writer that keeps the newest 50 answers.
 #include "ai_project/orvex_aiproject.h"
+#include "ai_project/orvex_aiproject_p.h"
 
 #include "core/orx_text.h"
 #include "platform/orx_platform_clock.h"
@@ -20,23 +21,7 @@ namespace {
 // The one-line form of a stored value: its text form, white space runs made one blank.
 std::string one_line(const Json& v) {
   if (!orx::truthy(v)) return {};
-  return orx::collapse_space(v.is_string() ? v.get<std::string>() : orx::text_of(v));
-}
-
-// A stored text that may hold several lines: CR LF and CR as LF, white space gone from the end.
-std::string multi_line(const Json& v, std::size_t limit) {
-  if (v.is_null()) return {};
-  std::string t = v.is_string() ? v.get<std::string>() : orx::text_of(v);
-  std::string out;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\r') {
-      out += '\n';
-      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
-    } else {
-      out += t[i];
-    }
-  }
-  return orx::cp_left(orx::py_rstrip(out), limit);
+  return v.is_string() ? collapse_ws(*v.get_ptr<const std::string*>()) : collapse_ws(orx::text_of(v));
 }
 
 std::string cut_words(const std::string& text, std::size_t limit) {
@@ -53,7 +38,8 @@ std::string cut_words(const std::string& text, std::size_t limit) {
 
 std::optional<Json> _clean_suggest_item(const Json& raw) {
   if (!raw.is_object()) return std::nullopt;
-  std::string text = strip_comparison(Json(one_line(Json(multi_line(orx::get(raw, "text"), 3 * SUGGEST_TEXT_MAX)))));
+  // Each text is made one line from a window of its stored form, in one pass.
+  std::string text = strip_comparison(Json(detail::one_line_text(field(raw, "text"), 3 * SUGGEST_TEXT_MAX)));
   if (orx::cp_len(text) > SUGGEST_TEXT_MAX) {
     std::string head = orx::cp_left(text, SUGGEST_TEXT_MAX + 1);
     const auto sp = head.rfind(' ');
@@ -64,8 +50,9 @@ std::optional<Json> _clean_suggest_item(const Json& raw) {
   if (text.empty()) return std::nullopt;
   Json item = Json::object();
   item["text"] = text;
-  item["label"] = cut_words(multi_line(orx::get(raw, "label"), 120), LIGHT_NAME_MAX);
-  item["why"] = orx::cp_left(one_line(Json(multi_line(orx::get(raw, "why"), 2 * SUGGEST_WHY_MAX))), SUGGEST_WHY_MAX);
+  item["label"] = cut_words(detail::one_line_text(field(raw, "label"), 120), LIGHT_NAME_MAX);
+  // Cut without a blank at the end, so that a cleaned item cleans to itself.
+  item["why"] = _flat(field(raw, "why"), SUGGEST_WHY_MAX);
   return item;
 }
 

@@ -1,0 +1,63 @@
+// The comparison words of a suggestion item ("than before", "so voi", ...) found by a plain
+// scan of its folded text, so that cleaning a full suggestion cache runs no pattern for the
+// usual item.
+#include "ai_project/orvex_aiproject_p.h"
+
+#include <string_view>
+
+namespace orvex_aiproject::detail {
+namespace {
+
+// Phrases that name a comparison, each a whole phrase between word boundaries.
+constexpr std::string_view kPhrases[] = {"so voi",   "ban dau",    "hien tai", "thay vi",  "truoc do", "luc dau",
+                                         "compared", "instead of", "original", "previous", "current"};
+// "than" names one only before one of these words.
+constexpr std::string_view kThanWords[] = {"the", "its", "before", "now"};
+
+enum class Edge { word, other, unknown };
+
+// What stands at byte `i` of `s` for a word boundary: a letter, digit or underscore is a
+// word character. Outside ASCII the Unicode classes decide, and the pattern is asked.
+Edge edge_at(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return Edge::other;
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b >= 0x80) return Edge::unknown;
+  const bool word = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_';
+  return word ? Edge::word : Edge::other;
+}
+
+// The byte before `i` stands for the character before it: a byte of a longer sequence is
+// never ASCII.
+Edge edge_before(std::string_view s, std::size_t i) { return i == 0 ? Edge::other : edge_at(s, i - 1); }
+
+}  // namespace
+
+std::optional<bool> names_comparison(std::string_view folded) {
+  bool unsure = false;
+  // One pass over the places where a word can start; every phrase starts with a lower-case
+  // letter and ends with one.
+  for (std::size_t at = 0; at < folded.size(); ++at) {
+    const char first = folded[at];
+    if (first < 'a' || first > 'z') continue;
+    const Edge before = edge_before(folded, at);
+    if (before == Edge::word) continue;
+    const auto whole = [&](std::size_t len) {
+      const Edge after = edge_at(folded, at + len);
+      if (after == Edge::word) return false;
+      if (before == Edge::unknown || after == Edge::unknown) {
+        unsure = true;
+        return false;
+      }
+      return true;
+    };
+    for (std::string_view phrase : kPhrases)
+      if (phrase[0] == first && folded.compare(at, phrase.size(), phrase) == 0 && whole(phrase.size())) return true;
+    if (first == 't' && folded.compare(at, 5, "than ") == 0)
+      for (std::string_view word : kThanWords)
+        if (folded.compare(at + 5, word.size(), word) == 0 && whole(5 + word.size())) return true;
+  }
+  if (unsure) return std::nullopt;
+  return false;
+}
+
+}  // namespace orvex_aiproject::detail
