@@ -31,22 +31,9 @@
 #include "standin/render_pace.h"
 #include "standin/rays.h"
 #include "standin/standin.h"
-#include "dialog/orx_plugin_load.h"
 #include "i18n/orvex_i18n.h"
 
-#if __has_include("ai_ui/orvex_ai_ui.h")
-#include "ai_ui/orvex_ai_ui.h"
-#include "ai_ui/orvex_aihub_ui.h"
-#include "ai_ui/orvex_aiset_ui.h"
-#define ORVEX_HAS_AI_UI 1
-#endif
-
-#include "revirazo/orvex_revirazo_max_bind.h"
-// ---- Smart camera ----
-#if __has_include("revirazo_ui/orvex_revirazo_ui.h")
-#include "revirazo_ui/orvex_revirazo_ui.h"
-#define ORVEX_HAS_REVIRAZO_UI 1
-#endif
+#include "plugin/orx_plugin_start.h"
 
 #if __has_include("dialog/orvex_main.h")
 #include "dialog/orvex_main.h"
@@ -482,22 +469,9 @@ int main(int argc, char** argv) {
   // The stand-in is the host: registered before any plug-in module loads.
   auto host = standin::Host::create();
   host->install();
-  // Then the plug-in's modules, in their build order, as the host would load them.
-  orx::load_plugin_modules();
-  // The camera editor's lens-shift fix is served by the smart-camera host side, a folder above it.
-  orvex_revirazo_max::bind_shift_service();
-  // ---- New-camera default type ----
-  orvex_revirazo_max::bind_default_camera_class();
-#ifdef ORVEX_HAS_AI_UI
-  // The AI parts of the dialog stand above its folder: they install themselves for the layout.
-  orvex_ai_ui::load();
-  orvex_aihub_ui::load();
-  orvex_aiset_ui::load();
-#endif
-#ifdef ORVEX_HAS_REVIRAZO_UI
-  // ---- Smart camera: the window registers its entry with the main dialog ----
-  orvex_revirazo_ui::load();
-#endif
+  // Then the plug-in, started as the host's entry starts it: its modules in their build order,
+  // then the parts above the dialog.
+  orx::start_plugin();
 
   MainWindow win(host);
   win.resize(1280, 800);

@@ -55,7 +55,6 @@ bool run_smartcam(bool wait) {
     std::fprintf(stderr, "--smartcam: the camera manager is not open (add --open-manager)\n");
     return false;
   }
-  orvex_revirazo_ui::load();  // registered once; the plug-in's own load step may have done it
   manager->_on_revirazo_clicked();
   auto* dlg = qobject_cast<orvex_revirazo_ui::RevirAzoDialog*>(manager->_revirazo_dialog.data());
   if (dlg == nullptr || !dlg->isVisible()) return false;

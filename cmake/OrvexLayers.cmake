@@ -5,5 +5,5 @@
 set(ORVEX_LAYERS
   core platform foundation i18n ui_base widgets
   updater scene ai_project ai_services
-  dialog ai_ui ai_edit revirazo revirazo_ui
+  dialog ai_ui ai_edit revirazo revirazo_ui plugin
   standin app bench)

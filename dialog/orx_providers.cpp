@@ -4,10 +4,6 @@ namespace orx::providers {
 namespace {
 
 // Registered entries; main thread only, like every caller.
-std::optional<TestRow>& testrow_slot() {
-  static std::optional<TestRow> slot;
-  return slot;
-}
 std::optional<AiSetUi>& aiset_slot() {
   static std::optional<AiSetUi> slot;
   return slot;
@@ -25,10 +21,6 @@ void put(std::optional<T>& slot, T entry, bool empty) {
 
 }  // namespace
 
-void provide(TestRow entry) {
-  const bool empty = !entry.after_test_render && !entry.renderer_check;
-  put(testrow_slot(), std::move(entry), empty);
-}
 void provide(AiSetUi entry) {
   const bool empty = !entry.camera_menu;
   put(aiset_slot(), std::move(entry), empty);
@@ -38,7 +30,6 @@ void provide(RevirazoUi entry) {
   put(revirazo_slot(), std::move(entry), empty);
 }
 
-const TestRow* testrow() { return testrow_slot() ? &*testrow_slot() : nullptr; }
 const AiSetUi* aiset_ui() { return aiset_slot() ? &*aiset_slot() : nullptr; }
 const RevirazoUi* revirazo_ui() { return revirazo_slot() ? &*revirazo_slot() : nullptr; }
 

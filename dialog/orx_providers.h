@@ -1,8 +1,7 @@
-// Modules the main dialog reaches by name only when an operation needs them: the test-render
-// row, the image-set menu of a camera card and the smart-camera dialog. They live in folders
-// above the dialog's, so the dialog cannot call them directly; each registers its entry here
-// when it loads. Until then a lookup answers "not available" (an empty entry) and the caller
-// takes its own fallback.
+// Modules the main dialog reaches by name only when an operation needs them: the image-set
+// menu of a camera card and the smart-camera dialog. They live in folders above the dialog's,
+// so the dialog cannot call them directly; each registers its entry here when it loads. Until
+// then a lookup answers "not available" (an empty entry) and the caller takes its own fallback.
 #pragma once
 
 #include "core/orx_json.h"
@@ -26,13 +25,6 @@ namespace orx::providers {
 
 using View = orvex_host::LegacyWidgetView;
 
-// The test-render row.
-struct TestRow {
-  // After a test render: none, or the result of a second run it started.
-  std::function<std::optional<orx::Json>(View& host, const orx::Json& cam, const orx::Json& result)> after_test_render;
-  std::function<void(View& host)> renderer_check;
-};
-
 // The image-set section of a camera card's context menu: each entry it added with what it does.
 using MenuActions = std::vector<std::pair<QPointer<QAction>, std::function<void()>>>;
 struct AiSetUi {
@@ -46,12 +38,10 @@ struct RevirazoUi {
 
 // Registration, by the module that provides the entry (a repeated registration replaces the
 // earlier one; an empty entry withdraws it).
-void provide(TestRow entry);
 void provide(AiSetUi entry);
 void provide(RevirazoUi entry);
 
 // The registered entry, or null while its module is not available.
-const TestRow* testrow();
 const AiSetUi* aiset_ui();
 const RevirazoUi* revirazo_ui();
 

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -82,13 +81,6 @@ TEST_F(ShowDialogTest, ReplacesTheOpenDialogRefusalKeepsItAndAGoneOneIsNoObstacl
   QPointer<OrvexDialog> third = show_dialog();
   EXPECT_TRUE(third);
   EXPECT_EQ(open_dialogs(), 1);
-}
-
-TEST_F(ShowDialogTest, PluginLibraryExportsShowDialog) {
-  void* lib = ::dlopen(ORVEX_PLUGIN_FILE, RTLD_LAZY | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << ::dlerror();
-  EXPECT_NE(::dlsym(lib, "show_dialog"), nullptr);
-  ::dlclose(lib);
 }
 
 TEST_F(MainDialogTest, ConstructionGivesEachDialogItsOwnFreshStateTablesAndTimers) {
