@@ -161,8 +161,9 @@ struct Fd {
 
 // The data words of a regular file, read as numbers on the kernel threads: the text is cut
 // into pieces at line ends (a word never spans a line end), each piece counts its words, and
-// then each converts them straight into its place in the three channels. False, and nothing
-// kept, unless there are exactly three numbers per node and every word is one.
+// then each converts them straight into its place in the three channels. False unless there
+// are exactly three numbers per node and every word is one; the count comes first, so a file
+// with too many words costs no memory for them.
 bool quick_numbers(std::string_view rest, long long want, std::vector<double> (&ch)[3]) {
   constexpr std::size_t PIECE_MIN = 1 << 18;
   const std::size_t pieces =

@@ -58,14 +58,31 @@ void for_bands(int width, int height, const std::function<void(int, int)>& fn) {
   });
 }
 
-// Rows y0..y1 of a working-format image as an image over the same memory.
-QImage rows_of(unsigned char* bits, int width, int y0, int y1) {
+// Rows y0..y1 of a working-format image as an image over the same memory (read-only when
+// `Byte` is const).
+template <class Byte>
+QImage rows_of(Byte* bits, int width, int y0, int y1) {
   return QImage(bits + static_cast<qsizetype>(y0) * width * 4, width, y1 - y0, static_cast<qsizetype>(width) * 4,
                 QImage::Format_RGB32);
 }
-QImage rows_of(const unsigned char* bits, int width, int y0, int y1) {
-  return QImage(bits + static_cast<qsizetype>(y0) * width * 4, width, y1 - y0, static_cast<qsizetype>(width) * 4,
-                QImage::Format_RGB32);
+
+// A new working-format image the size of `src`, made band by band: fn(from, band, y0) gets
+// rows y0.. of `src` and the same rows of the new image to fill.
+QImage by_bands(const QImage& src, const std::function<void(const QImage& from, QImage& band, int y0)>& fn) {
+  QImage out = new_image(src.size());
+  const unsigned char* in = src.constBits();
+  unsigned char* dst = out.bits();
+  const int width = src.width();
+  for_bands(width, src.height(), [&](int y0, int y1) {
+    const QImage from = rows_of(in, width, y0, y1);
+    QImage band = rows_of(dst, width, y0, y1);
+    fn(from, band, y0);
+  });
+  return out;
+}
+
+void copy_rows(const QImage& from, QImage& band) {
+  std::memcpy(band.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
 }
 
 // `source` from its row `y0` on, drawn at the top left of `dest`: the bytes of drawing the
@@ -236,17 +253,10 @@ QImage saturate(const QImage& image, double factor) {
   const QImage src = working(image);
   if (!changes_saturation(f)) return src.copy();
   const QImage drawn = unscaled(image);
-  QImage out = new_image(src.size());
-  const unsigned char* in = src.constBits();
-  unsigned char* dst = out.bits();
-  const int width = src.width();
-  for_bands(width, src.height(), [&](int y0, int y1) {
-    const QImage from = rows_of(in, width, y0, y1);
-    QImage band = rows_of(dst, width, y0, y1);
-    std::memcpy(band.bits(), from.constBits(), static_cast<std::size_t>(from.sizeInBytes()));
+  return by_bands(src, [&](const QImage& from, QImage& band, int y0) {
+    copy_rows(from, band);
     saturate_rows(from, band, drawn, y0, f);
   });
-  return out;
 }
 
 QImage mix(const QImage& image, const QImage& done, const Json& amount) {
@@ -255,16 +265,10 @@ QImage mix(const QImage& image, const QImage& done, const Json& amount) {
   const QImage src = working(image);
   if (a == 0) return src.copy();
   const QImage drawn = unscaled(done);
-  QImage out = new_image(src.size());
-  const unsigned char* in = src.constBits();
-  unsigned char* dst = out.bits();
-  const int width = src.width();
-  for_bands(width, src.height(), [&](int y0, int y1) {
-    QImage band = rows_of(dst, width, y0, y1);
-    std::memcpy(band.bits(), in + static_cast<qsizetype>(y0) * width * 4, static_cast<std::size_t>(band.sizeInBytes()));
+  return by_bands(src, [&](const QImage& from, QImage& band, int y0) {
+    copy_rows(from, band);
     paint_rows(band, drawn, y0, static_cast<double>(a) / 100.0, false);
   });
-  return out;
 }
 
 QImage apply_lut(const QImage& image, const CubeTable* table, const Json& amount, int bits) {
@@ -284,24 +288,16 @@ QImage after_lut(const QImage& image, const Json& params) {
   const bool identity = is_identity_tables(tabs);
   const QImage src = working(image);
   if (identity && !changes_saturation(f)) return src.copy();
-  QImage out = new_image(src.size());
-  const unsigned char* in = src.constBits();
-  unsigned char* dst = out.bits();
-  const int width = src.width();
-  for_bands(width, src.height(), [&](int y0, int y1) {
-    QImage band = rows_of(dst, width, y0, y1);
-    const long long count = static_cast<long long>(width) * (y1 - y0);
-    const unsigned char* from = in + static_cast<qsizetype>(y0) * width * 4;
+  return by_bands(src, [&](const QImage& from, QImage& band, int) {
     if (identity)
-      std::memcpy(band.bits(), from, static_cast<std::size_t>(count) * 4);
+      copy_rows(from, band);
     else
-      table_pixels(from, band.bits(), count, tabs);
+      table_pixels(from.constBits(), band.bits(), static_cast<long long>(from.width()) * from.height(), tabs);
     if (changes_saturation(f)) {
       const QImage toned = band.copy();
       saturate_rows(toned, band, toned, 0, f);
     }
   });
-  return out;
 }
 
 QImage render(const QImage& image, const Json& params, const CubeTable* table) {
