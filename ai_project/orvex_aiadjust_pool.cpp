@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -77,7 +78,11 @@ class Pool {
   void run(Job& job) {
     {
       std::lock_guard lock(mu_);
-      while (static_cast<int>(threads_.size()) < job.helpers_max) threads_.emplace_back([this] { loop(); });
+      try {
+        while (static_cast<int>(threads_.size()) < job.helpers_max) threads_.emplace_back([this] { loop(); });
+      } catch (const std::system_error&) {
+        // No more threads to be had: the job runs on those there are, the caller among them.
+      }
       queue_.push_back(&job);
     }
     cv_.notify_all();
