@@ -15,6 +15,8 @@ class AiPromptPanel : public orvex_layout::AiPromptPanelLink {
   explicit AiPromptPanel(orvex_host::LegacyWidgetView& host);
   // The AI prompt section, collapsed, titled t("sec_ai"); kept in `section`.
   orvex_widgets::CollapsibleSection* build_section() override;
+  // The section's title in the current language (the dialog calls it by name on a switch).
+  Q_INVOKABLE void retranslate();
 
   orvex_host::LegacyWidgetView& host;
   QPointer<orvex_widgets::CollapsibleSection> section;

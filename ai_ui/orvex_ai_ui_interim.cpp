@@ -13,6 +13,10 @@ orvex_widgets::CollapsibleSection* AiPromptPanel::build_section() {
   return section;
 }
 
+void AiPromptPanel::retranslate() {
+  if (section) section->set_title(QString::fromStdString(orvex_i18n::t("sec_ai")));
+}
+
 void load() {
   orvex_layout::ai_links().make_prompt_panel = [](orvex_host::LegacyWidgetView& host) {
     return new AiPromptPanel(host);

@@ -2,9 +2,11 @@
 // the dialog driven by clicks and keys as a user drives it.
 #include "gui_fixture.h"
 
+#include "ai_ui/orvex_ai_ui.h"
 #include "dialog/orvex_layout.h"
 #include "dialog/orvex_main.h"
 #include "platform/orx_settings.h"
+#include "plugin/orx_plugin_start.h"
 #include "ui_base/orx_modal.h"
 #include "scene/orvex_core_scene.h"
 #include "widgets/orvex_widgets.h"
@@ -22,15 +24,6 @@
 
 namespace standin_test {
 namespace {
-
-// The AI prompt panel stands above the folders this test links: a panel with its empty section.
-class TestPromptPanel : public orvex_layout::AiPromptPanelLink {
- public:
-  using AiPromptPanelLink::AiPromptPanelLink;
-  orvex_widgets::CollapsibleSection* build_section() override {
-    return new orvex_widgets::CollapsibleSection(QStringLiteral("AI"), false);
-  }
-};
 
 // A left-button press and release at the widget's centre, as a user's click.
 void click(QWidget* w, bool twice = false) {
@@ -56,12 +49,8 @@ class MainDialogE2E : public GuiStandinTest {
   void SetUp() override {
     GuiStandinTest::SetUp();
     dialog.reset();  // the fixture's small test dialog plays no part here
-    if (!orvex_layout::ai_links().make_prompt_panel)
-      orvex_layout::ai_links().make_prompt_panel = [](orvex_host::LegacyWidgetView& host) {
-        return new TestPromptPanel(host.dialog_widget());
-      };
-    if (!orvex_layout::ai_links().make_hub)
-      orvex_layout::ai_links().make_hub = [](orvex_host::LegacyWidgetView& host) { return new QObject(host.dialog_widget()); };
+    // The whole plug-in, started as the host's entry starts it.
+    orx::start_plugin();
     orx::Settings settings;
     settings.set_bool("Update/auto_check", false);
     settings.sync();
@@ -221,6 +210,10 @@ TEST_F(MainDialogE2E, ASwitchedLanguageShowsTheTextsOfADialogOpenedInIt) {
     ASSERT_EQ(orvex_i18n::current_lang(), lang);
     QApplication::processEvents();
     const std::vector<std::string> switched = texts(d);
+    // The AI section's title is not on screen on this tab: read it from the panel itself.
+    auto* panel = qobject_cast<orvex_ai_ui::AiPromptPanel*>(d->ai_prompt.data());
+    ASSERT_TRUE(panel && panel->section);
+    EXPECT_EQ(panel->section->_title.toStdString(), orvex_i18n::t("sec_ai"));
     EXPECT_TRUE(d->close());
     delete d;
 
