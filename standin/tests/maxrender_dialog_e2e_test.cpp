@@ -1,15 +1,13 @@
 // Renders the user starts in the host while the camera manager is open on the demo room: the
 // real dialog's watcher takes them as test renders, offers them on the status line, leaves the
 // plug-in's own renders alone, and is gone once the dialog closes.
-#include "gui_fixture.h"
+#include "demo_dialog_fixture.h"
 
-#include "dialog/orvex_layout.h"
+#include "ai_project/orvex_aiframe.h"
 #include "dialog/orvex_main.h"
-#include "dialog/orvex_testrow.h"
 #include "foundation/orvex_appdata.h"
 #include "platform/orx_platform.h"
 #include "platform/orx_platform_keys.h"
-#include "platform/orx_settings.h"
 #include "scene/orvex_core_scene.h"
 #include "scene/orvex_maxrender.h"
 #include "widgets/orvex_widgets.h"
@@ -27,45 +25,18 @@ using orvex_main::OrvexDialog;
 using orx::Json;
 using ThumbnailController = orvex_controllers::ThumbnailController;
 
-// The AI prompt panel stands above the folders this test links: a panel with an empty section.
-class EmptyPromptPanel : public orvex_layout::AiPromptPanelLink {
- public:
-  using AiPromptPanelLink::AiPromptPanelLink;
-  orvex_widgets::CollapsibleSection* build_section() override {
-    return new orvex_widgets::CollapsibleSection(QStringLiteral("AI"), false);
-  }
-};
-
-class RenderWatchE2E : public GuiStandinTest {
+class RenderWatchE2E : public DemoDialogTest {
  protected:
   void SetUp() override {
-    GuiStandinTest::SetUp();
-    dialog.reset();
-    orvex_testrow::load();
-    if (!orvex_layout::ai_links().make_prompt_panel)
-      orvex_layout::ai_links().make_prompt_panel = [](orvex_host::LegacyWidgetView& host) {
-        return new EmptyPromptPanel(host.dialog_widget());
-      };
-    if (!orvex_layout::ai_links().make_hub)
-      orvex_layout::ai_links().make_hub = [](orvex_host::LegacyWidgetView& host) { return new QObject(host.dialog_widget()); };
-    orx::Settings settings;
-    settings.set_bool("Update/auto_check", false);
-    settings.sync();
+    DemoDialogTest::SetUp();
     keys = std::make_shared<orx::platform::FakeKeyboard>();
     orx::platform::set_keyboard_for_tests(keys);
     saved_sink_ = orx::platform::set_console_sink([this](std::string_view l) { lines.emplace_back(l); });
-    scene().open(orx_test::source_path("app/scenes/demo_room.json"));
-    main_window = std::make_unique<QWidget>();
-    main_window->show();
-    scene().host.main_window = static_cast<std::int64_t>(main_window->winId());
   }
   void TearDown() override {
-    delete orvex_main::current_dialog();
-    QApplication::processEvents();
-    main_window.reset();
+    DemoDialogTest::TearDown();
     orx::platform::set_console_sink(std::move(saved_sink_));
     orx::platform::set_keyboard_for_tests(nullptr);
-    GuiStandinTest::TearDown();
   }
 
   // The dialog on the demo room with all its cards and the first camera selected, whose own
@@ -111,7 +82,6 @@ class RenderWatchE2E : public GuiStandinTest {
     return by.is_string() ? by.get<std::string>() : "";
   }
 
-  std::unique_ptr<QWidget> main_window;
   std::shared_ptr<orx::platform::FakeKeyboard> keys;
   std::vector<std::string> lines;
 
@@ -120,6 +90,12 @@ class RenderWatchE2E : public GuiStandinTest {
 };
 
 TEST_F(RenderWatchE2E, AFinishedHostRenderOfTheSelectedCameraBecomesItsTestRender) {
+  // The plug-in's start gave the watcher the row's redraw and the AI frame's blank check.
+  EXPECT_TRUE(mr::TESTROW_SYNC_());
+  using Check = bool (*)(const std::string&);
+  const Check* blank = mr::AIFRAME_IS_BLANK_().target<Check>();
+  EXPECT_TRUE(blank && *blank == &orvex_aiframe::is_blank);
+
   OrvexDialog* d = open_selected(800, 450);
   corona_reaching_its_limit();
   const std::int64_t cam = selected(d);
