@@ -20,11 +20,8 @@ void LegacyWidgetView::set_batch_action(std::string_view kind, const std::option
     if (k == kind) name = member_name;
   if (name.empty()) throw orx::KeyError("'" + std::string(kind) + "'");
   auto* button = req<QAbstractButton>(name);
-  // ---- Test-render row: a responsive button keeps its full text (the merged menu reads it) ----
-  if (auto* responsive = qobject_cast<orvex_widgets::ResponsivePushButton*>(button); text && responsive)
-    responsive->setText(*text);
-  else if (text)
-    button->setText(*text);
+  // A responsive button keeps its full text (the footer's merged menu reads it).
+  if (text) orvex_widgets::set_button_text(button, *text);
   if (tooltip) button->setToolTip(*tooltip);
   if (enabled) button->setEnabled(*enabled);
   _on_batch_action_changed(kind);

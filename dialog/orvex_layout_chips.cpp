@@ -73,7 +73,7 @@ void DialogLayoutMixin::_refresh_filter_chips() {
   }
 
   if (auto* live = v.opt<QAbstractButton>("btn_live")) {
-    live->setText(tq("btn_live"));
+    orvex_widgets::set_button_text(live, tq("btn_live"));
     live->setAccessibleName(tq("btn_live"));
     live->setToolTip(tq("tt_live"));
     live->setAccessibleDescription(tq("tt_live"));

@@ -149,7 +149,11 @@ void OrvexDialog::_update_empty_state(int total_count, int visible_count) {
   if (auto* empty = opt<QWidget>("empty_state")) empty->setVisible(show);
   if (auto* scroll = opt<QWidget>("scroll_area")) scroll->setVisible(!show);
   if (auto* row = opt<QWidget>("_filter_row_widget")) row->setVisible(!scene_empty);
+  const bool layout_changed = scene_empty != _scene_empty_layout;
   _apply_scene_empty_layout(scene_empty);
+  // The add buttons came or went: the create row's room changed without a resize, so the
+  // smart-camera button would keep a form that no longer fits (cut off by the list's width).
+  if (layout_changed) _reflow_responsive_buttons();
   if (auto* type = opt<QWidget>("btn_empty_type")) type->setVisible(scene_empty);
   auto* action = opt<QAbstractButton>("btn_empty_action");
   if (action && action->property("orxSplit").toBool() != scene_empty) {

@@ -27,7 +27,7 @@ struct Texts {
   QWidget* w(std::string_view name) const { return d.opt<QWidget>(name); }
   void text(std::string_view name, const QString& value) const {
     if (auto* label = d.opt<QLabel>(name)) label->setText(value);
-    else if (auto* button = d.opt<QAbstractButton>(name)) button->setText(value);
+    else if (auto* button = d.opt<QAbstractButton>(name)) orvex_widgets::set_button_text(button, value);
   }
   void tip(std::string_view name, const QString& value) const {
     if (QWidget* widget = w(name)) widget->setToolTip(value);

@@ -96,7 +96,7 @@ QString OrvexDialog::_camera_type_display(std::optional<int> index) {
 void OrvexDialog::_update_add_button_text() {
   const QString label = _camera_type_display();
   if (auto* add = opt<QAbstractButton>("add_btn")) {
-    add->setText(tq("btn_add_short"));
+    orvex_widgets::set_button_text(add, tq("btn_add_short"));
     add->setToolTip(orvex_newcam::add_tip(label));
     add->setAccessibleName(orvex_host::fill(tq("btn_add_camera_type"), {{"type", label}}));
   }

@@ -1116,6 +1116,10 @@ class ResponsivePushButton : public QPushButton {
   bool _min_icon_only = false;
 };
 
+// Sets a button's label through the responsive button's own setter when it is one, so that its
+// full label (what it measures and shows again after icon-only) follows; plain buttons as usual.
+void set_button_text(QAbstractButton* button, const QString& text);
+
 // A responsive button with a drop-down menu (attached with setMenu): every style sheet gets the
 // arrow rule once, and a left press opens the menu at once. setStyleSheet hides the base one:
 // the density functions reach it through set_widget_style_sheet.

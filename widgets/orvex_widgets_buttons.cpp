@@ -26,6 +26,11 @@ int recorded_padding(const QWidget& w) {
 ResponsivePushButton::ResponsivePushButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent), _full_text(text_or_empty(text)) {}
 
+void set_button_text(QAbstractButton* button, const QString& text) {
+  if (auto* responsive = qobject_cast<ResponsivePushButton*>(button)) responsive->setText(text);
+  else if (button) button->setText(text);
+}
+
 void ResponsivePushButton::set_min_icon_only(bool on) {
   _min_icon_only = on;
   QSizePolicy policy = sizePolicy();

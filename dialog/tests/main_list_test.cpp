@@ -3,6 +3,7 @@
 #include "main_fixture.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -69,6 +70,26 @@ TEST_F(ListHeaderTest, EmptyStateModes) {
   }
   d->_update_empty_state(5, 0);
   EXPECT_EQ(action->text(), "CLEAR FILTERS");
+}
+
+TEST_F(ListHeaderTest, TheCreateRowRefitsWhenTheFirstCamerasBringBackTheAddButtons) {
+  auto* add = w<orvex_widgets::ResponsivePushButton>("add_btn");
+  auto* smart = w<orvex_widgets::ResponsivePushButton>("btn_revirazo");
+  ASSERT_TRUE(add && smart);
+  d->resize(1000, 700);  // list and detail side by side: the list has its fixed width
+  d->show();
+  d->_update_empty_state(0, 0);
+  d->_reflow_responsive_buttons();
+  ASSERT_FALSE(smart->is_icon_only()) << "alone in the row the smart-camera button keeps its text";
+  // The add buttons come back with the first cameras: without a refit the smart-camera button
+  // kept its full text and was cut off by the list's fixed width.
+  d->_update_empty_state(3, 3);
+  const int gap = w<QBoxLayout>("_create_row")->spacing();
+  const int need = add->full_width_hint() + w<QWidget>("btn_add_type")->width() + gap + smart->full_width_hint();
+  const int list_w = d->_list_w_dev && *d->_list_w_dev ? *d->_list_w_dev : orvex_data::px(orvex_data::LIST_PANE_W);
+  const int avail = list_w - orvex_data::px(20);
+  ASSERT_GT(need, avail) << "the fixture's fonts leave room for both buttons";
+  EXPECT_TRUE(smart->is_icon_only());
 }
 
 TEST_F(ListHeaderTest, QuickGuideClosesOnceSelectViewAndBatchWereDone) {
