@@ -159,6 +159,53 @@ struct Fd {
   }
 };
 
+// The data words of a regular file, read as numbers on the kernel threads: the text is cut
+// into pieces at line ends (a word never spans a line end), each piece counts its words, and
+// then each converts them straight into its place in the three channels. False unless there
+// are exactly three numbers per node and every word is one; the count comes first, so a file
+// with too many words costs no memory for them.
+bool quick_numbers(std::string_view rest, long long want, std::vector<double> (&ch)[3]) {
+  constexpr std::size_t PIECE_MIN = 1 << 18;
+  const std::size_t pieces =
+      std::clamp<std::size_t>(rest.size() / PIECE_MIN, 1, static_cast<std::size_t>(detail::kernel_threads()));
+  std::vector<std::size_t> cut(pieces + 1, rest.size());
+  cut[0] = 0;
+  for (std::size_t i = 1; i < pieces; ++i) {
+    const std::size_t line_end = rest.find('\n', std::max(cut[i - 1], i * (rest.size() / pieces)));
+    cut[i] = line_end == std::string_view::npos ? rest.size() : line_end + 1;
+  }
+  auto piece = [&](std::size_t i) { return rest.substr(cut[i], cut[i + 1] - cut[i]); };
+  std::vector<long long> first(pieces + 1, 0);  // index of each piece's first word
+  detail::parallel_for(static_cast<long long>(pieces), 1, [&](long long b, long long e) {
+    for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
+      long long words = 0;  // counted here: neighbouring entries share a cache line
+      for_words(piece(i), [&](std::string_view) {
+        ++words;
+        return true;
+      });
+      first[i + 1] = words;
+    }
+  });
+  for (std::size_t i = 0; i < pieces; ++i) first[i + 1] += first[i];
+  if (first[pieces] != 3 * want) return false;
+  for (auto& v : ch) v.resize(static_cast<std::size_t>(want));
+  std::atomic<bool> all_numbers{true};
+  detail::parallel_for(static_cast<long long>(pieces), 1, [&](long long b, long long e) {
+    for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
+      long long k = first[i];
+      const bool ok = for_words(piece(i), [&](std::string_view w) {
+        const std::optional<double> v = real_of(w);
+        if (!v) return false;
+        ch[k % 3][static_cast<std::size_t>(k / 3)] = *v;
+        ++k;
+        return true;
+      });
+      if (!ok) all_numbers.store(false);
+    }
+  });
+  return all_numbers.load();
+}
+
 }  // namespace
 
 std::vector<double> _unit(std::vector<double> values) {
@@ -251,18 +298,8 @@ CubeTable parse_cube(std::string_view text) {
   const std::string_view rest = p < t.size() ? t.substr(p) : std::string_view();
   const bool plain = std::none_of(rest.begin(), rest.end(), [](char c) { return c == '#' || c == 'n' || c == 'N'; });
   if (size >= LUT_SIZES[0] && size <= LUT_SIZES[1] && plain) {
-    const long long want = nodes(size);
     std::vector<double> ch[3];
-    for (auto& v : ch) v.reserve(static_cast<std::size_t>(want));
-    long long count = 0;
-    const bool all_numbers = for_words(rest, [&](std::string_view w) {
-      const std::optional<double> v = real_of(w);
-      if (!v || count >= 3 * want) return false;
-      ch[count % 3].push_back(*v);
-      ++count;
-      return true;
-    });
-    if (all_numbers && count == 3 * want) return made(size, std::move(ch[0]), std::move(ch[1]), std::move(ch[2]));
+    if (quick_numbers(rest, nodes(size), ch)) return made(size, std::move(ch[0]), std::move(ch[1]), std::move(ch[2]));
   }
   return _parse_lines(text);
 }

@@ -14,7 +14,7 @@
 //   (ffmpeg rounds its own way: a histogram of the differences is printed, not a verdict);
 //   tone tables at 8K beside `vips maplut`; load_cube of a 65-node file through both passes,
 //   cold and warm, beside ffmpeg lut3d on a 16x16 input; the preview targets (re-LUT of a
-//   1280x720 proxy at 7 bits, the slider step) and the 8K save LUT.
+//   1280x720 proxy at 7 bits, the slider step) and the 8K save LUT (apply_lut, as a save runs it).
 // An anchor that is not installed is skipped with a line saying so.
 #include "ai_project/orvex_aiadjust.h"
 #include "bench/bench_support.h"
@@ -315,6 +315,16 @@ void BM_SliderStep(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(adj::after_lut(adj::mix(g_proxy, looked, 70), p));
 }
 
+// The LUT step of a save: `render` hands the full image to apply_lut at 8 bits (the amount of
+// 100 leaves out the blend). Unlike the lut8k rows it fills a new image directly and makes
+// no zero-filled byte buffer on one thread first.
+void BM_SaveLut8K(benchmark::State& state) {
+  const adj::CubeTable* t = g_cubes[std::to_string(state.range(0)) + "c"].get();
+  adj::testing::set_threads(static_cast<int>(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(adj::apply_lut(g_noisy, t, 100, 8));
+  adj::testing::set_threads(0);
+}
+
 void BM_Render8K(benchmark::State& state) {
   Json p = kTone;
   p["saturation"] = 30;
@@ -369,6 +379,8 @@ int main(int argc, char** argv) {
   if (!g_ffmpeg.empty()) benchmark::RegisterBenchmark("ffmpeg_tiny_lut65", BM_FfmpegTinyLut65)->Unit(ms)->Iterations(5);
   for (int size : {33, 65}) benchmark::RegisterBenchmark("proxy_relut7", BM_ProxyRelut)->Arg(size)->Unit(ms);
   for (int sat : {-50, 0, 50}) benchmark::RegisterBenchmark("slider_step", BM_SliderStep)->Arg(sat)->Unit(ms);
+  for (int threads : {1, 16})
+    benchmark::RegisterBenchmark("save_lut8k", BM_SaveLut8K)->Args({65, threads})->Unit(ms)->Iterations(threads == 1 ? 2 : 10);
   benchmark::RegisterBenchmark("render8k", BM_Render8K)->Unit(ms)->Iterations(3);
 
   orx_bench::RatioReporter reporter;
@@ -390,7 +402,8 @@ int main(int argc, char** argv) {
   target(reporter, "re-LUT 1280x720 proxy, 7 bits, 65^3", "proxy_relut7/65", 20);
   for (const char* sat : {"-50", "0", "50"})
     target(reporter, std::string("slider step, saturation ") + sat, std::string("slider_step/") + sat, 16);
-  target(reporter, "8K save LUT, 65^3, all cores", "lut8k/65/8/16/0/iterations:10", 100);
+  target(reporter, "8K save LUT (apply_lut), 65^3, all cores", "save_lut8k/65/16/iterations:10", 100);
+  target(reporter, "8K lut_bgra with its byte buffer, 65^3, all cores", "lut8k/65/8/16/0/iterations:10", 100);
   target(reporter, "65^3 parse (quick pass, cold)", "load_cube65/0/0", 50);
   std::error_code ec;
   fs::remove_all(g_dir, ec);

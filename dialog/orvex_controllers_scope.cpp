@@ -8,7 +8,10 @@
 #include "platform/orx_platform_disk.h"
 #include "platform/orx_platform_owned.h"
 #include "scene/orvex_core_scene.h"
+#include "scene/orvex_maxrender.h"
 #include "scene/orvex_thumbnail.h"
+
+#include <QObject>
 
 #include <filesystem>
 
@@ -42,14 +45,28 @@ bool scene_watch_start() {
 
 void scene_watch_stop() { orvex_core::_thumbnail_scene_watch_stop(); }
 
+namespace {
+// What the render watcher reports to: the dialog itself, or the direct child that stands for it.
+orvex_maxrender::WatchHost* watch_host_of(QObject* dialog) {
+  if (dialog == nullptr) return nullptr;
+  if (auto* own = dynamic_cast<orvex_maxrender::WatchHost*>(dialog)) return own;
+  for (QObject* child : dialog->children())
+    if (auto* part = dynamic_cast<orvex_maxrender::WatchHost*>(child)) return part;
+  return nullptr;
+}
+}  // namespace
+
 void render_watch_start(QObject* dialog) {
-  if (!thumbnail_services().render_watch_start) throw orx::RuntimeError("orvex_maxrender is not loaded");
-  thumbnail_services().render_watch_start(dialog);
+  if (thumbnail_services().render_watch_start) return thumbnail_services().render_watch_start(dialog);
+  orvex_maxrender::WatchHost* host = watch_host_of(dialog);
+  if (host == nullptr) throw orx::RuntimeError("the dialog takes no reports of the render watcher");
+  // Without the host nothing is registered; a failure there is logged by the watcher.
+  orvex_maxrender::start(host);
 }
 
 void render_watch_stop() {
-  if (!thumbnail_services().render_watch_stop) throw orx::RuntimeError("orvex_maxrender is not loaded");
-  thumbnail_services().render_watch_stop();
+  if (thumbnail_services().render_watch_stop) return thumbnail_services().render_watch_stop();
+  orvex_maxrender::stop();
 }
 
 void log_err(const std::string& what, const std::exception& e) { orvex_log::_err(what + e.what()); }

@@ -329,6 +329,14 @@ class OrvexDialog final : public QDialog,
   void _esc_guard_end();
   void reject() override;
 
+  // ---- Render watcher of the host's own renders ----
+  // What the watcher reaches of the dialog is a child object of its own, made with the dialog
+  // (the dialog's `thumbnail_controller` and `camera_list_controller` already name the
+  // controllers, so it cannot answer the watcher's members of those names itself). The
+  // thumbnail controller's start hands it to the watcher.
+  static QObject* make_render_watch_part(OrvexDialog& dialog);
+  QPointer<QObject> _render_watch_part{make_render_watch_part(*this)};
+
   // ---- Names the dialog's parts share: the winner answers ----
   void _on_camera_card_multi(const Json& cam, const QString& mode) override {
     CameraGroupsMixin::_on_camera_card_multi(cam, mode);

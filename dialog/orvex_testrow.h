@@ -137,6 +137,11 @@ QString summary(const Json& row);
 // run a sky offered once; what the repeated render returned when a sky was added.
 std::optional<Json> after_test_render(Host& host, const Json& cam, const Json& result);
 
+// Module load: the render watcher, after it took a host render as a test render, brings the
+// row up to date (`sync` on the dialog it reports to) and checks images with the AI frame
+// check.
+void load();
+
 namespace testing {
 // Replaces the image check (`orvex_aiframe::unusable`); empty restores it.
 void set_unusable(std::function<std::string(const std::string& path)> check);

@@ -3,6 +3,7 @@
 #include "ai_ui/orvex_ai_ui.h"
 #include "ai_ui/orvex_aihub_ui.h"
 #include "ai_ui/orvex_aiset_ui.h"
+#include "dialog/orvex_testrow.h"
 #include "dialog/orx_plugin_load.h"
 #include "revirazo/orvex_revirazo_max_bind.h"
 #include "revirazo_ui/orvex_revirazo_ui.h"
@@ -25,6 +26,8 @@ void start_plugin() {
     orvex_aiset_ui::load();
     // The smart-camera window registers its entry with the main dialog.
     orvex_revirazo_ui::load();
+    // ---- Render watcher: the host renders it takes bring the test-render row up to date ----
+    orvex_testrow::load();
   });
 }
 

@@ -102,6 +102,33 @@ TEST(AiAdjustCube, ValuesInOrderAndClamped) {
   }
 }
 
+// A large regular file is read in pieces on several threads: every number lands in its own
+// place even when the words of a node run across line ends, and one bad or one extra word
+// anywhere still refuses the file.
+TEST(AiAdjustCube, LargeFileReadInPieces) {
+  const int size = 33;
+  const long long values = 3LL * size * size * size;
+  auto value = [](long long k) { return static_cast<double>(k % 9973) / 9973.0; };
+  std::string words;  // five words a line
+  for (long long k = 0; k < values; ++k) words += std::to_string(value(k)) + (k % 5 == 4 ? "\n" : " ");
+  const std::string text = "LUT_3D_SIZE 33\n" + words;
+  for (int threads : {1, 16}) {
+    adj::testing::set_threads(threads);
+    const adj::CubeTable t = adj::parse_cube(text);
+    long long wrong = 0;
+    for (long long k = 0; k < values; ++k) {
+      const std::vector<double>& channel = k % 3 == 0 ? t.r : (k % 3 == 1 ? t.g : t.b);
+      wrong += channel[static_cast<std::size_t>(k / 3)] != std::stod(std::to_string(value(k)));
+    }
+    EXPECT_EQ(wrong, 0) << threads;
+    std::string bad = text;
+    bad.replace(bad.size() - 6, 1, "x");
+    EXPECT_EQ(code_of(bad).substr(0, 5), "table") << threads;
+    EXPECT_EQ(code_of(text + "0.5\n").substr(0, 5), "table") << threads;
+  }
+  adj::testing::set_threads(0);
+}
+
 class AiAdjustCubeFile : public ::testing::Test {
  protected:
   orx_test::TempDir dir{"orxcube"};

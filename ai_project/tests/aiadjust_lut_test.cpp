@@ -2,15 +2,20 @@
 // and the LUT folders: built-in roots and own folders under the Windows rules, the catalogue
 // walk on real folders.
 #include "ai_project/orvex_aiadjust.h"
+#include "ai_project/orvex_aiadjust_p.h"
 #include "platform/orx_platform_folders.h"
 #include "testsupport/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -78,7 +83,7 @@ TEST(AiAdjustLut, IdentityLengthsAndAlpha) {
 }
 
 // Every output word is what the one-colour reference gives for the same (rounded) word, for
-// each table size, both bit depths and one or many threads.
+// each table size, both bit depths, one or many threads, and the vector and the plain kernel.
 TEST(AiAdjustLut, EqualsOneColourReference) {
   std::mt19937 rng(11);
   std::vector<std::uint32_t> px(70000);
@@ -89,13 +94,17 @@ TEST(AiAdjustLut, EqualsOneColourReference) {
     const adj::CubeTable t = cube(size, true);
     for (int bits : {8, 7}) {
       const adj::ByteTable round = bits < 8 ? adj::_rounding(bits) : adj::IDENTITY;
-      adj::Bytes single, many;
+      adj::Bytes single, many, plain;
       adj::testing::set_threads(1);
       single = adj::lut_bgra(data, t, bits);
+      adj::detail::set_vector_kernels(false);
+      plain = adj::lut_bgra(data, t, bits);
+      adj::detail::set_vector_kernels(true);
       adj::testing::set_threads(16);
       many = adj::lut_bgra(data, t, bits);
       adj::testing::set_threads(0);
       ASSERT_EQ(single, many) << size << "/" << bits;
+      ASSERT_EQ(single, plain) << size << "/" << bits;
       int differ = 0;
       for (std::size_t i = 0; i < px.size(); ++i) {
         std::uint32_t in = 0;
@@ -105,6 +114,51 @@ TEST(AiAdjustLut, EqualsOneColourReference) {
       EXPECT_EQ(differ, 0) << "size " << size << " bits " << bits;
     }
   }
+}
+
+// The shared kernel threads: every item is visited once, also when several callers use the
+// pool at the same time or a piece calls back into it; a throwing piece reaches the caller
+// and leaves the pool usable.
+TEST(AiAdjustLut, KernelThreads) {
+  adj::testing::set_threads(8);
+  auto visit = [](long long count, long long grain) {
+    std::vector<std::atomic<int>> seen(static_cast<std::size_t>(count));
+    adj::detail::parallel_for(count, grain, [&](long long b, long long e) {
+      for (long long i = b; i < e; ++i) ++seen[static_cast<std::size_t>(i)];
+    });
+    return std::all_of(seen.begin(), seen.end(), [](const std::atomic<int>& n) { return n.load() == 1; });
+  };
+  for (const auto& [count, grain] : std::vector<std::pair<long long, long long>>{{0, 1}, {1, 1}, {7, 1}, {1000, 3}, {100003, 64}, {50, 100}})
+    EXPECT_TRUE(visit(count, grain)) << count << "/" << grain;
+
+  const adj::CubeTable t = cube(17, true);
+  std::mt19937 rng(5);
+  std::vector<std::uint32_t> px(200000);
+  for (auto& w : px) w = rng();
+  const adj::Bytes data = words(px);
+  const adj::Bytes want = adj::lut_bgra(data, t);
+  std::vector<std::thread> callers;
+  std::atomic<int> right{0};
+  for (int c = 0; c < 6; ++c)
+    callers.emplace_back([&] {
+      for (int k = 0; k < 5; ++k) right += adj::lut_bgra(data, t) == want;
+    });
+  for (auto& c : callers) c.join();
+  EXPECT_EQ(right.load(), 30);
+
+  std::atomic<long long> inner{0};
+  adj::detail::parallel_for(64, 1, [&](long long b, long long e) {
+    for (long long i = b; i < e; ++i) adj::detail::parallel_for(10, 1, [&](long long x, long long y) { inner += y - x; });
+  });
+  EXPECT_EQ(inner.load(), 640);
+
+  EXPECT_THROW(adj::detail::parallel_for(1000, 1,
+                                         [](long long b, long long) {
+                                           if (b > 500) throw std::runtime_error("piece failed");
+                                         }),
+               std::runtime_error);
+  EXPECT_TRUE(visit(5000, 10));
+  adj::testing::set_threads(0);
 }
 
 class AiAdjustFolders : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <csignal>
 #include <filesystem>
@@ -140,6 +141,87 @@ TEST(AiAdjustImage, TablesGreyAndSaturation) {
                {2.0, qRgb(255, 66, 66)},    {3.0, qRgb(255, 66, 66)},         {-1.0, qRgb(134, 134, 134)}};
   for (const auto& c : cases) EXPECT_EQ(at(adj::saturate(red, c.factor)), c.want & 0xFFFFFFu) << c.factor;
   EXPECT_EQ(red.pixel(0, 0), qRgb(200, 100, 100));  // the input stays as it was
+}
+
+QImage random_image(int w, int h, QImage::Format format, unsigned seed) {
+  QImage img(w, h, format);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) row[x] = rng() | (format == QImage::Format_RGB32 ? 0xFF000000u : 0u);
+  }
+  return img;
+}
+
+// The compositions drawn once over whole images, as a single painter would: what the images
+// split into bands of rows over several threads must give byte for byte.
+void whole_paint(QImage& dest, const QImage& source, double amount, bool plus = false) {
+  QPainter p(&dest);
+  if (plus) p.setCompositionMode(QPainter::CompositionMode_Plus);
+  p.setOpacity(amount);
+  p.drawImage(0, 0, source);
+}
+
+QImage whole_saturate(const QImage& image, double f) {
+  QImage out = image.convertToFormat(QImage::Format_RGB32);
+  const QImage grey = adj::_grey(image);
+  if (f < 1.0) {
+    whole_paint(out, grey, 1.0 - f);
+    return out;
+  }
+  auto part = [](const QImage& img, double a) {
+    QImage black(img.size(), QImage::Format_RGB32);
+    black.fill(0xFF000000u);
+    whole_paint(black, img, a);
+    return black;
+  };
+  QImage over = out.copy(), under = grey.copy();
+  over.invertPixels();
+  whole_paint(over, grey, 1.0, true);
+  over.invertPixels();
+  under.invertPixels();
+  whole_paint(under, image, 1.0, true);
+  under.invertPixels();
+  whole_paint(out, part(over, f - 1.0), 1.0, true);
+  out.invertPixels();
+  whole_paint(out, part(under, f - 1.0), 1.0, true);
+  out.invertPixels();
+  return out;
+}
+
+TEST(AiAdjustImage, BandsEqualWholeImageCompositions) {
+  // Sizes that split into several bands, one with a short last band; a source with alpha.
+  const QImage a = random_image(700, 300, QImage::Format_RGB32, 1), b = random_image(700, 300, QImage::Format_RGB32, 2);
+  const QImage odd = random_image(333, 517, QImage::Format_RGB32, 3), argb = random_image(640, 400, QImage::Format_ARGB32, 4);
+  const Json tone = {{"brightness", 25}, {"contrast", 30}, {"highlights", -20}, {"shadows", 35}, {"temperature", 40}};
+  for (int threads : {1, 16}) {
+    adj::testing::set_threads(threads);
+    for (double f : {0.0, 0.5, 1.5, 2.0}) {
+      EXPECT_EQ(adj::saturate(a, f), whole_saturate(a, f)) << threads << " threads, factor " << f;
+      EXPECT_EQ(adj::saturate(odd, f), whole_saturate(odd, f)) << threads << " threads, factor " << f;
+      EXPECT_EQ(adj::saturate(argb, f), whole_saturate(argb, f)) << threads << " threads, factor " << f;
+    }
+    for (int amount : {1, 30, 99}) {
+      QImage want = a.copy();
+      whole_paint(want, argb, amount / 100.0);
+      EXPECT_EQ(adj::mix(a, argb, amount), want) << amount;
+      want = odd.copy();
+      whole_paint(want, b, amount / 100.0);
+      EXPECT_EQ(adj::mix(odd, b, amount), want) << amount;
+    }
+    for (bool plus : {false, true}) {
+      QImage got = b.copy(), want = b.copy();
+      adj::_paint(got, odd, 0.6, plus);
+      whole_paint(want, odd, 0.6, plus);
+      EXPECT_EQ(got, want) << plus;
+    }
+    for (int sat : {-50, 0, 50}) {
+      Json p = tone;
+      p["saturation"] = sat;
+      EXPECT_EQ(adj::after_lut(a, p), whole_saturate(adj::apply_tables(a, adj::tables(p)), adj::saturation(p))) << sat;
+    }
+  }
+  adj::testing::set_threads(0);
 }
 
 TEST(AiAdjustImage, MixAndLut) {

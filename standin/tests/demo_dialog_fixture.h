@@ -1,0 +1,42 @@
+// The camera manager on the shipped demo room: the whole plug-in started as the host's entry
+// starts it, no automatic update check, the demo room open and a host main window; the dialog
+// the test opened is destroyed at the end.
+#pragma once
+
+#include "gui_fixture.h"
+
+#include "dialog/orvex_main.h"
+#include "platform/orx_settings.h"
+#include "plugin/orx_plugin_start.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace standin_test {
+
+class DemoDialogTest : public GuiStandinTest {
+ protected:
+  void SetUp() override {
+    GuiStandinTest::SetUp();
+    dialog.reset();  // the fixture's small test dialog plays no part here
+    orx::start_plugin();
+    orx::Settings settings;
+    settings.set_bool("Update/auto_check", false);
+    settings.sync();
+    scene().open(orx_test::source_path("app/scenes/demo_room.json"));
+    main_window = std::make_unique<QWidget>();
+    main_window->show();
+    scene().host.main_window = static_cast<std::int64_t>(main_window->winId());
+  }
+  void TearDown() override {
+    delete orvex_main::current_dialog();
+    QApplication::processEvents();
+    main_window.reset();
+    GuiStandinTest::TearDown();
+  }
+
+  std::unique_ptr<QWidget> main_window;
+};
+
+}  // namespace standin_test
