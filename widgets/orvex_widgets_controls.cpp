@@ -121,6 +121,12 @@ void ElidedLabel_::paintEvent(QPaintEvent* /*event*/) noexcept {
   orvex_qt::contain("Label paint failed: ", [&] {
     QPainter painter(this);  // ended by its destructor on every path
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // A text set through the base class (an owner holding the label as a QLabel) bypasses the
+    // own setter: take it up here, or the label would go on painting the old text.
+    if (QLabel::text() != _full_text) {
+      _full_text = QLabel::text();
+      setToolTip(_full_text);
+    }
     std::pair<QString, int> key{_full_text, width()};
     if (_elide_cache_key != key) {
       _elide_cache = QFontMetrics(font()).elidedText(_full_text, Qt::ElideRight, width());

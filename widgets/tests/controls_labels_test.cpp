@@ -40,6 +40,15 @@ std::pair<int, int> ink_columns(QWidget& w) {
   return {first, last};
 }
 
+TEST_F(LabelTest, PaintsATextSetThroughThePlainLabel) {
+  W::ElidedLabel_ label(QStringLiteral("old"));
+  label.resize(300, 20);
+  static_cast<QLabel&>(label).setText(QStringLiteral("3 cameras chosen"));
+  label.grab();
+  EXPECT_EQ(label._elide_cache, QStringLiteral("3 cameras chosen"));
+  EXPECT_EQ(label.toolTip(), QStringLiteral("3 cameras chosen"));
+}
+
 TEST_F(LabelTest, ElidesToItsWidthAndKeepsTheWholeTextAsTooltip) {
   W::ElidedLabel_ label(LONG);
   EXPECT_EQ(label.toolTip(), LONG);
