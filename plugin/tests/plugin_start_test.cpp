@@ -4,6 +4,7 @@
 
 #include "dialog/orvex_layout.h"
 #include "dialog/orx_providers.h"
+#include "scene/orvex_maxrender.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ TEST(PluginStart, FillsTheSeamsOfThePartsAboveTheDialogOnce) {
   ASSERT_NE(orx::providers::revirazo_ui(), nullptr);
   EXPECT_TRUE(orx::providers::revirazo_ui()->open_for_host);
   EXPECT_TRUE(links.footer_button);
+  EXPECT_TRUE(orvex_maxrender::TESTROW_SYNC_());
 
   // A second start leaves what a caller changed since: the sequence ran once.
   orx::providers::provide(orx::providers::RevirazoUi{});

@@ -1,6 +1,6 @@
 // The camera manager end to end on the stand-in: the shipped demo room, `show_dialog()`, and
 // the dialog driven by clicks and keys as a user drives it.
-#include "gui_fixture.h"
+#include "demo_dialog_fixture.h"
 
 #include "ai_ui/orvex_ai_ui.h"
 #include "dialog/orvex_layout.h"
@@ -44,28 +44,8 @@ void click(QWidget* w, bool twice = false) {
 
 using orvex_main::OrvexDialog;
 
-class MainDialogE2E : public GuiStandinTest {
+class MainDialogE2E : public DemoDialogTest {
  protected:
-  void SetUp() override {
-    GuiStandinTest::SetUp();
-    dialog.reset();  // the fixture's small test dialog plays no part here
-    // The whole plug-in, started as the host's entry starts it.
-    orx::start_plugin();
-    orx::Settings settings;
-    settings.set_bool("Update/auto_check", false);
-    settings.sync();
-    scene().open(orx_test::source_path("app/scenes/demo_room.json"));
-    main_window = std::make_unique<QWidget>();
-    main_window->show();
-    scene().host.main_window = static_cast<std::int64_t>(main_window->winId());
-  }
-  void TearDown() override {
-    delete orvex_main::current_dialog();
-    QApplication::processEvents();
-    main_window.reset();
-    GuiStandinTest::TearDown();
-  }
-
   // Waits until the list has loaded all its cards.
   OrvexDialog* open() {
     OrvexDialog* d = orvex_main::show_dialog();
@@ -114,8 +94,6 @@ class MainDialogE2E : public GuiStandinTest {
     std::sort(out.begin(), out.end());
     return out;
   }
-
-  std::unique_ptr<QWidget> main_window;
 };
 
 TEST_F(MainDialogE2E, OpensOnTheDemoRoomSelectsViewsRendersSwitchesLanguageAndReopens) {

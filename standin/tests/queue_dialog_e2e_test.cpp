@@ -4,7 +4,7 @@
 // the session's queue back without ever reaching the closed dialog's hub. The AI hub and the
 // prompt panel stand above the folders this test links: recording ones play them, children of
 // the dialog so that they go with it.
-#include "gui_fixture.h"
+#include "demo_dialog_fixture.h"
 
 #include "ai_services/orvex_ai.h"
 #include "ai_services/orvex_aiqueue_hub.h"
@@ -140,15 +140,10 @@ class RecordingHub : public QObject, public QueueHub {
   }
 };
 
-class QueueDialogE2E : public GuiStandinTest {
+class QueueDialogE2E : public DemoDialogTest {
  protected:
   void SetUp() override {
-    GuiStandinTest::SetUp();
-    dialog.reset();  // the fixture's small test dialog plays no part here
-    orx::start_plugin();  // the whole plug-in, started as the host's entry starts it
-    orx::Settings settings;
-    settings.set_bool("Update/auto_check", false);
-    settings.sync();
+    DemoDialogTest::SetUp();
     reset_prompt_services();
     reset_session_for_tests();
     // The sky offer stays the dialog's; the test only counts the offers.
@@ -158,19 +153,12 @@ class QueueDialogE2E : public GuiStandinTest {
     };
     // No key is stored: the user is asked once whether to draw with the plug-in's own prompt.
     answers.add([](QWidget& modal) { orx_modal::click_button(modal, orvex_i18n::tq("ask_yes")); });
-    scene().open(orx_test::source_path("app/scenes/demo_room.json"));
     scene().set_render_size(320, 180);
-    main_window = std::make_unique<QWidget>();
-    main_window->show();
-    scene().host.main_window = static_cast<std::int64_t>(main_window->winId());
   }
   void TearDown() override {
-    delete orvex_main::current_dialog();
-    QApplication::processEvents();
-    main_window.reset();
+    DemoDialogTest::TearDown();
     reset_prompt_services();
     reset_session_for_tests();
-    GuiStandinTest::TearDown();
   }
 
   OrvexDialog* open() {
@@ -189,7 +177,6 @@ class QueueDialogE2E : public GuiStandinTest {
   std::vector<bool> sky_offers;
   std::vector<std::string> journal;
   orx_modal::ScopedAnswers answers;
-  std::unique_ptr<QWidget> main_window;
 };
 
 TEST_F(QueueDialogE2E, CoronaDraftsACameraWithoutARenderAndHidesTheFrameBuffer) {
