@@ -37,7 +37,7 @@ class RenderWatchPart final : public QObject,
   }
   mr::TestRenderRecorder* thumbnail_controller() override { return dialog_.thumbnail_controller ? this : nullptr; }
   mr::RecipeLister* camera_list_controller() override { return dialog_.camera_list_controller() ? this : nullptr; }
-  // Only a panel that shows the render source answers; the interim panel has none.
+  // Only a panel that shows the render source answers; any other prompt panel answers none.
   mr::RenderSourcePanel* ai_prompt() override { return dynamic_cast<mr::RenderSourcePanel*>(dialog_.ai_prompt.data()); }
 
  private:

@@ -100,15 +100,15 @@ long long run(Host& host, const std::optional<std::vector<Json>>& cams, const st
       if (orx::truthy(r["stop"]) || host._batch_close_pending) break;
       r["done"] = static_cast<long long>(i);
       sync(host);
-      std::optional<std::string> reason = render_quietly(host, cam, alive);
-      if (!reason) {
-        gone = true;
-        break;
-      }
-      if (*reason == "stopped") {
-        r["stop"] = true;
-        break;
-      }
+      // One render of the camera; false when the run ends here (dialog gone or stopped).
+      std::optional<std::string> reason;
+      auto render = [&] {
+        reason = render_quietly(host, cam, alive);
+        if (!reason) gone = true;
+        else if (*reason == "stopped") r["stop"] = true;
+        return reason && *reason != "stopped";
+      };
+      if (!render()) break;
       // The sky, offered once per run; an added sky renders the camera again.
       if (!orx::truthy(orx::get(r, "sky_asked")) && !sky_helps(host, cam, reason->empty()).empty()) {
         r["sky_asked"] = true;
@@ -117,15 +117,7 @@ long long run(Host& host, const std::optional<std::vector<Json>>& cams, const st
             gone = true;
             break;
           }
-          reason = render_quietly(host, cam, alive);
-          if (!reason) {
-            gone = true;
-            break;
-          }
-          if (*reason == "stopped") {
-            r["stop"] = true;
-            break;
-          }
+          if (!render()) break;
         } else if (!alive) {
           gone = true;
           break;
