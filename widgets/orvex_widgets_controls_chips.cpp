@@ -146,8 +146,15 @@ void RecipeDots::_set_chip(const QString& key, bool visible, const QString& chip
                            bool error, const std::optional<QString>& text) {
   QLabel* chip = _chip(key);
   if (chip == nullptr) return;
+  // A hidden chip shows nothing: every update sets all of a shown chip, so its text, tip and
+  // look wait until then (a language switch would otherwise relabel every hidden chip of every
+  // card, each change a layout and accessibility update).
+  if (!visible) {
+    chip->setVisible(false);
+    return;
+  }
   if (text) chip->setText(*text);
-  chip->setVisible(visible);
+  chip->setVisible(true);
   chip->setToolTip(tooltip);
   const QString look = error ? QStringLiteral("color:#ffb74d; background:rgba(255,167,38,30); border:1px solid #9a6b2a;")
                              : QStringLiteral("color:") + chip_color +
@@ -167,69 +174,82 @@ void RecipeDots::update_from_appdata(const orx::Json& app_data) {
   const bool env_missing = flag(app_data, "_env_missing");
   const orx::Json vis_missing_v = orx::get(app_data, "_vis_missing");
   const bool vis_missing = orx::truthy(vis_missing_v);
-  const orx::Json hidden = orx::get(app_data, "hidden_layers");
-  const long long hidden_n = hidden.is_array() ? static_cast<long long>(hidden.size()) : 0;
-  long long n = hidden_n;
-  if (app_data.is_object() && app_data.contains("_vis_count")) n = whole(orx::get(app_data, "_vis_count")).value_or(hidden_n);
-  const QString n_text = QString::number(n);
+  // Only a shown chip needs its texts: a hidden one is just hidden (see `_set_chip`).
+  const auto hide = [this](const char* key) { _set_chip(QString::fromLatin1(key), false, QString(), QString()); };
 
-  QString env_tip;
-  if (env_missing) {
-    env_tip = orvex_i18n::tq("dot_env_missing");
-  } else if (env_on) {
-    QString hdri = file_name_part(text_value(orx::get(app_data, "env_hdri_path")));
-    if (hdri.isEmpty()) hdri = QStringLiteral("\u2014");
-    const long long rot = whole(orx::get(app_data, "env_rotation")).value_or(0);
-    env_tip = filled("dot_env_on", {{"hdri", hdri}, {"rot", QString::number(rot)}});
-  } else {
-    env_tip = orvex_i18n::tq("dot_env_off");
-  }
-
-  QString vis_tip;
-  if (vis_missing) {
-    QString names;
-    if (vis_missing_v.is_array()) {
-      QStringList first;
-      for (std::size_t i = 0; i < vis_missing_v.size() && i < 5; ++i) first << text_value(vis_missing_v[i]);
-      names = first.join(QStringLiteral(", "));
+  if (env_on || env_missing) {
+    QString env_tip;
+    if (env_missing) {
+      env_tip = orvex_i18n::tq("dot_env_missing");
     } else {
-      names = text_value(vis_missing_v);
+      QString hdri = file_name_part(text_value(orx::get(app_data, "env_hdri_path")));
+      if (hdri.isEmpty()) hdri = QStringLiteral("\u2014");
+      const long long rot = whole(orx::get(app_data, "env_rotation")).value_or(0);
+      env_tip = filled("dot_env_on", {{"hdri", hdri}, {"rot", QString::number(rot)}});
     }
-    vis_tip = filled("dot_vis_missing", {{"names", names}});
-  } else if (vis_on) {
-    vis_tip = filled("dot_vis_on", {{"n", n_text}});
+    _set_chip(QStringLiteral("env"), true, color("dot_env"), env_tip, env_missing,
+              orvex_i18n::tq(env_missing ? "tag_env_missing" : "tag_env"));
   } else {
-    vis_tip = orvex_i18n::tq("dot_vis_off");
+    hide("env");
   }
 
-  _set_chip(QStringLiteral("env"), env_on || env_missing, color("dot_env"), env_tip, env_missing,
-            orvex_i18n::tq(env_missing ? "tag_env_missing" : "tag_env"));
-  _set_chip(QStringLiteral("vis"), vis_on || vis_missing, color("dot_vis"), vis_tip, vis_missing,
-            filled(vis_missing ? "tag_vis_missing" : "tag_vis_hidden", {{"n", n_text}}));
-
-  QStringList post_parts;
-  for (const char* key : {"post_name", "post_lm_name"}) {
-    const QString part = text_value(orx::get(app_data, key));
-    if (!part.isEmpty()) post_parts << part;
+  if (vis_on || vis_missing) {
+    const orx::Json hidden = orx::get(app_data, "hidden_layers");
+    const long long hidden_n = hidden.is_array() ? static_cast<long long>(hidden.size()) : 0;
+    long long n = hidden_n;
+    if (app_data.is_object() && app_data.contains("_vis_count")) n = whole(orx::get(app_data, "_vis_count")).value_or(hidden_n);
+    const QString n_text = QString::number(n);
+    QString vis_tip;
+    if (vis_missing) {
+      QString names;
+      if (vis_missing_v.is_array()) {
+        QStringList first;
+        for (std::size_t i = 0; i < vis_missing_v.size() && i < 5; ++i) first << text_value(vis_missing_v[i]);
+        names = first.join(QStringLiteral(", "));
+      } else {
+        names = text_value(vis_missing_v);
+      }
+      vis_tip = filled("dot_vis_missing", {{"names", names}});
+    } else {
+      vis_tip = filled("dot_vis_on", {{"n", n_text}});
+    }
+    _set_chip(QStringLiteral("vis"), true, color("dot_vis"), vis_tip, vis_missing,
+              filled(vis_missing ? "tag_vis_missing" : "tag_vis_hidden", {{"n", n_text}}));
+  } else {
+    hide("vis");
   }
-  const QString post_name = post_parts.isEmpty() ? QStringLiteral("\u2014") : post_parts.join(QStringLiteral(" + "));
-  _set_chip(QStringLiteral("post"), flag(app_data, "post_override"), color("dot_lm"),
-            filled("dot_post_on", {{"name", post_name}}), false, orvex_i18n::tq("tag_post"));
+
+  if (flag(app_data, "post_override")) {
+    QStringList post_parts;
+    for (const char* key : {"post_name", "post_lm_name"}) {
+      const QString part = text_value(orx::get(app_data, key));
+      if (!part.isEmpty()) post_parts << part;
+    }
+    const QString post_name = post_parts.isEmpty() ? QStringLiteral("\u2014") : post_parts.join(QStringLiteral(" + "));
+    _set_chip(QStringLiteral("post"), true, color("dot_lm"), filled("dot_post_on", {{"name", post_name}}), false,
+              orvex_i18n::tq("tag_post"));
+  } else {
+    hide("post");
+  }
 
   if (_chip(QStringLiteral("lm")) != nullptr) {
-    const bool lm_on = orvex_data::FEATURE_LIGHTMIX && flag(app_data, "lm_override");
-    QString preset = file_name_part(text_value(orx::get(app_data, "lm_preset_path")));
-    if (preset.isEmpty()) preset = QStringLiteral("\u2014");
-    _set_chip(QStringLiteral("lm"), lm_on, color("dot_lm"),
-              lm_on ? filled("dot_lm_on", {{"name", preset}}) : orvex_i18n::tq("dot_lm_off"), false,
-              QStringLiteral("LM"));
+    if (orvex_data::FEATURE_LIGHTMIX && flag(app_data, "lm_override")) {
+      QString preset = file_name_part(text_value(orx::get(app_data, "lm_preset_path")));
+      if (preset.isEmpty()) preset = QStringLiteral("\u2014");
+      _set_chip(QStringLiteral("lm"), true, color("dot_lm"), filled("dot_lm_on", {{"name", preset}}), false,
+                QStringLiteral("LM"));
+    } else {
+      hide("lm");
+    }
   }
 
   const QString note =
       qs(orx::py_strip(text_value(orx::get(app_data, "note")).toStdString()));
   if (!note.isEmpty()) {
     const QSize edge(px(12), px(12));
-    _note_chip->setPixmap(action_icon(QStringLiteral("note"), color("text_muted"), 12).pixmap(edge));
+    // The icon is drawn once per size (the density sets it), not on every update.
+    if (_note_chip->pixmap().deviceIndependentSize() != QSizeF(edge))
+      _note_chip->setPixmap(action_icon(QStringLiteral("note"), color("text_muted"), 12).pixmap(edge));
     _note_chip->setToolTip(filled("tt_note_chip", {{"note", note_preview(note)}}));
   }
   _note_chip->setVisible(!note.isEmpty());
@@ -246,7 +266,8 @@ void RecipeDots::update_from_appdata(const orx::Json& app_data) {
     tips << _note_chip->toolTip();
   }
   setVisible(!_visible_items.isEmpty());
-  setToolTip(tips.join(QLatin1Char('\n')));
+  const QString tip = tips.join(QLatin1Char('\n'));
+  if (toolTip() != tip) setToolTip(tip);
   updateGeometry();
 }
 

@@ -109,6 +109,28 @@ TEST_F(ChipsTest, NotePreviewAndRowTooltipOrder) {
   EXPECT_EQ(dots.chip_text(QStringLiteral("env")), QStringLiteral("ENV"));
 }
 
+TEST_F(ChipsTest, AChipHiddenThroughALanguageSwitchComesBackInTheNewLanguage) {
+  const Json post{{"post_override", true}, {"post_name", "P"}};
+  dots.update_from_appdata(post);
+  EXPECT_EQ(dots.chip_text(QStringLiteral("post")), QStringLiteral("POST"));
+  dots.update_from_appdata(Json::object());
+  orvex_i18n::set_lang("vi");
+  dots.update_from_appdata(Json::object());
+  dots.update_from_appdata(post);
+  EXPECT_EQ(dots.chip_text(QStringLiteral("post")), QStringLiteral("H\u1eacU K\u1ef2"));
+  EXPECT_EQ(dots.toolTip(), QStringLiteral("H\u1eadu k\u1ef3: P"));
+}
+
+TEST_F(ChipsTest, TheNoteIconFollowsTheDensity) {
+  dots.update_from_appdata(Json{{"note", "n"}});
+  const QPixmap at_one = dots._note_chip->pixmap();
+  dots.update_from_appdata(Json{{"note", "m"}});
+  EXPECT_EQ(dots._note_chip->pixmap().cacheKey(), at_one.cacheKey());  // drawn once per size
+  scale(1.5);
+  dots.update_from_appdata(Json{{"note", "m"}});
+  EXPECT_EQ(dots._note_chip->pixmap().deviceIndependentSize(), QSizeF(18, 18));
+}
+
 // ---- Tag bar ----
 
 class TagBarTest : public ScaleFixture {};
