@@ -2,10 +2,9 @@
 // click on a card, the entries as the user sees them, and chosen entries carried out on the
 // scene. Also a three-card pick in the list and the new-camera type menu, which a person looks
 // at: with ORX_SHOT_DIR naming a folder, their pictures are written there.
-#include "gui_fixture.h"
+#include "demo_dialog_fixture.h"
 
 #include "dialog/orvex_main.h"
-#include "dialog/testsupport/layout_host.h"
 #include "platform/orx_settings.h"
 #include "scene/orvex_core_scene.h"
 #include "ui_base/orx_modal.h"
@@ -69,31 +68,18 @@ orx_modal::Answer choose(QStringList path) {
   };
 }
 
-class CardMenuE2E : public GuiStandinTest {
+class CardMenuE2E : public DemoDialogTest {
  protected:
   void SetUp() override {
-    GuiStandinTest::SetUp();
-    dialog.reset();  // the fixture's small test dialog plays no part here
-    dialog_test::install_test_ai_links();
+    DemoDialogTest::SetUp();
     orx::Settings settings;
-    settings.set_bool("Update/auto_check", false);
     settings.set_str("General/language", "en");
     settings.sync();
-    scene().open(orx_test::source_path("app/scenes/demo_room.json"));
-    d = orvex_main::show_dialog();
+    d = open_listed();
     ASSERT_NE(d, nullptr);
-    wait_for_list();
-  }
-  void TearDown() override {
-    delete orvex_main::current_dialog();
-    QApplication::processEvents();
-    GuiStandinTest::TearDown();
   }
 
-  void wait_for_list() {
-    const std::size_t n = orvex_core::get_scene_cameras().size();
-    ASSERT_TRUE(wait_for([&] { return !d->_camera_list_loading && d->_camera_cards.size() == n; }, 10000));
-  }
+  void wait_for_list() { ASSERT_TRUE(list_loaded(d)); }
   orvex_widgets::CameraCard* card(const std::string& name) {
     for (const auto& [handle, c] : d->_camera_cards)
       if (c && orx::text_of(orx::get(c->_payload, "name")) == name) return c.data();

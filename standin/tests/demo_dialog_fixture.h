@@ -9,6 +9,7 @@
 #include "dialog/orvex_main.h"
 #include "platform/orx_settings.h"
 #include "plugin/orx_plugin_start.h"
+#include "scene/orvex_core_scene.h"
 
 #include <QWidget>
 
@@ -40,6 +41,20 @@ class DemoDialogTest : public GuiStandinTest {
     QApplication::processEvents();
     main_window.reset();
     GuiStandinTest::TearDown();
+  }
+
+  // Shows the dialog on the open scene and waits until its list holds every camera.
+  orvex_main::OrvexDialog* open_listed() {
+    orvex_main::OrvexDialog* shown = orvex_main::show_dialog();
+    EXPECT_TRUE(shown != nullptr && list_loaded(shown));
+    return shown;
+  }
+  // Whether the dialog's list, loaded to the end, holds a card for each of the scene's cameras
+  // within ten seconds.
+  static bool list_loaded(orvex_main::OrvexDialog* d) {
+    return wait_for(
+        [&] { return !d->_camera_list_loading && d->_camera_cards.size() == orvex_core::get_scene_cameras().size(); },
+        10000);
   }
 
   std::unique_ptr<QWidget> main_window;

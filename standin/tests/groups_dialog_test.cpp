@@ -1,10 +1,9 @@
 // Camera groups of the camera manager on the stand-in's demo room: drops on groups (one card and
 // a pick of several, a refused save among them), group colours kept with the scene file, and a
 // group header's batch box.
-#include "gui_fixture.h"
+#include "demo_dialog_fixture.h"
 
 #include "dialog/orvex_main.h"
-#include "dialog/testsupport/layout_host.h"
 #include "platform/orx_settings.h"
 #include "scene/orvex_core_scene.h"
 #include "ui_base/orx_modal.h"
@@ -17,31 +16,18 @@ namespace {
 using orvex_host::Handle;
 using orvex_main::OrvexDialog;
 
-class GroupsOnTheDemoRoom : public GuiStandinTest {
+class GroupsOnTheDemoRoom : public DemoDialogTest {
  protected:
   void SetUp() override {
-    GuiStandinTest::SetUp();
-    dialog.reset();
-    dialog_test::install_test_ai_links();  // the AI modules stand above the dialog's folder
+    DemoDialogTest::SetUp();
     orx::Settings settings;
-    settings.set_bool("Update/auto_check", false);
     settings.set_str("General/language", "en");
-    settings.remove("Groups/collapsed");
     settings.sync();
-    scene().open(orx_test::source_path("app/scenes/demo_room.json"));
-    d = orvex_main::show_dialog();
-    ASSERT_TRUE(loaded());
-  }
-  void TearDown() override {
-    delete orvex_main::current_dialog();
-    QApplication::processEvents();
-    GuiStandinTest::TearDown();
+    d = open_listed();
+    ASSERT_NE(d, nullptr);
   }
 
-  bool loaded() {
-    return wait_for([&] { return !d->_camera_list_loading && d->_camera_cards.size() == listed(); }, 10000);
-  }
-  std::size_t listed() { return orvex_core::get_scene_cameras().size(); }
+  bool loaded() { return list_loaded(d); }
   Handle handle(const std::string& name) { return scene().node_by_name(name, true)->handle; }
   // The camera's record as the scene gives it now.
   orx::Json record(const std::string& name) {

@@ -46,12 +46,7 @@ using orvex_main::OrvexDialog;
 
 class MainDialogE2E : public DemoDialogTest {
  protected:
-  // Waits until the list has loaded all its cards.
-  OrvexDialog* open() {
-    OrvexDialog* d = orvex_main::show_dialog();
-    EXPECT_TRUE(wait_for([&] { return d->_camera_cards.size() == cameras(); }, 10000));
-    return d;
-  }
+  OrvexDialog* open() { return open_listed(); }
   // The demo room's cameras, as the scene lists them.
   std::size_t cameras() { return orvex_core::get_scene_cameras().size(); }
   orvex_host::CameraCard* card(OrvexDialog* d, std::size_t i) {
