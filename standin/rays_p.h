@@ -94,6 +94,32 @@ class SceneBase : public RayScene {
   std::optional<Bounds> scene_bounds() const override { return all_; }
   std::size_t triangle_count() const override { return tris_.size(); }
 
+  std::vector<RayHit> intersect_all(const Vec3& origin, const Vec3& dir, double max_distance) const override {
+    Vec3 d;
+    if (!unit_direction(dir, d)) return {};
+    std::vector<Candidate> found;
+    candidates(origin, d, max_distance, found);
+    return hits_from(origin, d, found);
+  }
+
+  // Nearest first; the key is the triangle's place in the store.
+  void tally(const Vec3& origin, const Vec3& dir, double max_distance, RayTally& out) const override {
+    out.hits.clear();
+    out.closest = 0;
+    Vec3 d;
+    if (!unit_direction(dir, d)) return;
+    std::vector<Candidate> found;
+    candidates(origin, d, max_distance, found);
+    sort_unique(found);
+    for (const Candidate& c : found) out.hits.push_back({c.t, c.index});
+  }
+
+  RayHit record(const Vec3& origin, const Vec3& dir, const RayTally::Hit& hit) const override {
+    Vec3 d;
+    unit_direction(dir, d);
+    return make_hit(origin, d, {hit.distance, hit.key});
+  }
+
  protected:
   RayHit make_hit(const Vec3& o, const Vec3& d, const Candidate& c) const {
     const Tri& tri = tris_[c.index];
@@ -106,12 +132,24 @@ class SceneBase : public RayScene {
     return h;
   }
 
-  std::vector<RayHit> hits_from(const Vec3& o, const Vec3& d, std::vector<Candidate>& found) const {
+  // Every hit within max_distance as (t, place in the store), in any order and possibly more
+  // than once; `d` is unit length. This one tests every triangle.
+  virtual void candidates(const Vec3& o, const Vec3& d, double max_distance, std::vector<Candidate>& found) const {
+    double t;
+    for (std::uint32_t i = 0; i < tris_.size(); ++i)
+      if (hit_tri(tris_[i], o, d, t) && t <= max_distance) found.push_back({t, i});
+  }
+
+  static void sort_unique(std::vector<Candidate>& found) {
     std::sort(found.begin(), found.end());
     // A triangle met from two grid cells appears twice with the same t: keep one.
     found.erase(std::unique(found.begin(), found.end(),
                             [](const Candidate& x, const Candidate& y) { return x.index == y.index; }),
                 found.end());
+  }
+
+  std::vector<RayHit> hits_from(const Vec3& o, const Vec3& d, std::vector<Candidate>& found) const {
+    sort_unique(found);
     std::vector<RayHit> out;
     out.reserve(found.size());
     for (const Candidate& c : found) out.push_back(make_hit(o, d, c));
