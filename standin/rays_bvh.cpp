@@ -130,12 +130,34 @@ bool have_avx() {
 }
 #endif
 
+// A direction made unit length, and its reciprocals for the box tests.
+struct Direction {
+  Vec3 given, d;
+  double inv[3];
+  bool ok;  // false for a zero or non-finite direction
+};
+
+// Callers test one direction against the grids of several nodes in turn, and a small grid's
+// walk is short beside the square root and six divisions that lead into it: the latest
+// direction is kept, per thread, and reused when it comes again bit for bit.
+const Direction& direction_of(const Vec3& dir) {
+  thread_local Direction last{{NAN, NAN, NAN}, {}, {}, false};
+  if (std::memcmp(&last.given, &dir, sizeof(Vec3)) != 0) {
+    last.given = dir;
+    last.ok = unit_direction(dir, last.d);
+    for (int a = 0; a < 3; ++a) last.inv[a] = 1.0 / last.d[a];  // ±inf for a zero component
+  }
+  return last;
+}
+
 // The ray against a node's box within [0, limit]; the entry distance in `t0`.
 struct Ray {
   double o[3], inv[3];
   Ray(const Vec3& origin, const Vec3& d) : o{origin.x, origin.y, origin.z} {
     for (int a = 0; a < 3; ++a) inv[a] = 1.0 / d[a];  // ±inf for a zero component
   }
+  Ray(const Vec3& origin, const Direction& dir)
+      : o{origin.x, origin.y, origin.z}, inv{dir.inv[0], dir.inv[1], dir.inv[2]} {}
   // Axis by axis, written out: this runs for every node a ray meets.
   [[gnu::always_inline]] bool hits(const Node& n, double limit, double& t0) const {
     double near = 0.0, far = limit;
@@ -229,28 +251,28 @@ class Bvh final : public SceneBase {
   }
 
   std::vector<RayHit> intersect_all(const Vec3& origin, const Vec3& dir, double max_distance) const override {
-    Vec3 d;
-    if (!unit_direction(dir, d) || !finite(origin)) return {};
+    const Direction u = direction_of(dir);
+    if (!u.ok || !finite(origin)) return {};
     std::vector<Candidate> found;
-    walk_all(origin, d, max_distance, [&](std::uint32_t leaf, double t) { found.push_back({t, leaf_index_[leaf]}); });
-    return hits_from(origin, d, found);
+    walk_all(origin, u, max_distance, [&](std::uint32_t leaf, double t) { found.push_back({t, leaf_index_[leaf]}); });
+    return hits_from(origin, u.d, found);
   }
 
   void collect(const Vec3& origin, const Vec3& dir, double max_distance, std::vector<RayHit>& out) const override {
     out.clear();
-    Vec3 d;
-    if (!unit_direction(dir, d) || !finite(origin)) return;
-    walk_all(origin, d, max_distance, [&](std::uint32_t leaf, double t) { out.push_back(leaf_hit(origin, d, t, leaf)); });
+    const Direction u = direction_of(dir);
+    if (!u.ok || !finite(origin)) return;
+    walk_all(origin, u, max_distance, [&](std::uint32_t leaf, double t) { out.push_back(leaf_hit(origin, u.d, t, leaf)); });
   }
 
   // The key is the leaf position; walk order, the nearest being the first minimum met.
   void tally(const Vec3& origin, const Vec3& dir, double max_distance, RayTally& out) const override {
     out.hits.clear();
     out.closest = 0;
-    Vec3 d;
-    if (!unit_direction(dir, d) || !finite(origin)) return;
+    const Direction& u = direction_of(dir);
+    if (!u.ok || !finite(origin)) return;
     double best = RAY_NO_LIMIT;
-    walk_all(origin, d, max_distance, [&](std::uint32_t leaf, double t) {
+    walk_all(origin, u, max_distance, [&](std::uint32_t leaf, double t) {
       if (t < best) best = t, out.closest = out.hits.size();
       out.hits.push_back({t, leaf});
     });
@@ -279,61 +301,68 @@ class Bvh final : public SceneBase {
   // order (nearer child or not, the left one first); the leaf position indexes quads_ (by
   // four), leaf_info_, leaf_index_ and leaf_normal_.
   template <class Found>
-  void walk_all(const Vec3& origin, const Vec3& d, double limit, Found&& found) const {
+  void walk_all(const Vec3& origin, const Direction& u, double limit, Found&& found) const {
     if (nodes_.empty()) return;
-    const Ray ray(origin, d);
+    const Vec3& d = u.d;
+    const Ray ray(origin, u);
     double t0;
     if (!ray.hits(nodes_[0], limit, t0)) return;
     [[maybe_unused]] const double o[3] = {origin.x, origin.y, origin.z}, dd[3] = {d.x, d.y, d.z};
     // Only children whose boxes the ray meets are stacked, three per level at most: the build's
     // trees stay far shallower than the stack but for degenerate input, where the guard keeps
     // the stack in bounds as the nearest-hit walk's does.
-    struct Pending {
-      std::uint32_t at;     // a folded node, or a leaf's first triangle
-      std::uint32_t count;  // the leaf's triangles; 0 for a folded node
-    };
-    Pending stack[STACK4];
+    // A pending child in one word (written and read whole): a leaf's first triangle and its
+    // count above, or a folded node's index with a zero count.
+    const auto leaf_of = [](std::uint64_t p) { return static_cast<std::uint32_t>(p >> 32); };
+    std::uint64_t stack[STACK4];
     int top = 0;
-    stack[top++] = nodes_[0].count > 0 ? Pending{nodes_[0].first, nodes_[0].count} : Pending{0, 0};
-    while (top > 0) {
-      const Pending p = stack[--top];
-      if (p.count > 0) {
-        const std::uint32_t end = p.at + p.count;
+    std::uint64_t at = nodes_[0].count > 0 ? pending(nodes_[0].first, nodes_[0].count) : 0;
+    for (;;) {
+      if (const std::uint32_t count = leaf_of(at)) {
+        const std::uint32_t first = static_cast<std::uint32_t>(at), end = first + count;
 #ifdef ORX_RAYS_AVX
         if (wide_) {
           // Leaves start on a quad: lanes past the end are padding that nothing hits.
-          for (std::uint32_t i = p.at; i < end; i += 4) {
+          for (std::uint32_t i = first; i < end; i += 4) {
             double t[4];
             for (unsigned m = hit_quad(quads_[i / 4], o, dd, limit, t); m != 0; m &= m - 1) {
               const int lane = std::countr_zero(m);
               found(i + static_cast<std::uint32_t>(lane), t[lane]);
             }
           }
+        } else
+#endif
+          for (std::uint32_t i = first; i < end; ++i) {
+            double t;
+            if (hit_tri(leaf_tri(i), origin, d, t) && t <= limit) found(i, t);
+          }
+      } else {
+        const Node4& n = nodes4_[static_cast<std::uint32_t>(at)];
+#ifdef ORX_RAYS_AVX
+        unsigned m = wide_ ? hit_boxes(n, ray.o, ray.inv, limit) : ray.hits(n, limit);
+#else
+        unsigned m = ray.hits(n, limit);
+#endif
+        if (m != 0) {
+          if (top + 3 > STACK4) m &= -m;  // only the first child
+          // The first child is taken now; the others are pushed last to first, so that they
+          // are taken first to last.
+          const int k0 = std::countr_zero(m);
+          for (m &= m - 1; m != 0;) {
+            const int k = 31 - std::countl_zero(m);
+            m &= ~(1u << k);
+            stack[top++] = pending(n.child[k], n.count[k]);
+          }
+          at = pending(n.child[k0], n.count[k0]);
           continue;
         }
-#endif
-        for (std::uint32_t i = p.at; i < end; ++i) {
-          double t;
-          if (hit_tri(leaf_tri(i), origin, d, t) && t <= limit) found(i, t);
-        }
-        continue;
       }
-      const Node4& n = nodes4_[p.at];
-#ifdef ORX_RAYS_AVX
-      unsigned m = wide_ ? hit_boxes(n, ray.o, ray.inv, limit) : ray.hits(n, limit);
-#else
-      unsigned m = ray.hits(n, limit);
-#endif
-      if (m == 0) continue;
-      if (top + 4 > STACK4) m &= -m;  // only the first child
-      // Pushed last to first, so that they are taken first to last.
-      while (m != 0) {
-        const int k = 31 - std::countl_zero(m);
-        m &= ~(1u << k);
-        stack[top++] = {n.child[k], n.count[k]};
-      }
+      if (top == 0) return;
+      at = stack[--top];
     }
   }
+
+  static std::uint64_t pending(std::uint32_t at, std::uint32_t count) { return static_cast<std::uint64_t>(count) << 32 | at; }
 
   void build() {
     const std::size_t n = tris_.size();
