@@ -39,7 +39,7 @@ static_assert(sizeof(Node) == 32);
 // holds up to four children (its grandchildren, or a child that is a leaf) whose boxes are
 // tested together. A child box lies inside its parent's, so the folded level's tests would
 // pass for every child that passes its own: the walk meets the same leaves in the same order.
-struct alignas(32) Node4 {
+struct alignas(64) Node4 {
   float lo[3][4], hi[3][4];  // per axis, per child
   std::uint32_t child[4];    // inner: its index; leaf: its first triangle in leaf order
   std::uint16_t count[4];    // leaf: triangles (inner: 0)
@@ -68,7 +68,7 @@ struct Ref {
 
 // Four triangles of a leaf side by side (structure of arrays), for testing them at once. Lanes
 // past a leaf's end hold nothing that a ray can hit (an infinite determinant threshold).
-struct alignas(32) Quad {
+struct alignas(64) Quad {
   double ax[4], ay[4], az[4], e1x[4], e1y[4], e1z[4], e2x[4], e2y[4], e2z[4], eps[4];
 };
 
@@ -352,6 +352,10 @@ class Bvh final : public SceneBase {
             const int k = 31 - std::countl_zero(m);
             m &= ~(1u << k);
             stack[top++] = pending(n.child[k], n.count[k]);
+            // Fetched while the earlier children are walked: in a large tree most nodes and
+            // leaves are not in cache.
+            if (n.count[k] > 0) __builtin_prefetch(&quads_[n.child[k] / 4]);
+            else __builtin_prefetch(&nodes4_[n.child[k]]);
           }
           at = pending(n.child[k0], n.count[k0]);
           continue;

@@ -61,6 +61,9 @@ inline bool unit_direction(const Vec3& dir, Vec3& out) {
 class SceneBase : public RayScene {
  public:
   explicit SceneBase(const std::vector<RayMeshInput>& meshes) {
+    std::size_t total = 0;
+    for (const RayMeshInput& in : meshes) total += in.mesh.triangles.size();
+    tris_.reserve(total);
     for (const RayMeshInput& in : meshes) {
       const std::uint32_t source = static_cast<std::uint32_t>(nodes_.size());
       nodes_.push_back(in.node);
@@ -156,9 +159,16 @@ class SceneBase : public RayScene {
     return out;
   }
 
+  // The points are finite, so plain comparisons serve (no library call per coordinate).
   static void grow(std::optional<Bounds>& b, const Vec3& p) {
-    if (!b) b = Bounds{p, p};
-    else b = Bounds{min_of(b->min, p), max_of(b->max, p)};
+    if (!b) {
+      b = Bounds{p, p};
+      return;
+    }
+    Vec3& lo = b->min;
+    Vec3& hi = b->max;
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
   }
 
   std::vector<Tri> tris_;
