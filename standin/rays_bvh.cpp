@@ -279,9 +279,7 @@ class Bvh final : public SceneBase {
   }
 
   RayHit record(const Vec3& origin, const Vec3& dir, const RayTally::Hit& hit) const override {
-    Vec3 d;
-    unit_direction(dir, d);
-    return leaf_hit(origin, d, hit.distance, hit.key);
+    return leaf_hit(origin, direction_of(dir).d, hit.distance, hit.key);
   }
 
  private:
