@@ -303,8 +303,10 @@ class Bvh final : public SceneBase {
     if (nodes_.empty()) return;
     const Vec3& d = u.d;
     const Ray ray(origin, u);
+    // A root with children needs no test of its own: a child's box lies inside it, so any child
+    // the ray meets would pass it too.
     double t0;
-    if (!ray.hits(nodes_[0], limit, t0)) return;
+    if (nodes_[0].count > 0 && !ray.hits(nodes_[0], limit, t0)) return;
     [[maybe_unused]] const double o[3] = {origin.x, origin.y, origin.z}, dd[3] = {d.x, d.y, d.z};
     // Only children whose boxes the ray meets are stacked, three per level at most: the build's
     // trees stay far shallower than the stack but for degenerate input, where the guard keeps
