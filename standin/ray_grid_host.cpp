@@ -62,7 +62,7 @@ std::int64_t test(GridState& g, const Vec3& origin, const Vec3& dir, double limi
   g.rays->tally(origin, dir, limit, g.tally);
   std::vector<RayTally::Hit>& hits = g.tally.hits;
   if (!both_sides)
-    std::erase_if(hits, [&](const RayTally::Hit& h) { return !(dot(g.rays->record(origin, dir, h).normal, dir) < 0.0); });
+    std::erase_if(hits, [&](const RayTally::Hit& h) { return !(dot(g.rays->normal(h), dir) < 0.0); });
   if (hits.empty()) return 0;
   // The closest goes first (a swap: no allocation, and no full sort for a count).
   std::size_t closest = 0;
@@ -134,7 +134,7 @@ HostValue make_grid(std::weak_ptr<Scene> scene) {
       .function("getHitNormal", [g](const HostArgs& a) -> HostValue {
         const RayTally::Hit& h = hit_arg(*g, arg(a, 0), "getHitNormal");
         if (control(*g).normal_raises) throw HostError("-- Runtime error: getHitNormal failed (test switch)");
-        return make_point3(g->rays->record(g->origin, g->dir, h).normal);
+        return make_point3(g->rays->normal(h));
       })
       .function("getHitFace", [g](const HostArgs& a) -> HostValue {
         return static_cast<std::int64_t>(g->rays->record(g->origin, g->dir, hit_arg(*g, arg(a, 0), "getHitFace")).triangle + 1);

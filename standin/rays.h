@@ -78,6 +78,8 @@ class RayScene {
   virtual void tally(const Vec3& origin, const Vec3& dir, double max_distance, RayTally& out) const = 0;
   // The full record of a hit that `tally` found for the same origin and direction.
   virtual RayHit record(const Vec3& origin, const Vec3& dir, const RayTally::Hit& hit) const = 0;
+  // Its normal alone (the record's), which is all a caller of the host grid asks of most hits.
+  virtual Vec3 normal(const RayTally::Hit& hit) const = 0;
   // Hits between two points (the far end included, the start not), nearest to `from` first.
   std::vector<RayHit> intersect_segment(const Vec3& from, const Vec3& to) const;
   // World bounds of a node's mesh; none for a node without triangles or unknown to the scene.

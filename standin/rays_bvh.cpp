@@ -282,6 +282,8 @@ class Bvh final : public SceneBase {
     return leaf_hit(origin, direction_of(dir).d, hit.distance, hit.key);
   }
 
+  Vec3 normal(const RayTally::Hit& hit) const override { return leaf_normal_[hit.key]; }
+
  private:
   // make_hit's record, with the unit normal worked out once at build time.
   RayHit leaf_hit(const Vec3& origin, const Vec3& d, double t, std::uint32_t leaf) const {

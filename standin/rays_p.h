@@ -123,6 +123,11 @@ class SceneBase : public RayScene {
     return make_hit(origin, d, {hit.distance, hit.key});
   }
 
+  Vec3 normal(const RayTally::Hit& hit) const override {
+    const Tri& tri = tris_[hit.key];
+    return normalize(cross(tri.e1, tri.e2));
+  }
+
  protected:
   RayHit make_hit(const Vec3& o, const Vec3& d, const Candidate& c) const {
     const Tri& tri = tris_[c.index];

@@ -27,15 +27,13 @@ class NativeGrid : public rm::RayGrid {
   long long closest_hit() override { return tally_.hits.empty() ? 0 : static_cast<long long>(tally_.closest) + 1; }
   double hit_dist(long long i) override { return hit(i).distance; }
   Vector hit_normal(long long i) override {
-    const standin::Vec3 n = rays_->record(origin_, dir_, hit(i)).normal;
+    const standin::Vec3 n = rays_->normal(hit(i));
     return {n.x, n.y, n.z};
   }
 
  private:
   long long test(const Vector& p, const Vector& d, double limit) {
-    origin_ = v3(p);
-    dir_ = v3(d);
-    rays_->tally(origin_, dir_, limit, tally_);
+    rays_->tally(v3(p), v3(d), limit, tally_);
     return static_cast<long long>(tally_.hits.size());
   }
   const standin::RayTally::Hit& hit(long long i) const { return tally_.hits.at(static_cast<std::size_t>(i - 1)); }
@@ -44,7 +42,6 @@ class NativeGrid : public rm::RayGrid {
   std::vector<std::int64_t> nodes_;
   std::unique_ptr<standin::RayScene> rays_;
   standin::RayTally tally_;  // of the latest test
-  standin::Vec3 origin_, dir_;
 };
 
 class Counted : public rm::RayGrid {

@@ -241,6 +241,7 @@ TEST(RayTally, SameHitsAsTheRecords) {
         EXPECT_EQ(h.distance, records[i].distance) << "ray " << r;
         EXPECT_EQ(h.point, records[i].point) << "ray " << r;
         EXPECT_EQ(h.normal, records[i].normal) << "ray " << r;
+        EXPECT_EQ(rays->normal(tally.hits[i]), records[i].normal) << "ray " << r;
         EXPECT_EQ(h.node, records[i].node) << "ray " << r;
         EXPECT_EQ(h.triangle, records[i].triangle) << "ray " << r;
       }
