@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <immintrin.h>
 #define ORX_RAYS_AVX 1
 #endif
@@ -73,13 +73,13 @@ struct alignas(64) Quad {
 };
 
 #ifdef ORX_RAYS_AVX
-// hit_tri on four triangles at once, operation for operation in the same order (no fused
-// multiply-add), so that every lane decides and measures exactly as the one-at-a-time test; the
-// lanes hit within `limit` are the set bits of the answer, their distances in `t`.
 [[gnu::target("avx"), gnu::always_inline]] inline __m256d mul(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
 [[gnu::target("avx"), gnu::always_inline]] inline __m256d sub(__m256d a, __m256d b) { return _mm256_sub_pd(a, b); }
 [[gnu::target("avx"), gnu::always_inline]] inline __m256d add(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
 
+// hit_tri on four triangles at once, operation for operation in the same order (no fused
+// multiply-add), so that every lane decides and measures exactly as the one-at-a-time test; the
+// lanes hit within `limit` are the set bits of the answer, their distances in `t`.
 [[gnu::target("avx")]] unsigned hit_quad(const Quad& q, const double o[3], const double d[3], double limit, double t[4]) {
   const __m256d dx = _mm256_set1_pd(d[0]), dy = _mm256_set1_pd(d[1]), dz = _mm256_set1_pd(d[2]);
   const __m256d e1x = _mm256_load_pd(q.e1x), e1y = _mm256_load_pd(q.e1y), e1z = _mm256_load_pd(q.e1z);
@@ -312,9 +312,9 @@ class Bvh final : public SceneBase {
     [[maybe_unused]] const double o[3] = {origin.x, origin.y, origin.z}, dd[3] = {d.x, d.y, d.z};
     // Only children whose boxes the ray meets are stacked, three per level at most: the build's
     // trees stay far shallower than the stack but for degenerate input, where the guard keeps
-    // the stack in bounds as the nearest-hit walk's does.
-    // A pending child in one word (written and read whole): a leaf's first triangle and its
-    // count above, or a folded node's index with a zero count.
+    // the stack in bounds as the nearest-hit walk's does. A pending child is one word (written
+    // and read whole): a leaf's first triangle with its count above, or a folded node's index
+    // with a zero count.
     const auto leaf_of = [](std::uint64_t p) { return static_cast<std::uint32_t>(p >> 32); };
     std::uint64_t stack[STACK4];
     int top = 0;
@@ -346,7 +346,7 @@ class Bvh final : public SceneBase {
         unsigned m = ray.hits(n, limit);
 #endif
         if (m != 0) {
-          if (top + 3 > STACK4) m &= -m;  // only the first child
+          if (top + 3 > STACK4) m &= 0u - m;  // only the first child
           // The first child is taken now; the others are pushed last to first, so that they
           // are taken first to last.
           const int k0 = std::countr_zero(m);
