@@ -26,7 +26,11 @@ struct GridState {
   int cells = 0;
   std::vector<std::int64_t> nodes;
   std::unique_ptr<RayScene> rays;
-  std::vector<RayHit> hits;  // of the latest test, nearest first
+  // The latest test: its hits as the structure found them, and where it started. Hit 1 is the
+  // closest; the others are put in order (nearest first) only when one of them is asked for.
+  RayTally tally;
+  Vec3 origin, dir;
+  bool in_order = false;
   bool freed = false;
 };
 
@@ -40,27 +44,48 @@ void live(GridState& g, std::string_view fn) {
   throw HostError("-- Runtime error: " + std::string(fn) + " called on a freed RayMeshGridIntersect");
 }
 
+// The hits' order: nearer first, then by node and face (equal distances happen on shared edges).
+bool before(const GridState& g, const RayTally::Hit& a, const RayTally::Hit& b) {
+  if (a.distance != b.distance) return a.distance < b.distance;
+  const RayHit ra = g.rays->record(g.origin, g.dir, a), rb = g.rays->record(g.origin, g.dir, b);
+  return ra.node < rb.node || (ra.node == rb.node && ra.triangle < rb.triangle);
+}
+
 std::int64_t test(GridState& g, const Vec3& origin, const Vec3& dir, double limit, bool both_sides, std::string_view fn) {
   live(g, fn);
   ++control(g).grid_tests;
-  g.hits.clear();
+  g.tally.hits.clear();
+  g.in_order = false;
   if (!g.rays) return 0;
-  g.rays->collect(origin, dir, limit, g.hits);
-  if (!both_sides) std::erase_if(g.hits, [&](const RayHit& h) { return !(dot(h.normal, dir) < 0.0); });
-  // Nearest first (in place: no allocation), so the closest hit is the first.
-  std::sort(g.hits.begin(), g.hits.end(), [](const RayHit& a, const RayHit& b) {
-    return a.distance < b.distance || (a.distance == b.distance && (a.node < b.node || (a.node == b.node && a.triangle < b.triangle)));
-  });
-  return static_cast<std::int64_t>(g.hits.size());
+  g.origin = origin;
+  g.dir = dir;
+  g.rays->tally(origin, dir, limit, g.tally);
+  std::vector<RayTally::Hit>& hits = g.tally.hits;
+  if (!both_sides)
+    std::erase_if(hits, [&](const RayTally::Hit& h) { return !(dot(g.rays->normal(h), dir) < 0.0); });
+  if (hits.empty()) return 0;
+  // The closest goes first (a swap: no allocation, and no full sort for a count).
+  std::size_t closest = 0;
+  for (std::size_t i = 1; i < hits.size(); ++i)
+    if (before(g, hits[i], hits[closest])) closest = i;
+  std::swap(hits[0], hits[closest]);
+  g.tally.closest = 0;
+  return static_cast<std::int64_t>(hits.size());
 }
 
-const RayHit& hit_arg(GridState& g, const HostValue& v, std::string_view fn) {
+const RayTally::Hit& hit_arg(GridState& g, const HostValue& v, std::string_view fn) {
   live(g, fn);
   if (!v.is_number()) need(fn, "a hit index", v);
   const double i = v.as_number();
-  if (!(i >= 1 && i <= static_cast<double>(g.hits.size())) || i != std::floor(i))
+  std::vector<RayTally::Hit>& hits = g.tally.hits;
+  if (!(i >= 1 && i <= static_cast<double>(hits.size())) || i != std::floor(i))
     throw HostError("-- Runtime error: " + std::string(fn) + " index out of range: " + v.text());
-  return g.hits[static_cast<std::size_t>(i) - 1];
+  if (i > 1 && !g.in_order) {
+    // In place: no allocation.
+    std::sort(hits.begin() + 1, hits.end(), [&](const RayTally::Hit& a, const RayTally::Hit& b) { return before(g, a, b); });
+    g.in_order = true;
+  }
+  return hits[static_cast<std::size_t>(i) - 1];
 }
 
 HostValue make_grid(std::weak_ptr<Scene> scene) {
@@ -90,7 +115,7 @@ HostValue make_grid(std::weak_ptr<Scene> scene) {
           if (c.fail_build.count(h)) throw HostError("-- Runtime error: buildGrid failed (test switch)");
         // Nothing added means an empty grid, not every node of the scene.
         g->rays = make_bvh_rays(g->nodes.empty() ? std::vector<RayMeshInput>{} : scene_ray_inputs(*s, g->nodes));
-        g->hits.clear();
+        g->tally.hits.clear();
         ++c.grid_builds;
         return true;
       })
@@ -103,22 +128,22 @@ HostValue make_grid(std::weak_ptr<Scene> scene) {
       })
       .function("getClosestHit", [g](const HostArgs&) -> HostValue {
         live(*g, "getClosestHit");
-        return static_cast<std::int64_t>(g->hits.empty() ? 0 : 1);
+        return static_cast<std::int64_t>(g->tally.hits.empty() ? 0 : 1);
       })
       .function("getHitDist", [g](const HostArgs& a) -> HostValue { return hit_arg(*g, arg(a, 0), "getHitDist").distance; })
       .function("getHitNormal", [g](const HostArgs& a) -> HostValue {
-        const RayHit& h = hit_arg(*g, arg(a, 0), "getHitNormal");
+        const RayTally::Hit& h = hit_arg(*g, arg(a, 0), "getHitNormal");
         if (control(*g).normal_raises) throw HostError("-- Runtime error: getHitNormal failed (test switch)");
-        return make_point3(h.normal);
+        return make_point3(g->rays->normal(h));
       })
       .function("getHitFace", [g](const HostArgs& a) -> HostValue {
-        return static_cast<std::int64_t>(hit_arg(*g, arg(a, 0), "getHitFace").triangle + 1);
+        return static_cast<std::int64_t>(g->rays->record(g->origin, g->dir, hit_arg(*g, arg(a, 0), "getHitFace")).triangle + 1);
       })
       .function("free", [g](const HostArgs&) -> HostValue {
         live(*g, "free");
         g->rays.reset();
         g->nodes.clear();
-        g->hits = {};
+        g->tally = {};
         g->freed = true;
         ++control(*g).grid_frees;
         return true;

@@ -30,16 +30,6 @@ class BruteForce final : public SceneBase {
     if (!best) return std::nullopt;
     return make_hit(origin, d, *best);
   }
-
-  std::vector<RayHit> intersect_all(const Vec3& origin, const Vec3& dir, double max_distance) const override {
-    Vec3 d;
-    if (!unit_direction(dir, d)) return {};
-    std::vector<Candidate> found;
-    double t;
-    for (std::uint32_t i = 0; i < tris_.size(); ++i)
-      if (hit_tri(tris_[i], origin, d, t) && t <= max_distance) found.push_back({t, i});
-    return hits_from(origin, d, found);
-  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -161,11 +151,10 @@ class Grid final : public SceneBase {
     return make_hit(origin, d, *best);
   }
 
-  std::vector<RayHit> intersect_all(const Vec3& origin, const Vec3& dir, double max_distance) const override {
-    Vec3 d;
-    if (!unit_direction(dir, d) || tree_.empty()) return {};
+ private:
+  void candidates(const Vec3& origin, const Vec3& d, double max_distance, std::vector<Candidate>& found) const override {
+    if (tree_.empty()) return;
     const RayBox ray(origin, d);
-    std::vector<Candidate> found;
     visit_nodes(ray, [&] { return max_distance; }, [&](std::uint32_t source, double t0, double t1) {
       const NodeGrid& g = grids_[source];
       g.walk(ray, t0, t1, [&](std::uint32_t cell, double) {
@@ -177,10 +166,8 @@ class Grid final : public SceneBase {
         return true;
       });
     });
-    return hits_from(origin, d, found);
   }
 
- private:
   // Walks the tree nearest box first; calls leaf(source, t0, t1) for each node grid the ray
   // enters before limit() (which may shrink as hits are found).
   template <class Limit, class Leaf>

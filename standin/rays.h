@@ -45,6 +45,19 @@ struct RayMeshInput {
 
 inline constexpr double RAY_NO_LIMIT = std::numeric_limits<double>::infinity();
 
+// The hits of one test as a ray grid keeps them: per hit its distance and its triangle (a key
+// that `record` turns into the full hit), in the order the scene finds them, and which of them
+// is the nearest (the first found among equally near ones). Point, normal and node are worked
+// out only for the hits a caller asks about.
+struct RayTally {
+  struct Hit {
+    double distance;    // from the ray's origin along the normalised direction, in scene units
+    std::uint32_t key;  // the triangle, for `RayScene::record`
+  };
+  std::vector<Hit> hits;
+  std::size_t closest = 0;  // index into `hits`; 0 when there are none
+};
+
 class RayScene {
  public:
   virtual ~RayScene() = default;
@@ -60,6 +73,13 @@ class RayScene {
   virtual void collect(const Vec3& origin, const Vec3& dir, double max_distance, std::vector<RayHit>& out) const {
     out = intersect_all(origin, dir, max_distance);
   }
+  // Every hit within max_distance into `out` (cleared first, capacity kept), as `collect` finds
+  // them and in its order, without building their records.
+  virtual void tally(const Vec3& origin, const Vec3& dir, double max_distance, RayTally& out) const = 0;
+  // The full record of a hit that `tally` found for the same origin and direction.
+  virtual RayHit record(const Vec3& origin, const Vec3& dir, const RayTally::Hit& hit) const = 0;
+  // Its normal alone (the record's), which is all a caller of the host grid asks of most hits.
+  virtual Vec3 normal(const RayTally::Hit& hit) const = 0;
   // Hits between two points (the far end included, the start not), nearest to `from` first.
   std::vector<RayHit> intersect_segment(const Vec3& from, const Vec3& to) const;
   // World bounds of a node's mesh; none for a node without triangles or unknown to the scene.

@@ -61,6 +61,9 @@ inline bool unit_direction(const Vec3& dir, Vec3& out) {
 class SceneBase : public RayScene {
  public:
   explicit SceneBase(const std::vector<RayMeshInput>& meshes) {
+    std::size_t total = 0;
+    for (const RayMeshInput& in : meshes) total += in.mesh.triangles.size();
+    tris_.reserve(total);
     for (const RayMeshInput& in : meshes) {
       const std::uint32_t source = static_cast<std::uint32_t>(nodes_.size());
       nodes_.push_back(in.node);
@@ -94,6 +97,37 @@ class SceneBase : public RayScene {
   std::optional<Bounds> scene_bounds() const override { return all_; }
   std::size_t triangle_count() const override { return tris_.size(); }
 
+  std::vector<RayHit> intersect_all(const Vec3& origin, const Vec3& dir, double max_distance) const override {
+    Vec3 d;
+    if (!unit_direction(dir, d)) return {};
+    std::vector<Candidate> found;
+    candidates(origin, d, max_distance, found);
+    return hits_from(origin, d, found);
+  }
+
+  // Nearest first; the key is the triangle's place in the store.
+  void tally(const Vec3& origin, const Vec3& dir, double max_distance, RayTally& out) const override {
+    out.hits.clear();
+    out.closest = 0;
+    Vec3 d;
+    if (!unit_direction(dir, d)) return;
+    std::vector<Candidate> found;
+    candidates(origin, d, max_distance, found);
+    sort_unique(found);
+    for (const Candidate& c : found) out.hits.push_back({c.t, c.index});
+  }
+
+  RayHit record(const Vec3& origin, const Vec3& dir, const RayTally::Hit& hit) const override {
+    Vec3 d;
+    unit_direction(dir, d);
+    return make_hit(origin, d, {hit.distance, hit.key});
+  }
+
+  Vec3 normal(const RayTally::Hit& hit) const override {
+    const Tri& tri = tris_[hit.key];
+    return normalize(cross(tri.e1, tri.e2));
+  }
+
  protected:
   RayHit make_hit(const Vec3& o, const Vec3& d, const Candidate& c) const {
     const Tri& tri = tris_[c.index];
@@ -106,21 +140,40 @@ class SceneBase : public RayScene {
     return h;
   }
 
-  std::vector<RayHit> hits_from(const Vec3& o, const Vec3& d, std::vector<Candidate>& found) const {
+  // Every hit within max_distance as (t, place in the store), in any order and possibly more
+  // than once; `d` is unit length. This one tests every triangle.
+  virtual void candidates(const Vec3& o, const Vec3& d, double max_distance, std::vector<Candidate>& found) const {
+    double t;
+    for (std::uint32_t i = 0; i < tris_.size(); ++i)
+      if (hit_tri(tris_[i], o, d, t) && t <= max_distance) found.push_back({t, i});
+  }
+
+  static void sort_unique(std::vector<Candidate>& found) {
     std::sort(found.begin(), found.end());
     // A triangle met from two grid cells appears twice with the same t: keep one.
     found.erase(std::unique(found.begin(), found.end(),
                             [](const Candidate& x, const Candidate& y) { return x.index == y.index; }),
                 found.end());
+  }
+
+  std::vector<RayHit> hits_from(const Vec3& o, const Vec3& d, std::vector<Candidate>& found) const {
+    sort_unique(found);
     std::vector<RayHit> out;
     out.reserve(found.size());
     for (const Candidate& c : found) out.push_back(make_hit(o, d, c));
     return out;
   }
 
+  // The points are finite, so plain comparisons serve (no library call per coordinate).
   static void grow(std::optional<Bounds>& b, const Vec3& p) {
-    if (!b) b = Bounds{p, p};
-    else b = Bounds{min_of(b->min, p), max_of(b->max, p)};
+    if (!b) {
+      b = Bounds{p, p};
+      return;
+    }
+    Vec3& lo = b->min;
+    Vec3& hi = b->max;
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
   }
 
   std::vector<Tri> tris_;

@@ -15,32 +15,33 @@ class NativeGrid : public rm::RayGrid {
   void initialize(int) override {}
   void add_node(const rm::HostValue& node) override { nodes_.push_back(node.as_node()->handle()); }
   void build() override { rays_ = standin::make_bvh_rays(standin::scene_ray_inputs(*scene_, nodes_)); }
-  void free() override { rays_.reset(); }
+  void free() override {
+    rays_.reset();
+    tally_.hits.clear();
+  }
   long long intersect_ray(const Vector& p, const Vector& dir) override { return test(p, dir, standin::RAY_NO_LIMIT); }
   long long intersect_segment(const Vector& p1, const Vector& p2) override {
     const standin::Vec3 d = v3(p2) - v3(p1);
     return test(p1, {d.x, d.y, d.z}, standin::length(d));
   }
-  long long closest_hit() override { return hits_.empty() ? 0 : static_cast<long long>(closest_) + 1; }
-  double hit_dist(long long i) override { return hits_.at(static_cast<std::size_t>(i - 1)).distance; }
+  long long closest_hit() override { return tally_.hits.empty() ? 0 : static_cast<long long>(tally_.closest) + 1; }
+  double hit_dist(long long i) override { return hit(i).distance; }
   Vector hit_normal(long long i) override {
-    const standin::Vec3& n = hits_.at(static_cast<std::size_t>(i - 1)).normal;
+    const standin::Vec3 n = rays_->normal(hit(i));
     return {n.x, n.y, n.z};
   }
 
  private:
   long long test(const Vector& p, const Vector& d, double limit) {
-    rays_->collect(v3(p), v3(d), limit, hits_);
-    closest_ = 0;
-    for (std::size_t i = 1; i < hits_.size(); ++i)
-      if (hits_[i].distance < hits_[closest_].distance) closest_ = i;
-    return static_cast<long long>(hits_.size());
+    rays_->tally(v3(p), v3(d), limit, tally_);
+    return static_cast<long long>(tally_.hits.size());
   }
+  const standin::RayTally::Hit& hit(long long i) const { return tally_.hits.at(static_cast<std::size_t>(i - 1)); }
+
   std::shared_ptr<standin::Scene> scene_;
   std::vector<std::int64_t> nodes_;
   std::unique_ptr<standin::RayScene> rays_;
-  std::vector<standin::RayHit> hits_;
-  std::size_t closest_ = 0;
+  standin::RayTally tally_;  // of the latest test
 };
 
 class Counted : public rm::RayGrid {

@@ -213,6 +213,76 @@ TEST(RayGrid, AgreesWithBruteForceOnRandomRays) {
   }
 }
 
+// The lean all-hits form of every structure: the hits `collect` finds, in its order for the
+// hierarchy (nearest first for the others), with the first of the nearest marked and records
+// made on demand that equal the collected ones.
+TEST(RayTally, SameHitsAsTheRecords) {
+  const auto input = clutter(7, 60);
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind == 0 ? "brute force" : kind == 1 ? "grid" : "hierarchy");
+    const auto rays = kind == 0 ? make_brute_force_rays(input) : kind == 1 ? make_grid_rays(input) : make_bvh_rays(input);
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> pos(-70, 70);
+    RayTally tally;
+    std::vector<RayHit> records;
+    int several = 0;
+    for (int r = 0; r < 400; ++r) {
+      const Vec3 o{pos(rng), pos(rng), pos(rng)};
+      const Vec3 dir = random_unit(rng) * 3.0;  // any length
+      const double limit = r % 3 == 0 ? 40.0 : RAY_NO_LIMIT;
+      rays->tally(o, dir, limit, tally);
+      if (kind == 2) rays->collect(o, dir, limit, records);
+      else records = rays->intersect_all(o, dir, limit);
+      ASSERT_EQ(tally.hits.size(), records.size()) << "ray " << r;
+      several += records.size() > 2;
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        const RayHit h = rays->record(o, dir, tally.hits[i]);
+        EXPECT_EQ(tally.hits[i].distance, records[i].distance) << "ray " << r;
+        EXPECT_EQ(h.distance, records[i].distance) << "ray " << r;
+        EXPECT_EQ(h.point, records[i].point) << "ray " << r;
+        EXPECT_EQ(h.normal, records[i].normal) << "ray " << r;
+        EXPECT_EQ(rays->normal(tally.hits[i]), records[i].normal) << "ray " << r;
+        EXPECT_EQ(h.node, records[i].node) << "ray " << r;
+        EXPECT_EQ(h.triangle, records[i].triangle) << "ray " << r;
+      }
+      if (records.empty()) continue;
+      std::size_t first_nearest = 0;
+      for (std::size_t i = 1; i < records.size(); ++i)
+        if (records[i].distance < records[first_nearest].distance) first_nearest = i;
+      EXPECT_EQ(tally.closest, first_nearest) << "ray " << r;
+    }
+    EXPECT_GT(several, 15);  // rays that cross several objects
+  }
+  // Nothing for a zero or non-finite direction or start; the buffer is cleared.
+  const auto bvh = make_bvh_rays(input);
+  RayTally tally;
+  tally.hits.push_back({1.0, 0});
+  bvh->tally({0, 0, 0}, {0, 0, 0}, RAY_NO_LIMIT, tally);
+  EXPECT_TRUE(tally.hits.empty());
+  bvh->tally({NAN, 0, 0}, {0, 0, 1}, RAY_NO_LIMIT, tally);
+  EXPECT_TRUE(tally.hits.empty());
+}
+
+// The hierarchy's hit order, pinned. Callers take the first of the nearest hits in this order
+// as the closest, so a change to the tree or its walk would change which of two equally near
+// faces (a shared edge) they report: such a change has to be deliberate.
+TEST(RayTally, HierarchyWalkOrderIsPinned) {
+  const auto bvh = make_bvh_rays(clutter(7, 60));
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> pos(-70, 70);
+  std::vector<RayHit> hits;
+  std::uint64_t digest = 14695981039346656037ull;
+  const auto mix = [&](std::uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
+  for (int r = 0; r < 2000; ++r) {
+    const Vec3 o{pos(rng), pos(rng), pos(rng)};
+    const Vec3 d = r % 10 == 0 ? Vec3{0, 0, -1} : random_unit(rng);
+    bvh->collect(o, d, r % 3 == 0 ? 60.0 : RAY_NO_LIMIT, hits);
+    mix(hits.size());
+    for (const RayHit& h : hits) mix(static_cast<std::uint64_t>(h.node) << 32 | static_cast<std::uint32_t>(h.triangle));
+  }
+  EXPECT_EQ(digest, 0x5b610f07ecf9d815ull);
+}
+
 TEST(RayGrid, FlatAndEmptyScenes) {
   const std::vector<RayMeshInput> flat{{5, make_plane(10, 10, 4, 4), {}}};
   const auto grid = make_grid_rays(flat);
@@ -365,6 +435,33 @@ TEST_F(RayGridObject, RayAndSegmentTests) {
   EXPECT_EQ(m.get("intersectRay").call(p3(10, 0, 30), p3(0, 1, 0), false).as_int(), 1);
   EXPECT_NEAR(m.get("getHitDist").call(1).as_number(), 950.0, 1e-9);
   EXPECT_NEAR(m.get("getHitNormal").call(1).get("y").as_number(), -1.0, 1e-12);
+}
+
+TEST_F(RayGridObject, HitsComeNearestFirstAndTiesByFace) {
+  const HostValue g = grid_of({near_box, far_box});
+  // Straight down the near box's top diagonal: its two top faces at the same distance.
+  const HostValue start = p3(20, 1020, 500), down = p3(0, 0, -1);
+  ASSERT_EQ(g.get("intersectRay").call(start, down, true).as_int(), 4);
+  EXPECT_EQ(g.get("getClosestHit").call().as_int(), 1);
+  const auto dist = [&](int i) { return g.get("getHitDist").call(i).as_number(); };
+  const auto face = [&](int i) { return g.get("getHitFace").call(i).as_int(); };
+  EXPECT_NEAR(dist(1), 400.0, 1e-9);
+  EXPECT_EQ(dist(1), dist(2));
+  EXPECT_LT(face(1), face(2));
+  EXPECT_EQ(dist(3), dist(4));
+  EXPECT_LT(face(3), face(4));
+  EXPECT_NEAR(dist(4), 500.0, 1e-9);
+  // Asking for later hits first leaves the closest where it was.
+  ASSERT_EQ(g.get("intersectRay").call(start, down, true).as_int(), 4);
+  EXPECT_NEAR(dist(4), 500.0, 1e-9);
+  EXPECT_NEAR(dist(1), 400.0, 1e-9);
+  EXPECT_NEAR(g.get("getHitNormal").call(1).get("z").as_number(), 1.0, 1e-12);
+  EXPECT_NEAR(g.get("getHitNormal").call(3).get("z").as_number(), -1.0, 1e-12);
+  // Single-sided from below: only the bottom faces, turned towards the ray.
+  ASSERT_EQ(g.get("intersectRay").call(p3(20, 1020, -500), p3(0, 0, 1), false).as_int(), 2);
+  EXPECT_EQ(g.get("getClosestHit").call().as_int(), 1);
+  EXPECT_NEAR(dist(1), 500.0, 1e-9);
+  EXPECT_NEAR(g.get("getHitNormal").call(2).get("z").as_number(), -1.0, 1e-12);
 }
 
 TEST_F(RayGridObject, AGridSeesOnlyItsNodesAsTheyWereWhenBuilt) {
