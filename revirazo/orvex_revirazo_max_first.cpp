@@ -115,17 +115,12 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
   } catch (...) {
     normal.reset();
   }
-  Hit h;
-  h.dist = best->dist;
-  h.point = add(origin, mul(u, best->dist));
-  h.normal = normal;
-  h.height_mm = item.hi.z - item.lo.z;
-  h.selected = selected.count(item.handle) > 0;
-  h.is_face = true;
   const double sx = item.hi.x - item.lo.x, sy = item.hi.y - item.lo.y;
-  h.span_mm = sy > sx ? sy : sx;
-  h.key = item.handle;
-  return h;
+  // Made in place in the answer: a Hit filled field by field aside and then copied stalls on the
+  // copy, and a default-made one is cleared first.
+  return std::optional<Hit>(std::in_place, best->dist, add(origin, mul(u, best->dist)), normal,
+                            item.hi.z - item.lo.z, selected.count(item.handle) > 0, true, sy > sx ? sy : sx,
+                            item.handle);
 }
 
 }  // namespace orvex_revirazo_max
