@@ -286,13 +286,15 @@ void host_rows(bool heavy) {
     }
   };
   const double index_s = best_seconds_of(index_walk);
-  rv::BoxIndex::use_walker(rv::BoxIndex::Walker::Portable);
+  using Walker = rv::BoxIndex::Walker;
+  const char* widest = rv::BoxIndex::use_walker(Walker::Avx512) ? "AVX-512" : rv::BoxIndex::use_walker(Walker::Avx2) ? "AVX2" : "portable";
+  rv::BoxIndex::use_walker(Walker::Portable);
   const double portable_s = best_seconds_of(index_walk);
-  rv::BoxIndex::use_walker(rv::BoxIndex::Walker::Widest);
+  rv::BoxIndex::use_walker(Walker::Widest);
   const double native_ns = native_s * 1e9 / RAYS, index_ns = index_s * 1e9 / RAYS;
   std::printf("  MaxProbe.first, native grids   %7.0f ns/ray (box index %.0f + grids and probe %.0f); grid builds %.1f ms\n",
               native_ns, index_ns, native_ns - index_ns, build_s * 1e3);
-  std::printf("  box index: %.2f candidates per ray; portable walk %.0f ns/ray\n",
+  std::printf("  box index: %s walk; %.2f candidates per ray; the portable walk %.0f ns/ray\n", widest,
               static_cast<double>(candidates) / RAYS, portable_s * 1e9 / RAYS);
 #ifdef ORX_HAVE_EMBREE
   Embree embree(meshes);
