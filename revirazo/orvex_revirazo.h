@@ -497,17 +497,22 @@ class BoxIndex {
   static bool use_walker(Walker walker);
 
  private:
-  // For oblique rays: a tree of eight-wide nodes over every finite box, collapsed from a binary
+  // For oblique rays: a tree of eight-wide nodes over the finite boxes, collapsed from a binary
   // tree split by surface area. Each lane holds a box or a child node; the lanes' bounds are
-  // laid out axis by axis, so that they go through one branch-free pass.
+  // laid out axis by axis, so that they go through one branch-free pass. A few big boxes (walls,
+  // floors, the ground) would widen every node they join: they sit in nodes of their own after
+  // the tree, opened on every oblique ray.
   static constexpr int LANES = 8;
+  static constexpr int FLAT_NODES = 8;  // at most this many nodes of big boxes; more stay in the tree
   struct alignas(64) Wide {
     double lo[3][LANES], hi[3][LANES];
     int ref[LANES];           // box index for a box lane, child node for a node lane
     unsigned lanes = 0;       // bit j: lane j is used
     unsigned box_lanes = 0;   // bit j: lane j holds a box
   };
-  std::vector<Wide> wide_;      // over every finite box, big ones too; wide_[0] is the root
+  std::vector<Wide> wide_;      // the tree (wide_[0] its root), then the nodes of big boxes
+  bool tree_ = false;           // whether wide_ starts with a tree
+  int flat_first_ = 0, flat_nodes_ = 0;
   std::vector<int> big_loose_;  // the big boxes that are not finite, input order
 
   int _build(std::vector<int> ids);

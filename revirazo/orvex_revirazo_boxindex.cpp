@@ -165,12 +165,40 @@ BoxIndex::BoxIndex(const std::vector<Box>& in, double big_mm) {
     nodes.reserve(small.size() / 2 + 1);
     _build(std::move(small));
   }
-  if (!finite.empty()) {
+  // The finite big boxes go into nodes of their own when they are few.
+  std::vector<int> in_tree, flat;
+  for (int i : finite) {
+    const Flat& b = boxes[static_cast<std::size_t>(i)];
+    (std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]}) > big_mm ? flat : in_tree).push_back(i);
+  }
+  if (flat.size() > static_cast<std::size_t>(FLAT_NODES * LANES)) {
+    in_tree = finite;
+    flat.clear();
+  }
+  if (!in_tree.empty()) {
     std::vector<Node> tree;
     std::vector<int> ids;
-    sah_build(boxes, finite, 0, finite.size(), 0, tree, ids);
-    wide_.reserve(tree.size() / 4 + 1);
+    sah_build(boxes, in_tree, 0, in_tree.size(), 0, tree, ids);
+    wide_.reserve(tree.size() / 4 + 1 + flat.size() / LANES + 1);
     _wide(tree, ids, 0);
+    tree_ = true;
+  }
+  flat_first_ = static_cast<int>(wide_.size());
+  for (std::size_t first = 0; first < flat.size(); first += LANES) {
+    Wide& w = wide_.emplace_back();
+    const int count = static_cast<int>(std::min<std::size_t>(LANES, flat.size() - first));
+    for (int j = 0; j < LANES; ++j) {
+      // Unused lanes repeat the first one; their bit is never set.
+      const int id = flat[first + static_cast<std::size_t>(j < count ? j : 0)];
+      const Flat& b = boxes[static_cast<std::size_t>(id)];
+      for (int k = 0; k < 3; ++k) {
+        w.lo[k][j] = b[static_cast<std::size_t>(k)];
+        w.hi[k][j] = b[static_cast<std::size_t>(k + 3)];
+      }
+      w.ref[j] = id;
+    }
+    w.lanes = w.box_lanes = (1u << count) - 1u;
+    ++flat_nodes_;
   }
 }
 
@@ -280,7 +308,9 @@ using Walker = BoxIndex::Walker;
 
 Walker widest_walker() {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const Walker widest = __builtin_cpu_supports("avx512f") ? Walker::Avx512
+  static const Walker widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                                       __builtin_cpu_supports("popcnt")
+                                   ? Walker::Avx512
                                : __builtin_cpu_supports("avx2")  ? Walker::Avx2
                                                                  : Walker::Portable;
   return widest;
@@ -343,36 +373,39 @@ using Pair = std::pair<double, int>;
 
 // The walk's bookkeeping, shared by the portable and the vector node tests: a stack of nodes to
 // open and a buffer of the boxes found.
-template <int LANES>
+template <int LANES, int FLAT_NODES>
 struct Walk {
   // Each node spans at least one level of a binary tree at most SAH_DEPTH + 32 levels deep and
-  // adds at most LANES - 1 entries net.
-  static constexpr int STACK = (LANES - 1) * (SAH_DEPTH + 34) + 1;
+  // adds at most LANES - 1 entries net; the walk starts with the tree's root and the nodes of
+  // big boxes.
+  static constexpr int STACK = (LANES - 1) * (SAH_DEPTH + 34) + FLAT_NODES + 1;
   static constexpr std::size_t BUF = 256;
-  struct Found {
-    double t;
-    int i;
-  };
-  int stack[STACK];  // both arrays left uninitialised: only what the walk wrote is read
-  int top = 1;
-  Found buf[BUF];
+  // All three arrays are left uninitialised: only what the walk wrote is read. The found boxes'
+  // distances and indices have room for a whole node's lanes past the end.
+  int stack[STACK];
+  int top = 0;
+  alignas(64) double found_t[BUF + LANES];
+  alignas(64) int found_i[BUF + LANES];
   std::size_t count = 0;
   std::vector<Pair>& out;
 
-  explicit Walk(std::vector<Pair>& out_) : out(out_) { stack[0] = 0; }
+  Walk(std::vector<Pair>& out_, bool tree, int flat_first, int flat_nodes) : out(out_) {
+    if (tree) stack[top++] = 0;
+    for (int n = 0; n < flat_nodes; ++n) stack[top++] = flat_first + n;
+  }
   // `hit`: bit j set when lane j is used and the segment meets its box. Branches over the hit
   // lanes let the processor run ahead into the next node; writing every lane and advancing by
   // the hit bits measured slower (the next node then waits for every lane's test).
   void take(const double* t, const int* ref, unsigned hit, unsigned box_lanes) {
     for (unsigned m = hit; m; m &= m - 1) {
       const int j = __builtin_ctz(m);
-      if ((box_lanes >> j) & 1u) buf[count++] = {t[j], ref[j]};
+      if ((box_lanes >> j) & 1u) found_t[count] = t[j], found_i[count++] = ref[j];
       else stack[top++] = ref[j];
     }
     if (count > BUF - LANES) flush();
   }
   void flush() {
-    for (std::size_t n = 0; n < count; ++n) out.push_back({buf[n].t, buf[n].i});
+    for (std::size_t n = 0; n < count; ++n) out.push_back({found_t[n], found_i[n]});
     count = 0;
   }
 };
@@ -380,7 +413,7 @@ struct Walk {
 }  // namespace
 
 void BoxIndex::_walk_portable(const double o[3], const double inv[3], double lim, std::vector<Pair>& out) const {
-  Walk<LANES> w(out);
+  Walk<LANES, FLAT_NODES> w(out, tree_, flat_first_, flat_nodes_);
   while (w.top > 0) {
     const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
     // Lane by lane the very arithmetic of Slab::test_finite, so every entry distance is the same.
@@ -407,7 +440,7 @@ void BoxIndex::_walk_portable(const double o[3], const double inv[3], double lim
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) void BoxIndex::_walk_avx2(const double o[3], const double inv[3], double lim,
                                                          std::vector<Pair>& out) const {
-  Walk<LANES> w(out);
+  Walk<LANES, FLAT_NODES> w(out, tree_, flat_first_, flat_nodes_);
   const __m256d org[3] = {_mm256_set1_pd(o[0]), _mm256_set1_pd(o[1]), _mm256_set1_pd(o[2])};
   const __m256d rcp[3] = {_mm256_set1_pd(inv[0]), _mm256_set1_pd(inv[1]), _mm256_set1_pd(inv[2])};
   const __m256d zero = _mm256_setzero_pd(), limit = _mm256_set1_pd(lim);
@@ -435,14 +468,13 @@ __attribute__((target("avx2"))) void BoxIndex::_walk_avx2(const double o[3], con
 // maybe-uninitialized check once inlined here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-__attribute__((target("avx512f"))) void BoxIndex::_walk_avx512(const double o[3], const double inv[3], double lim,
+__attribute__((target("avx512f,avx512vl,popcnt"))) void BoxIndex::_walk_avx512(const double o[3], const double inv[3], double lim,
                                                               std::vector<Pair>& out) const {
   static_assert(LANES == 8);
-  Walk<LANES> w(out);
+  Walk<LANES, FLAT_NODES> w(out, tree_, flat_first_, flat_nodes_);
   const __m512d org[3] = {_mm512_set1_pd(o[0]), _mm512_set1_pd(o[1]), _mm512_set1_pd(o[2])};
   const __m512d rcp[3] = {_mm512_set1_pd(inv[0]), _mm512_set1_pd(inv[1]), _mm512_set1_pd(inv[2])};
   const __m512d zero = _mm512_setzero_pd(), limit = _mm512_set1_pd(lim);
-  alignas(64) double t[LANES];
   while (w.top > 0) {
     const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
     __m512d t0 = zero, t1 = limit;
@@ -452,9 +484,16 @@ __attribute__((target("avx512f"))) void BoxIndex::_walk_avx512(const double o[3]
       t0 = _mm512_max_pd(_mm512_min_pd(c, a), t0);
       t1 = _mm512_min_pd(_mm512_max_pd(c, a), t1);
     }
-    const unsigned miss = _mm512_cmp_pd_mask(t0, t1, _CMP_GT_OQ);
-    _mm512_store_pd(t, t0);
-    w.take(t, q.ref, ~miss & q.lanes, q.box_lanes);
+    const unsigned hit = ~static_cast<unsigned>(_mm512_cmp_pd_mask(t0, t1, _CMP_GT_OQ)) & q.lanes;
+    // The boxes hit go out without a branch (their lanes packed together, all eight written and
+    // the count advanced); the nodes hit are pushed one by one as in the other walks.
+    const __mmask8 boxes = static_cast<__mmask8>(hit & q.box_lanes);
+    const __m256i refs = _mm256_load_si256(reinterpret_cast<const __m256i*>(q.ref));
+    _mm512_storeu_pd(w.found_t + w.count, _mm512_maskz_compress_pd(boxes, t0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w.found_i + w.count), _mm256_maskz_compress_epi32(boxes, refs));
+    w.count += static_cast<std::size_t>(__builtin_popcount(boxes));
+    for (unsigned m = hit & ~q.box_lanes; m; m &= m - 1) w.stack[w.top++] = q.ref[__builtin_ctz(m)];
+    if (w.count > w.BUF - LANES) w.flush();
   }
   w.flush();
 }

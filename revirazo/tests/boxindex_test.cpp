@@ -238,7 +238,8 @@ TEST(BoxIndex, AgreesWithBruteForceOnNestedAndIdenticalBoxes) {
 }
 
 // Every box count up to three levels of wide nodes: lanes left unused, lanes holding boxes beside
-// lanes holding nodes, a root that is a single box.
+// lanes holding nodes, a root that is a single box. With a low big_mm the big boxes get nodes of
+// their own beside the tree, make up the whole index, or (past 64 of them) join the tree again.
 TEST(BoxIndex, AgreesWithBruteForceForEveryBoxCountUpToThreeLevels) {
   std::mt19937_64 rng(3);
   std::uniform_real_distribution<double> pos(-1000, 1000), size(1, 400), unit_d(-1, 1);
@@ -249,16 +250,18 @@ TEST(BoxIndex, AgreesWithBruteForceForEveryBoxCountUpToThreeLevels) {
       const Vector lo{pos(rng), pos(rng), pos(rng)};
       boxes.push_back({lo, {lo.x + size(rng), lo.y + size(rng), lo.z + size(rng)}});
     }
-    const BoxIndex index(boxes);
-    for (int r = 0; r < 40; ++r) {
-      const Vector o{pos(rng), pos(rng), pos(rng)};
-      const Vector d = r % 2 ? Vector{unit_d(rng), unit_d(rng), unit_d(rng)} : sub(boxes[static_cast<std::size_t>(r) % boxes.size()].bmin, o);
-      const Reached want = brute_force(boxes, o, d, 1e6);
-      ASSERT_EQ(reached_by_every_walk(index, o, d, 1e6), want) << count << " boxes, ray " << r;
-      total += want.size();
+    for (const double big_mm : {3000.0, 250.0, 0.0}) {
+      const BoxIndex index(boxes, big_mm);
+      for (int r = 0; r < 40; ++r) {
+        const Vector o{pos(rng), pos(rng), pos(rng)};
+        const Vector d = r % 2 ? Vector{unit_d(rng), unit_d(rng), unit_d(rng)} : sub(boxes[static_cast<std::size_t>(r) % boxes.size()].bmin, o);
+        const Reached want = brute_force(boxes, o, d, 1e6);
+        ASSERT_EQ(reached_by_every_walk(index, o, d, 1e6), want) << count << " boxes, big_mm " << big_mm << ", ray " << r;
+        total += want.size();
+      }
     }
   }
-  EXPECT_GT(total, 2000u);
+  EXPECT_GT(total, 6000u);
 }
 
 }  // namespace
