@@ -273,17 +273,29 @@ void host_rows(bool heavy) {
   const double native_s = best_seconds_of([&] {
     for (const Ray& r : rays) benchmark::DoNotOptimize(probe.first(r.o, r.d, MAX_MM, true));
   });
-  // The box index as `first` calls it: into one kept buffer.
+  // The box index as `first` calls it: into one kept buffer; with the widest walk the processor
+  // has, and with the portable one beside it.
   std::vector<std::pair<double, int>> reached;
-  const double index_s = best_seconds_of([&] {
+  std::size_t candidates = 0;
+  const auto index_walk = [&] {
+    candidates = 0;
     for (const Ray& r : rays) {
       probe.index->reached(r.o, r.d, MAX_MM, reached);
+      candidates += reached.size();
       benchmark::DoNotOptimize(reached.data());
     }
-  });
+  };
+  const double index_s = best_seconds_of(index_walk);
+  using Walker = rv::BoxIndex::Walker;
+  const char* widest = rv::BoxIndex::use_walker(Walker::Avx512) ? "AVX-512" : rv::BoxIndex::use_walker(Walker::Avx2) ? "AVX2" : "portable";
+  rv::BoxIndex::use_walker(Walker::Portable);
+  const double portable_s = best_seconds_of(index_walk);
+  rv::BoxIndex::use_walker(Walker::Widest);
   const double native_ns = native_s * 1e9 / RAYS, index_ns = index_s * 1e9 / RAYS;
   std::printf("  MaxProbe.first, native grids   %7.0f ns/ray (box index %.0f + grids and probe %.0f); grid builds %.1f ms\n",
               native_ns, index_ns, native_ns - index_ns, build_s * 1e3);
+  std::printf("  box index: %s walk; %.2f candidates per ray; the portable walk %.0f ns/ray\n", widest,
+              static_cast<double>(candidates) / RAYS, portable_s * 1e9 / RAYS);
 #ifdef ORX_HAVE_EMBREE
   Embree embree(meshes);
   const double embree_s = best_seconds_of([&] {

@@ -489,25 +489,40 @@ class BoxIndex {
     return best;
   }
 
+  // The walks of oblique rays: the portable one, and AVX2 and AVX-512 ones where the processor
+  // has them; their lists are identical. `reached` takes the widest available unless
+  // `use_walker` names another (tests and the benchmark compare them). Answers whether the
+  // processor has the named walk; an unavailable one leaves the choice as it was.
+  enum class Walker { Widest, Portable, Avx2, Avx512 };
+  static bool use_walker(Walker walker);
+
  private:
-  // For oblique rays: a second tree over every finite box, split by surface area, with each
-  // node's children gathered up to four at a time and their bounds laid out axis by axis, so
-  // that four boxes go through one branch-free pass.
-  struct Quad {
-    double lo[3][4], hi[3][4];
-    int ref[4];  // leaf: box indices; inner: child quads
-    int n = 0;
-    bool leaf = false;
+  // For oblique rays: a tree of eight-wide nodes over the finite boxes, collapsed from a binary
+  // tree split by surface area. Each lane holds a box or a child node; the lanes' bounds are
+  // laid out axis by axis, so that they go through one branch-free pass. A few big boxes (walls,
+  // floors, the ground) would widen every node they join: they sit in nodes of their own after
+  // the tree, opened on every oblique ray.
+  static constexpr int LANES = 8;
+  static constexpr int FLAT_NODES = 8;  // at most this many nodes of big boxes; more stay in the tree
+  struct alignas(64) Wide {
+    double lo[3][LANES], hi[3][LANES];
+    int ref[LANES];           // box index for a box lane, child node for a node lane
+    unsigned lanes = 0;       // bit j: lane j is used
+    unsigned box_lanes = 0;   // bit j: lane j holds a box
   };
-  std::vector<Quad> quads_;     // over every finite box, big ones too
+  std::vector<Wide> wide_;      // the tree (wide_[0] its root), then the nodes of big boxes
+  bool tree_ = false;           // whether wide_ starts with a tree
+  int flat_first_ = 0, flat_nodes_ = 0;
   std::vector<int> big_loose_;  // the big boxes that are not finite, input order
 
   int _build(std::vector<int> ids);
-  int _quad(const std::vector<Node>& tree, const std::vector<int>& ids, int node);
+  int _wide(const std::vector<Node>& tree, const std::vector<int>& ids, int node);
   template <class Test>
   void _collect(std::vector<std::pair<double, int>>& out, Test&& test) const;
-  template <class Slab>
-  void _collect_quads(std::vector<std::pair<double, int>>& out, const Slab& slab) const;
+  // Appends (t, i) for every finite box the oblique segment meets, in walk order.
+  void _walk_portable(const double o[3], const double inv[3], double lim, std::vector<std::pair<double, int>>& out) const;
+  void _walk_avx2(const double o[3], const double inv[3], double lim, std::vector<std::pair<double, int>>& out) const;
+  void _walk_avx512(const double o[3], const double inv[3], double lim, std::vector<std::pair<double, int>>& out) const;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -3,7 +3,12 @@
 #include "revirazo/orvex_revirazo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace orvex_revirazo {
 
@@ -82,15 +87,15 @@ double half_area(const Flat& b) {
 // tree stays shallow whatever the boxes (the walk's stack relies on that).
 constexpr int SAH_DEPTH = 40;
 
-// A binary tree over ids[begin, end) (reordered in place) in the layout of BoxIndex::Node,
-// its leaves' members appended to `leaf`; answers the subtree's node.
+// A binary tree over ids[begin, end) (reordered in place) in the layout of BoxIndex::Node, down
+// to one box per leaf, its leaves' members appended to `leaf`; answers the subtree's node.
 int sah_build(const std::vector<Flat>& boxes, std::vector<int>& ids, std::size_t begin, std::size_t end, int depth,
               std::vector<BoxIndex::Node>& tree, std::vector<int>& leaf) {
   const std::size_t count = end - begin;
   const int self = static_cast<int>(tree.size());
   tree.emplace_back();
   tree.back().bounds = bounds_of(boxes, ids.data() + begin, count);
-  if (count <= static_cast<std::size_t>(BoxIndex::LEAF)) {
+  if (count <= 1) {
     tree.back().first = static_cast<int>(leaf.size());
     tree.back().count = static_cast<int>(count);
     leaf.insert(leaf.end(), ids.begin() + static_cast<std::ptrdiff_t>(begin), ids.begin() + static_cast<std::ptrdiff_t>(end));
@@ -160,59 +165,86 @@ BoxIndex::BoxIndex(const std::vector<Box>& in, double big_mm) {
     nodes.reserve(small.size() / 2 + 1);
     _build(std::move(small));
   }
-  if (!finite.empty()) {
+  // The finite big boxes go into nodes of their own when they are few.
+  std::vector<int> in_tree, flat;
+  for (int i : finite) {
+    const Flat& b = boxes[static_cast<std::size_t>(i)];
+    (std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]}) > big_mm ? flat : in_tree).push_back(i);
+  }
+  if (flat.size() > static_cast<std::size_t>(FLAT_NODES * LANES)) {
+    in_tree = finite;
+    flat.clear();
+  }
+  if (!in_tree.empty()) {
     std::vector<Node> tree;
     std::vector<int> ids;
-    sah_build(boxes, finite, 0, finite.size(), 0, tree, ids);
-    quads_.reserve(tree.size() / 2 + 1);
-    _quad(tree, ids, 0);
+    sah_build(boxes, in_tree, 0, in_tree.size(), 0, tree, ids);
+    wide_.reserve(tree.size() / 4 + 1 + flat.size() / LANES + 1);
+    _wide(tree, ids, 0);
+    tree_ = true;
+  }
+  flat_first_ = static_cast<int>(wide_.size());
+  for (std::size_t first = 0; first < flat.size(); first += LANES) {
+    Wide& w = wide_.emplace_back();
+    const int count = static_cast<int>(std::min<std::size_t>(LANES, flat.size() - first));
+    for (int j = 0; j < LANES; ++j) {
+      // Unused lanes repeat the first one; their bit is never set.
+      const int id = flat[first + static_cast<std::size_t>(j < count ? j : 0)];
+      const Flat& b = boxes[static_cast<std::size_t>(id)];
+      for (int k = 0; k < 3; ++k) {
+        w.lo[k][j] = b[static_cast<std::size_t>(k)];
+        w.hi[k][j] = b[static_cast<std::size_t>(k + 3)];
+      }
+      w.ref[j] = id;
+    }
+    w.lanes = w.box_lanes = (1u << count) - 1u;
+    ++flat_nodes_;
   }
 }
 
-int BoxIndex::_quad(const std::vector<Node>& tree, const std::vector<int>& ids, int node) {
-  const int q = static_cast<int>(quads_.size());
-  quads_.emplace_back();
-  const Node& n = tree[static_cast<std::size_t>(node)];
-  std::array<const Flat*, 4> lane{};
-  std::array<int, 4> ref{};
-  int count = 0;
-  if (n.leaf()) {
-    for (int k = n.first; k < n.first + n.count; ++k) {
-      const int id = ids[static_cast<std::size_t>(k)];
-      ref[static_cast<std::size_t>(count)] = id;
-      lane[static_cast<std::size_t>(count++)] = &boxes[static_cast<std::size_t>(id)];
-    }
-  } else {
-    // The grandchildren take the place of an inner child, so one quad spans two levels.
-    std::array<int, 4> kids{};
-    for (int c : {n.left, n.right}) {
-      const Node& child = tree[static_cast<std::size_t>(c)];
-      if (child.leaf()) {
-        kids[static_cast<std::size_t>(count++)] = c;
-      } else {
-        kids[static_cast<std::size_t>(count++)] = child.left;
-        kids[static_cast<std::size_t>(count++)] = child.right;
-      }
-    }
+int BoxIndex::_wide(const std::vector<Node>& tree, const std::vector<int>& ids, int node) {
+  const int w = static_cast<int>(wide_.size());
+  wide_.emplace_back();
+  // Up to LANES lanes: starting from the node itself, the lane with the largest surface that is
+  // not a single box gives way to its two children.
+  std::array<int, LANES> kids{node};
+  int count = 1;
+  while (count < LANES) {
+    int widest = -1;
+    double area = -1.0;
     for (int j = 0; j < count; ++j) {
-      const int kid = kids[static_cast<std::size_t>(j)];
-      lane[static_cast<std::size_t>(j)] = &tree[static_cast<std::size_t>(kid)].bounds;
-      ref[static_cast<std::size_t>(j)] = _quad(tree, ids, kid);  // may move quads_, never tree
+      const Node& n = tree[static_cast<std::size_t>(kids[static_cast<std::size_t>(j)])];
+      if (!n.leaf() && half_area(n.bounds) > area) widest = j, area = half_area(n.bounds);
+    }
+    if (widest < 0) break;
+    const Node& n = tree[static_cast<std::size_t>(kids[static_cast<std::size_t>(widest)])];
+    kids[static_cast<std::size_t>(widest)] = n.left;
+    kids[static_cast<std::size_t>(count++)] = n.right;
+  }
+  std::array<int, LANES> ref{};
+  unsigned box_lanes = 0;
+  for (int j = 0; j < count; ++j) {
+    const Node& n = tree[static_cast<std::size_t>(kids[static_cast<std::size_t>(j)])];
+    if (n.leaf()) {
+      ref[static_cast<std::size_t>(j)] = ids[static_cast<std::size_t>(n.first)];
+      box_lanes |= 1u << j;
+    } else {
+      ref[static_cast<std::size_t>(j)] = _wide(tree, ids, kids[static_cast<std::size_t>(j)]);  // may move wide_, never tree
     }
   }
-  Quad& out = quads_[static_cast<std::size_t>(q)];
-  out.n = count;
-  out.leaf = n.leaf();
-  for (int j = 0; j < 4; ++j) {
-    // Unused lanes repeat the first one; the walk reads only the first n.
-    const Flat& b = *lane[static_cast<std::size_t>(j < count ? j : 0)];
+  Wide& out = wide_[static_cast<std::size_t>(w)];
+  out.lanes = (1u << count) - 1u;
+  out.box_lanes = box_lanes;
+  for (int j = 0; j < LANES; ++j) {
+    // Unused lanes repeat the first one; their bit is never set.
+    const Flat& b = tree[static_cast<std::size_t>(kids[static_cast<std::size_t>(j < count ? j : 0)])].bounds;
     for (int k = 0; k < 3; ++k) {
       out.lo[k][j] = b[static_cast<std::size_t>(k)];
       out.hi[k][j] = b[static_cast<std::size_t>(k + 3)];
     }
     out.ref[j] = ref[static_cast<std::size_t>(j)];
   }
-  return q;
+  return w;
 }
 
 int BoxIndex::_build(std::vector<int> ids) {
@@ -270,6 +302,34 @@ std::vector<std::pair<double, int>> BoxIndex::reached(const Vector& o, const Vec
   return out;
 }
 
+namespace {
+
+using Walker = BoxIndex::Walker;
+
+Walker widest_walker() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const Walker widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                                       __builtin_cpu_supports("popcnt")
+                                   ? Walker::Avx512
+                               : __builtin_cpu_supports("avx2")  ? Walker::Avx2
+                                                                 : Walker::Portable;
+  return widest;
+#else
+  return Walker::Portable;
+#endif
+}
+
+std::atomic<Walker> g_walker{Walker::Widest};
+
+}  // namespace
+
+bool BoxIndex::use_walker(Walker walker) {
+  const Walker widest = widest_walker();
+  if (walker > widest) return false;
+  g_walker.store(walker, std::memory_order_relaxed);
+  return true;
+}
+
 void BoxIndex::reached(const Vector& o, const Vector& d, double lim, std::vector<std::pair<double, int>>& out) const {
   const Slab slab(o, d, lim);
   out.clear();
@@ -280,44 +340,172 @@ void BoxIndex::reached(const Vector& o, const Vector& d, double lim, std::vector
     }
   };
   if (slab.oblique()) {
-    // Every finite box takes the branch-free test, four at a time.
+    // Every finite box takes the branch-free test, a node's lanes at a time.
     one_by_one(big_loose_);
-    if (!quads_.empty()) _collect_quads(out, slab);
+    if (!wide_.empty()) {
+      Walker walker = g_walker.load(std::memory_order_relaxed);
+      if (walker == Walker::Widest) walker = widest_walker();
+      if (walker == Walker::Avx512) _walk_avx512(slab.o, slab.inv, lim, out);
+      else if (walker == Walker::Avx2) _walk_avx2(slab.o, slab.inv, lim, out);
+      else _walk_portable(slab.o, slab.inv, lim, out);
+    }
   } else {
     one_by_one(big);
     if (!nodes.empty()) _collect(out, [&](const Flat& b) { return slab.test(b); });
   }
   // Every box appears once, so (t, i) orders them completely, whatever order they were found in.
-  std::sort(out.begin(), out.end());
+  // The lists are short (a few boxes per ray): insertion sort, the long ones std::sort.
+  if (out.size() > 24) {
+    std::sort(out.begin(), out.end());
+    return;
+  }
+  for (std::size_t n = 1; n < out.size(); ++n) {
+    const std::pair<double, int> x = out[n];
+    std::size_t m = n;
+    for (; m > 0 && x < out[m - 1]; --m) out[m] = out[m - 1];
+    out[m] = x;
+  }
 }
 
-template <class SlabT>
-void BoxIndex::_collect_quads(std::vector<std::pair<double, int>>& out, const SlabT& slab) const {
-  // Each quad spans two levels of the tree (about log4 of the box count deep) and adds at most
-  // three entries net: 128 covers any int-indexed list.
-  int stack[128];
+namespace {
+
+using Pair = std::pair<double, int>;
+
+// The walk's bookkeeping, shared by the portable and the vector node tests: a stack of nodes to
+// open and a buffer of the boxes found.
+template <int LANES, int FLAT_NODES>
+struct Walk {
+  // Each node spans at least one level of a binary tree at most SAH_DEPTH + 32 levels deep and
+  // adds at most LANES - 1 entries net; the walk starts with the tree's root and the nodes of
+  // big boxes.
+  static constexpr int STACK = (LANES - 1) * (SAH_DEPTH + 34) + FLAT_NODES + 1;
+  static constexpr std::size_t BUF = 256;
+  // All three arrays are left uninitialised: only what the walk wrote is read. The found boxes'
+  // distances and indices have room for a whole node's lanes past the end.
+  int stack[STACK];
   int top = 0;
-  stack[top++] = 0;
-  while (top > 0) {
-    const Quad& q = quads_[static_cast<std::size_t>(stack[--top])];
+  alignas(64) double found_t[BUF + LANES];
+  alignas(64) int found_i[BUF + LANES];
+  std::size_t count = 0;
+  std::vector<Pair>& out;
+
+  Walk(std::vector<Pair>& out_, bool tree, int flat_first, int flat_nodes) : out(out_) {
+    if (tree) stack[top++] = 0;
+    for (int n = 0; n < flat_nodes; ++n) stack[top++] = flat_first + n;
+  }
+  // `hit`: bit j set when lane j is used and the segment meets its box. Branches over the hit
+  // lanes let the processor run ahead into the next node; writing every lane and advancing by
+  // the hit bits measured slower (the next node then waits for every lane's test).
+  void take(const double* t, const int* ref, unsigned hit, unsigned box_lanes) {
+    for (unsigned m = hit; m; m &= m - 1) {
+      const int j = __builtin_ctz(m);
+      if ((box_lanes >> j) & 1u) found_t[count] = t[j], found_i[count++] = ref[j];
+      else stack[top++] = ref[j];
+    }
+    if (count > BUF - LANES) flush();
+  }
+  void flush() {
+    for (std::size_t n = 0; n < count; ++n) out.push_back({found_t[n], found_i[n]});
+    count = 0;
+  }
+};
+
+}  // namespace
+
+void BoxIndex::_walk_portable(const double o[3], const double inv[3], double lim, std::vector<Pair>& out) const {
+  Walk<LANES, FLAT_NODES> w(out, tree_, flat_first_, flat_nodes_);
+  while (w.top > 0) {
+    const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
     // Lane by lane the very arithmetic of Slab::test_finite, so every entry distance is the same.
-    double t0[4] = {0.0, 0.0, 0.0, 0.0}, t1[4] = {slab.lim, slab.lim, slab.lim, slab.lim};
+    double t0[LANES], t1[LANES];
+    for (int j = 0; j < LANES; ++j) t0[j] = 0.0, t1[j] = lim;
     for (int k = 0; k < 3; ++k) {
-      const double o = slab.o[k], inv = slab.inv[k];
-      for (int j = 0; j < 4; ++j) {
-        const double a = (q.lo[k][j] - o) * inv, c = (q.hi[k][j] - o) * inv;
+      for (int j = 0; j < LANES; ++j) {
+        const double a = (q.lo[k][j] - o[k]) * inv[k], c = (q.hi[k][j] - o[k]) * inv[k];
         const double lo = c < a ? c : a, hi = a < c ? c : a;
         t0[j] = lo > t0[j] ? lo : t0[j];
         t1[j] = hi < t1[j] ? hi : t1[j];
       }
     }
-    for (int j = q.n - 1; j >= 0; --j) {
-      if (t0[j] > t1[j]) continue;
-      if (q.leaf) out.push_back({t0[j], q.ref[j]});
-      else stack[top++] = q.ref[j];
-    }
+    unsigned hit = 0;
+    for (int j = 0; j < LANES; ++j) hit |= static_cast<unsigned>(!(t0[j] > t1[j])) << j;
+    w.take(t0, q.ref, hit & q.lanes, q.box_lanes);
   }
+  w.flush();
 }
+
+// The same walk with vector instructions. Each is the lane-wise form of the portable expression
+// beside it (minpd/maxpd pick as `<`/`>` do, the second operand on ties and on NaN), and nothing
+// is fused, so every distance is bit for bit the portable one.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void BoxIndex::_walk_avx2(const double o[3], const double inv[3], double lim,
+                                                         std::vector<Pair>& out) const {
+  Walk<LANES, FLAT_NODES> w(out, tree_, flat_first_, flat_nodes_);
+  const __m256d org[3] = {_mm256_set1_pd(o[0]), _mm256_set1_pd(o[1]), _mm256_set1_pd(o[2])};
+  const __m256d rcp[3] = {_mm256_set1_pd(inv[0]), _mm256_set1_pd(inv[1]), _mm256_set1_pd(inv[2])};
+  const __m256d zero = _mm256_setzero_pd(), limit = _mm256_set1_pd(lim);
+  alignas(32) double t[LANES];
+  while (w.top > 0) {
+    const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
+    unsigned miss = 0;
+    for (int h = 0; h < LANES; h += 4) {
+      __m256d t0 = zero, t1 = limit;
+      for (int k = 0; k < 3; ++k) {
+        const __m256d a = _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(q.lo[k] + h), org[k]), rcp[k]);
+        const __m256d c = _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(q.hi[k] + h), org[k]), rcp[k]);
+        t0 = _mm256_max_pd(_mm256_min_pd(c, a), t0);  // lo = c < a ? c : a; t0 = lo > t0 ? lo : t0
+        t1 = _mm256_min_pd(_mm256_max_pd(c, a), t1);  // hi = c > a ? c : a; t1 = hi < t1 ? hi : t1
+      }
+      miss |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(t0, t1, _CMP_GT_OQ))) << h;
+      _mm256_store_pd(t + h, t0);
+    }
+    w.take(t, q.ref, ~miss & q.lanes, q.box_lanes);
+  }
+  w.flush();
+}
+
+// GCC's own AVX-512 min/max wrappers start from an undefined register and trip its
+// maybe-uninitialized check once inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512vl,popcnt"))) void BoxIndex::_walk_avx512(const double o[3], const double inv[3], double lim,
+                                                              std::vector<Pair>& out) const {
+  static_assert(LANES == 8);
+  Walk<LANES, FLAT_NODES> w(out, tree_, flat_first_, flat_nodes_);
+  const __m512d org[3] = {_mm512_set1_pd(o[0]), _mm512_set1_pd(o[1]), _mm512_set1_pd(o[2])};
+  const __m512d rcp[3] = {_mm512_set1_pd(inv[0]), _mm512_set1_pd(inv[1]), _mm512_set1_pd(inv[2])};
+  const __m512d zero = _mm512_setzero_pd(), limit = _mm512_set1_pd(lim);
+  while (w.top > 0) {
+    const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
+    __m512d t0 = zero, t1 = limit;
+    for (int k = 0; k < 3; ++k) {
+      const __m512d a = _mm512_mul_pd(_mm512_sub_pd(_mm512_load_pd(q.lo[k]), org[k]), rcp[k]);
+      const __m512d c = _mm512_mul_pd(_mm512_sub_pd(_mm512_load_pd(q.hi[k]), org[k]), rcp[k]);
+      t0 = _mm512_max_pd(_mm512_min_pd(c, a), t0);
+      t1 = _mm512_min_pd(_mm512_max_pd(c, a), t1);
+    }
+    const unsigned hit = ~static_cast<unsigned>(_mm512_cmp_pd_mask(t0, t1, _CMP_GT_OQ)) & q.lanes;
+    // The boxes hit go out without a branch (their lanes packed together, all eight written and
+    // the count advanced); the nodes hit are pushed one by one as in the other walks.
+    const __mmask8 boxes = static_cast<__mmask8>(hit & q.box_lanes);
+    const __m256i refs = _mm256_load_si256(reinterpret_cast<const __m256i*>(q.ref));
+    _mm512_storeu_pd(w.found_t + w.count, _mm512_maskz_compress_pd(boxes, t0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(w.found_i + w.count), _mm256_maskz_compress_epi32(boxes, refs));
+    w.count += static_cast<std::size_t>(__builtin_popcount(boxes));
+    for (unsigned m = hit & ~q.box_lanes; m; m &= m - 1) w.stack[w.top++] = q.ref[__builtin_ctz(m)];
+    if (w.count > w.BUF - LANES) w.flush();
+  }
+  w.flush();
+}
+#pragma GCC diagnostic pop
+#else
+void BoxIndex::_walk_avx2(const double o[3], const double inv[3], double lim, std::vector<Pair>& out) const {
+  _walk_portable(o, inv, lim, out);
+}
+void BoxIndex::_walk_avx512(const double o[3], const double inv[3], double lim, std::vector<Pair>& out) const {
+  _walk_portable(o, inv, lim, out);
+}
+#endif
 
 template <class Test>
 void BoxIndex::_collect(std::vector<std::pair<double, int>>& out, Test&& test) const {

@@ -33,8 +33,17 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
   std::vector<std::pair<double, int>>& cands = cands_;
   index->reached(origin, u, max_mm, cands);
   const Items& list = *items;
-  // Every candidate's face count is read before the first ray test.
-  for (const auto& [t, k] : cands) _faces(*list[static_cast<std::size_t>(k)]);
+  // Every candidate's face count is read before the first ray test (kept on the item after the
+  // first read); whether any is heavy decides if the heavy pass runs at all.
+  bool any_heavy = false;
+  for (const auto& [t, k] : cands) {
+    SceneItem& item = *list[static_cast<std::size_t>(k)];
+    any_heavy |= (item.faces ? *item.faces : _faces(item)) > HEAVY_GRID_FACES;
+  }
+  // Without a selection nothing is passed through, whatever `keep_target` says; a handle outside
+  // the selection's range needs no look-up.
+  const bool pass_selected = !keep_target && !selected.empty();
+  const Key sel_lo = pass_selected ? *selected.begin() : 0, sel_hi = pass_selected ? *selected.rbegin() : 0;
 
   // A slot filled in the current cache generation with a live grid is used as it stands; any
   // other goes through `_grid`. The cache is freed only between calls, so the generation is
@@ -56,7 +65,7 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
   };
   std::optional<Best> best;
   // Light candidates in candidate order, then heavy ones.
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < (any_heavy ? 2 : 1); ++pass) {
     for (std::size_t n = 0; n < cands.size(); ++n) {
       const auto [t, k] = cands[n];
       const ItemPtr& ptr = list[static_cast<std::size_t>(k)];
@@ -64,7 +73,7 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
       const bool heavy = *item.faces > HEAVY_GRID_FACES;
       if (heavy != (pass == 1)) continue;
       if (t > limit) continue;
-      if (!keep_target && selected.count(item.handle)) continue;
+      if (pass_selected && item.handle >= sel_lo && item.handle <= sel_hi && selected.count(item.handle)) continue;
       RayGrid* const grid = grid_of(item);
       if (!grid) continue;
       if (heavy && grid->intersect_segment(start, host_point(origin, u, limit + SEGMENT_MARGIN_MM, mm)) <= 0) continue;
@@ -106,17 +115,12 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
   } catch (...) {
     normal.reset();
   }
-  Hit h;
-  h.dist = best->dist;
-  h.point = add(origin, mul(u, best->dist));
-  h.normal = normal;
-  h.height_mm = item.hi.z - item.lo.z;
-  h.selected = selected.count(item.handle) > 0;
-  h.is_face = true;
   const double sx = item.hi.x - item.lo.x, sy = item.hi.y - item.lo.y;
-  h.span_mm = sy > sx ? sy : sx;
-  h.key = item.handle;
-  return h;
+  // Made in place in the answer: a Hit filled field by field aside and then copied stalls on the
+  // copy, and a default-made one is cleared first.
+  return std::optional<Hit>(std::in_place, best->dist, add(origin, mul(u, best->dist)), normal,
+                            item.hi.z - item.lo.z, selected.count(item.handle) > 0, true, sy > sx ? sy : sx,
+                            item.handle);
 }
 
 }  // namespace orvex_revirazo_max

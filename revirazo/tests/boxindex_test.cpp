@@ -109,7 +109,21 @@ TEST(BoxIndex, FirstHitKeepsTheNearestAcceptedHit) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Against a brute-force scan written out here on its own.
+// Against a brute-force scan written out here on its own, through every walk the processor has.
+
+// The list of every available walk of oblique rays (the same for the others); they must agree.
+Reached reached_by_every_walk(const BoxIndex& index, const Vector& o, const Vector& d, double lim) {
+  Reached first;
+  bool any = false;
+  for (const BoxIndex::Walker w : {BoxIndex::Walker::Portable, BoxIndex::Walker::Avx2, BoxIndex::Walker::Avx512}) {
+    if (!BoxIndex::use_walker(w)) continue;
+    Reached got = index.reached(o, d, lim);
+    if (!any) first = std::move(got), any = true;
+    else EXPECT_EQ(got, first) << "walk " << static_cast<int>(w);
+  }
+  BoxIndex::use_walker(BoxIndex::Walker::Widest);
+  return first;
+}
 
 double slab_entry(const Box& b, const Vector& o, const Vector& d, double lim) {
   double t0 = 0.0, t1 = lim;
@@ -127,6 +141,16 @@ double slab_entry(const Box& b, const Vector& o, const Vector& d, double lim) {
     if (t0 > t1) return -1.0;
   }
   return t0;
+}
+
+Reached brute_force(const std::vector<Box>& boxes, const Vector& o, const Vector& d, double lim) {
+  Reached want;
+  for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+    const double t = slab_entry(boxes[static_cast<std::size_t>(i)], o, d, lim);
+    if (t >= 0) want.push_back({t, i});
+  }
+  std::sort(want.begin(), want.end());
+  return want;
 }
 
 TEST(BoxIndex, AgreesWithBruteForceOnRandomRaysAndBoxes) {
@@ -160,13 +184,8 @@ TEST(BoxIndex, AgreesWithBruteForceOnRandomRaysAndBoxes) {
     if (r % 50 == 0) d.y = 0.0;  // rays in the planes of faces
     if (r % 97 == 0) d = {0, 0, unit_d(rng)};
     const double lim = r % 10 == 0 ? 1e9 : 20000.0 * pick(rng);
-    Reached want;
-    for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
-      const double t = slab_entry(boxes[static_cast<std::size_t>(i)], o, d, lim);
-      if (t >= 0) want.push_back({t, i});
-    }
-    std::sort(want.begin(), want.end());
-    const Reached got = index.reached(o, d, lim);
+    const Reached want = brute_force(boxes, o, d, lim);
+    const Reached got = reached_by_every_walk(index, o, d, lim);
     ASSERT_EQ(got, want) << "ray " << r;
     total += got.size();
   }
@@ -194,13 +213,8 @@ TEST(BoxIndex, AgreesWithBruteForceWhereDiagonalRaysGrazeEdgesAndCorners) {
       for (const Vector& d : dirs)
         for (const double lim : {150.0, 1e6}) {
           const Vector o{ox * 50.0, oy * 100.0, 50.0};
-          Reached want;
-          for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
-            const double t = slab_entry(boxes[static_cast<std::size_t>(i)], o, d, lim);
-            if (t >= 0) want.push_back({t, i});
-          }
-          std::sort(want.begin(), want.end());
-          ASSERT_EQ(index.reached(o, d, lim), want) << "ray " << rays;
+          const Reached want = brute_force(boxes, o, d, lim);
+          ASSERT_EQ(reached_by_every_walk(index, o, d, lim), want) << "ray " << rays;
           ++rays;
           total += want.size();
         }
@@ -219,14 +233,35 @@ TEST(BoxIndex, AgreesWithBruteForceOnNestedAndIdenticalBoxes) {
   for (int r = 0; r < 300; ++r) {
     const Vector o{pos(rng), pos(rng), pos(rng)};
     const Vector d = r % 2 ? Vector{unit_d(rng), unit_d(rng), unit_d(rng)} : sub({705, 705, 705}, o);
-    Reached want;
-    for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
-      const double t = slab_entry(boxes[static_cast<std::size_t>(i)], o, d, 5000);
-      if (t >= 0) want.push_back({t, i});
-    }
-    std::sort(want.begin(), want.end());
-    ASSERT_EQ(index.reached(o, d, 5000), want) << "ray " << r;
+    ASSERT_EQ(reached_by_every_walk(index, o, d, 5000), brute_force(boxes, o, d, 5000)) << "ray " << r;
   }
+}
+
+// Every box count up to three levels of wide nodes: lanes left unused, lanes holding boxes beside
+// lanes holding nodes, a root that is a single box. With a low big_mm the big boxes get nodes of
+// their own beside the tree, make up the whole index, or (past 64 of them) join the tree again.
+TEST(BoxIndex, AgreesWithBruteForceForEveryBoxCountUpToThreeLevels) {
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> pos(-1000, 1000), size(1, 400), unit_d(-1, 1);
+  std::size_t total = 0;
+  for (int count = 1; count <= 80; ++count) {
+    std::vector<Box> boxes;
+    for (int i = 0; i < count; ++i) {
+      const Vector lo{pos(rng), pos(rng), pos(rng)};
+      boxes.push_back({lo, {lo.x + size(rng), lo.y + size(rng), lo.z + size(rng)}});
+    }
+    for (const double big_mm : {3000.0, 250.0, 0.0}) {
+      const BoxIndex index(boxes, big_mm);
+      for (int r = 0; r < 40; ++r) {
+        const Vector o{pos(rng), pos(rng), pos(rng)};
+        const Vector d = r % 2 ? Vector{unit_d(rng), unit_d(rng), unit_d(rng)} : sub(boxes[static_cast<std::size_t>(r) % boxes.size()].bmin, o);
+        const Reached want = brute_force(boxes, o, d, 1e6);
+        ASSERT_EQ(reached_by_every_walk(index, o, d, 1e6), want) << count << " boxes, big_mm " << big_mm << ", ray " << r;
+        total += want.size();
+      }
+    }
+  }
+  EXPECT_GT(total, 6000u);
 }
 
 }  // namespace
