@@ -51,12 +51,14 @@ TEST(PlanScene, SmallRoomOnlyTakesThroughWallOrTightShots) {
   const PlanResult r = plan_of(probe, bmin, bmax);
   ASSERT_TRUE(r.ok);
   int placed = 0;
-  for (const std::string& name : {"hero34", "frontal", "context"}) {
+  for (const char* name : {"hero34", "frontal", "context"}) {
     const PlannedShot* shot = r.shots.shot(name);
     if (!shot) continue;
     ++placed;
     EXPECT_TRUE(shot->through_wall || shot->tight.value_or(false)) << name;
-    if (shot->through_wall) EXPECT_TRUE(shot->clip_mm) << name;
+    if (shot->through_wall) {
+      EXPECT_TRUE(shot->clip_mm) << name;
+    }
   }
   EXPECT_GT(placed, 0);
   EXPECT_GT(r.rejects.value("too_close", 0) + r.rejects.value("tight_close", 0), 0);

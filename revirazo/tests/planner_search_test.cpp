@@ -236,7 +236,9 @@ TEST(ShotEvaluation, ExteriorLowVisibilityIsKeptAndMarked) {
     rig.vis = vis;
     const auto s = rig.eval(30.0);
     EXPECT_EQ(s.has_value(), kept);
-    if (s) EXPECT_TRUE(s->low_vis.value_or(false));
+    if (s) {
+      EXPECT_TRUE(s->low_vis.value_or(false));
+    }
   }
 }
 
