@@ -91,8 +91,83 @@ std::string detail::without_marks(std::string_view s, bool fold) {
   return out;
 }
 
-std::string fold_text(std::string_view s) {
-  const std::string folded = detail::without_marks(s, true);
+namespace {
+
+bool ascii_blank(unsigned char b) { return (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20); }
+
+// The folded form of one code point outside ASCII, and whether it is free of white space and
+// separators (so that it goes into the folded text as it stands).
+struct CpForm {
+  std::string text;
+  bool plain = true;
+};
+
+const CpForm& cp_form(char32_t cp, std::string_view bytes) {
+  thread_local std::unordered_map<char32_t, CpForm> forms;
+  auto it = forms.find(cp);
+  if (it != forms.end()) return it->second;
+  CpForm f;
+  f.text = detail::without_marks_whole(bytes, true);
+  for (std::size_t i = 0; i < f.text.size() && f.plain;) {
+    const auto b = static_cast<unsigned char>(f.text[i]);
+    if (b < 0x80) {
+      f.plain = !ascii_blank(b) && !is_fold_sep(static_cast<char>(b));
+      ++i;
+    } else {
+      f.plain = !orx::py_isspace(orx::next_cp(f.text, i));
+    }
+  }
+  return forms.emplace(cp, std::move(f)).first->second;
+}
+
+// Appends folded characters, every run of white space and separators made one blank
+// between words.
+class FoldOut {
+ public:
+  explicit FoldOut(std::string& out) : out_(out) {}
+  void blank() { pending_ = !out_.empty(); }
+  void word_byte(char c) {
+    if (pending_) out_ += ' ';
+    pending_ = false;
+    out_ += c;
+  }
+  void word_bytes(std::string_view s) {
+    if (pending_) out_ += ' ';
+    pending_ = false;
+    out_ += s;
+  }
+  void ascii(unsigned char b) {
+    if (ascii_blank(b) || is_fold_sep(static_cast<char>(b)))
+      blank();
+    else
+      word_byte(static_cast<char>(b));
+  }
+  // A form that holds blanks or separators, character by character.
+  void mixed(std::string_view form) {
+    for (std::size_t i = 0; i < form.size();) {
+      const auto b = static_cast<unsigned char>(form[i]);
+      if (b < 0x80) {
+        ascii(b);
+        ++i;
+        continue;
+      }
+      const std::size_t at = i;
+      if (orx::py_isspace(orx::next_cp(form, i)))
+        blank();
+      else
+        word_bytes(form.substr(at, i - at));
+    }
+  }
+
+ private:
+  std::string& out_;
+  bool pending_ = false;
+};
+
+// The reference form, one whole-text step after the other; text that is not valid UTF-8
+// takes it, as the whole-text steps replace bad bytes their own way.
+std::string fold_whole(std::string_view s) {
+  const std::string folded = detail::without_marks_whole(s, true);
   std::string spaced;
   spaced.reserve(folded.size());
   for (std::size_t i = 0; i < folded.size(); ++i) {
@@ -105,6 +180,48 @@ std::string fold_text(std::string_view s) {
   }
   return collapse_ws(spaced);
 }
+
+}  // namespace
+
+// One pass: marks off and case folded code point by code point (see without_marks), each
+// run of separators and white space made one blank, none at the ends.
+void detail::fold_text_into(std::string_view s, std::string& out, bool valid) {
+  out.clear();
+  FoldOut fold(out);
+  bool checked = valid;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      fold.ascii(b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b - 'A' + 'a') : b);
+      ++i;
+      continue;
+    }
+    if (!checked) {  // the first byte outside ASCII: is the rest valid UTF-8?
+      if (!orx::is_valid_utf8(s.substr(i))) {
+        out = fold_whole(s);
+        return;
+      }
+      checked = true;
+    }
+    const std::size_t at = i;
+    const char32_t cp = orx::next_cp(s, i);
+    const CpForm& f = cp_form(cp, s.substr(at, i - at));
+    if (f.text.empty()) continue;  // a mark: gone, and the blanks around it meet
+    if (f.plain)
+      fold.word_bytes(f.text);
+    else
+      fold.mixed(f.text);
+  }
+}
+
+std::string fold_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  detail::fold_text_into(s, out);
+  return out;
+}
+
+std::string detail::fold_text_whole(std::string_view s) { return fold_whole(s); }
 
 std::string pair_key(std::string_view a, std::string_view b) {
   if (b < a) std::swap(a, b);

@@ -3,6 +3,7 @@
 // usual item.
 #include "ai_project/orvex_aiproject_p.h"
 
+#include <array>
 #include <string_view>
 
 namespace orvex_aiproject::detail {
@@ -14,21 +15,41 @@ constexpr std::string_view kPhrases[] = {"so voi",   "ban dau",    "hien tai", "
 // "than" names one only before one of these words.
 constexpr std::string_view kThanWords[] = {"the", "its", "before", "now"};
 
+// Whether a phrase (or "than") starts with `c`: the scan passes every other byte by.
+constexpr bool starts_phrase(char c) {
+  switch (c) {
+    case 'b': case 'c': case 'h': case 'i': case 'l': case 'o': case 'p': case 's': case 't':
+      return true;
+    default:
+      return false;
+  }
+}
+static_assert([] {
+  for (std::string_view phrase : kPhrases)
+    if (!starts_phrase(phrase[0])) return false;
+  return true;
+}());
+
 enum class Edge { word, other, unknown };
 
-// What stands at byte `i` of `s` for a word boundary: a letter, digit or underscore is a
-// word character. Outside ASCII the Unicode classes decide, and the pattern is asked.
-Edge edge_at(std::string_view s, std::size_t i) {
-  if (i >= s.size()) return Edge::other;
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b >= 0x80) return Edge::unknown;
-  const bool word = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_';
-  return word ? Edge::word : Edge::other;
+// What a byte stands for at a word boundary: a letter, digit or underscore is a word
+// character. Outside ASCII the Unicode classes decide, and the pattern is asked.
+constexpr auto kEdges = [] {
+  std::array<Edge, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const bool word = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_';
+    t[static_cast<std::size_t>(b)] = b >= 0x80 ? Edge::unknown : word ? Edge::word : Edge::other;
+  }
+  return t;
+}();
+
+inline Edge edge_at(std::string_view s, std::size_t i) {
+  return i >= s.size() ? Edge::other : kEdges[static_cast<unsigned char>(s[i])];
 }
 
 // The byte before `i` stands for the character before it: a byte of a longer sequence is
 // never ASCII.
-Edge edge_before(std::string_view s, std::size_t i) { return i == 0 ? Edge::other : edge_at(s, i - 1); }
+inline Edge edge_before(std::string_view s, std::size_t i) { return i == 0 ? Edge::other : edge_at(s, i - 1); }
 
 }  // namespace
 
@@ -38,7 +59,7 @@ std::optional<bool> names_comparison(std::string_view folded) {
   // letter and ends with one.
   for (std::size_t at = 0; at < folded.size(); ++at) {
     const char first = folded[at];
-    if (first < 'a' || first > 'z') continue;
+    if (!starts_phrase(first)) continue;
     const Edge before = edge_before(folded, at);
     if (before == Edge::word) continue;
     const auto whole = [&](std::size_t len) {
