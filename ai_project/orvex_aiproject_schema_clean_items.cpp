@@ -55,27 +55,34 @@ inline Edge edge_before(std::string_view s, std::size_t i) { return i == 0 ? Edg
 
 std::optional<bool> names_comparison(std::string_view folded) {
   bool unsure = false;
-  // One pass over the places where a word can start; every phrase starts with a lower-case
-  // letter and ends with one.
-  for (std::size_t at = 0; at < folded.size(); ++at) {
+  // One pass from word start to word start (a run of ASCII word characters is passed by
+  // whole); every phrase starts with a lower-case letter and ends with one.
+  const std::size_t n = folded.size();
+  for (std::size_t at = 0; at < n;) {
     const char first = folded[at];
-    if (!starts_phrase(first)) continue;
-    const Edge before = edge_before(folded, at);
-    if (before == Edge::word) continue;
-    const auto whole = [&](std::size_t len) {
-      const Edge after = edge_at(folded, at + len);
-      if (after == Edge::word) return false;
-      if (before == Edge::unknown || after == Edge::unknown) {
-        unsure = true;
-        return false;
-      }
-      return true;
-    };
-    for (std::string_view phrase : kPhrases)
-      if (phrase[0] == first && folded.compare(at, phrase.size(), phrase) == 0 && whole(phrase.size())) return true;
-    if (first == 't' && folded.compare(at, 5, "than ") == 0)
-      for (std::string_view word : kThanWords)
-        if (folded.compare(at + 5, word.size(), word) == 0 && whole(5 + word.size())) return true;
+    if (kEdges[static_cast<unsigned char>(first)] != Edge::word) {
+      ++at;
+      continue;
+    }
+    if (starts_phrase(first)) {  // the byte before is no word character
+      const Edge before = edge_before(folded, at);
+      const auto whole = [&](std::size_t len) {
+        const Edge after = edge_at(folded, at + len);
+        if (after == Edge::word) return false;
+        if (before == Edge::unknown || after == Edge::unknown) {
+          unsure = true;
+          return false;
+        }
+        return true;
+      };
+      for (std::string_view phrase : kPhrases)
+        if (phrase[0] == first && folded.compare(at, phrase.size(), phrase) == 0 && whole(phrase.size())) return true;
+      if (first == 't' && folded.compare(at, 5, "than ") == 0)
+        for (std::string_view word : kThanWords)
+          if (folded.compare(at + 5, word.size(), word) == 0 && whole(5 + word.size())) return true;
+    }
+    do ++at;
+    while (at < n && kEdges[static_cast<unsigned char>(folded[at])] == Edge::word);
   }
   if (unsure) return std::nullopt;
   return false;

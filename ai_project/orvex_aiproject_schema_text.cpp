@@ -36,6 +36,9 @@ std::string cut(std::string s, std::size_t n) {
   return orx::cp_left(s, n);
 }
 
+// A printable ASCII character other than the blank.
+inline bool plain_byte(char c) { return static_cast<unsigned char>(c - 0x21) < 0x5F; }
+
 bool ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
 
 // Length of `s` without its trailing white space, looking only at the last characters.
@@ -140,6 +143,11 @@ bool wide_space_at(std::string_view s, std::size_t i) {
 bool collapsed_already(std::string_view s) {
   bool after_blank = true;  // a blank at the start is one too many
   for (std::size_t i = 0; i < s.size(); ++i) {
+    if (plain_byte(s[i])) {  // the usual character, then the rest of its run
+      while (i + 1 < s.size() && plain_byte(s[i + 1])) ++i;
+      after_blank = false;
+      continue;
+    }
     const auto b = static_cast<unsigned char>(s[i]);
     if (b == ' ') {
       if (after_blank) return false;
@@ -179,17 +187,24 @@ std::string line_in(std::string_view s, std::size_t window) {
   std::size_t i = 0, count = 0;
   bool after_blank = true;  // at the start, or just past a single blank
   while (i < s.size() && count < window) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b > ' ' && b < 0x80) {  // the usual character first
-      after_blank = false;
-      ++i;
-      ++count;
-      continue;
+    // The usual text first: printable ASCII and single blanks, one byte and one character
+    // each, up to the end of the window.
+    const std::size_t run_start = i;
+    const std::size_t run_end = i + std::min(s.size() - i, window - count);
+    for (; i < run_end; ++i) {
+      const char c = s[i];
+      if (plain_byte(c))
+        after_blank = false;
+      else if (c == ' ' && !after_blank)
+        after_blank = true;
+      else
+        break;
     }
+    count += i - run_start;
+    if (i == run_end) continue;
+    const auto b = static_cast<unsigned char>(s[i]);
     if (b == ' ') {
-      if (after_blank) break;
-      after_blank = true;
-      ++i;
+      break;  // a second blank
     } else if (b < 0x80) {
       if (ascii_space(b)) break;
       after_blank = false;

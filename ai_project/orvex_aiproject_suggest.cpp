@@ -38,7 +38,7 @@ std::optional<Json> _clean_suggest_item(const Json& raw) {
     text = std::move(head);
   }
   if (text.empty()) return std::nullopt;
-  Json item = Json::object();
+  Json item = record_with_room(3);
   item["text"] = std::move(text);
   item["label"] = cut_label(detail::one_line_text(field(raw, "label"), 120), LIGHT_NAME_MAX);
   // Cut without a blank at the end, so that a cleaned item cleans to itself.

@@ -230,7 +230,7 @@ TEST(FoldText, OnePassMatchesTheWholeTextSteps) {
   }
   static const std::vector<std::string> pieces = {
       "a", "Z", "ế", "Đ", "đ", "ß", "ﬃ", "İ", "Σ", "한", "\u0301", "\u0345", "e\u0323\u0302", "ＡＢ",
-      "\u037E", "\u2000", "\u212A", "_", "-", ".", "#", "(", ")", "/", ",", ";", " ", "  ", "\t", "\r\n",
+      "\u037E", "\u2000", "\u212A", "\u0390", "\u1F82", "_", "-", ".", "#", "(", ")", "/", ",", ";", " ", "  ", "\t", "\r\n",
       "\x1C", "\xC2\xA0", "\xE3\x80\x80", "\xE1\xA0\x8E", "\x80", "\xE2\x80", "\xFF", "\xED\xA0\x80"};
   std::mt19937 rng(11);
   for (int round = 0; round < 20000; ++round) {
