@@ -4,29 +4,38 @@
 #include "ai_project/orvex_aiproject_p.h"
 
 #include <array>
+#include <iterator>
 #include <string_view>
 
 namespace orvex_aiproject::detail {
 namespace {
 
-// Phrases that name a comparison, each a whole phrase between word boundaries.
-constexpr std::string_view kPhrases[] = {"so voi",   "ban dau",    "hien tai", "thay vi",  "truoc do", "luc dau",
-                                         "compared", "instead of", "original", "previous", "current"};
+// Phrases that name a comparison, each a whole phrase between word boundaries, in the order
+// of their first letters.
+constexpr std::string_view kPhrases[] = {"ban dau",  "compared", "current", "hien tai", "instead of", "luc dau",
+                                         "original", "previous", "so voi",  "thay vi",  "truoc do"};
 // "than" names one only before one of these words.
 constexpr std::string_view kThanWords[] = {"the", "its", "before", "now"};
 
-// Whether a phrase (or "than") starts with `c`: the scan passes every other byte by.
-constexpr bool starts_phrase(char c) {
-  switch (c) {
-    case 'b': case 'c': case 'h': case 'i': case 'l': case 'o': case 'p': case 's': case 't':
-      return true;
-    default:
-      return false;
+// For each lower-case letter, the phrases that start with it (first, end); none for a letter
+// that starts no phrase and is not the "t" of "than".
+struct Span {
+  unsigned char first = 0, end = 0;
+  bool than = false;
+};
+constexpr auto kByLetter = [] {
+  std::array<Span, 26> t{};
+  for (unsigned char i = 0; i < std::size(kPhrases); ++i) {
+    Span& s = t[static_cast<std::size_t>(kPhrases[i][0] - 'a')];
+    if (s.end == 0) s.first = i;
+    s.end = static_cast<unsigned char>(i + 1);
   }
-}
-static_assert([] {
-  for (std::string_view phrase : kPhrases)
-    if (!starts_phrase(phrase[0])) return false;
+  t['t' - 'a'].than = true;
+  return t;
+}();
+static_assert([] {  // each letter's phrases stand together
+  for (std::size_t i = 1; i < std::size(kPhrases); ++i)
+    if (kPhrases[i][0] < kPhrases[i - 1][0]) return false;
   return true;
 }());
 
@@ -64,7 +73,8 @@ std::optional<bool> names_comparison(std::string_view folded) {
       ++at;
       continue;
     }
-    if (starts_phrase(first)) {  // the byte before is no word character
+    const Span* span = first >= 'a' && first <= 'z' ? &kByLetter[static_cast<std::size_t>(first - 'a')] : nullptr;
+    if (span && (span->end != 0 || span->than)) {  // the byte before is no word character
       const Edge before = edge_before(folded, at);
       const auto whole = [&](std::size_t len) {
         const Edge after = edge_at(folded, at + len);
@@ -75,9 +85,9 @@ std::optional<bool> names_comparison(std::string_view folded) {
         }
         return true;
       };
-      for (std::string_view phrase : kPhrases)
-        if (phrase[0] == first && folded.compare(at, phrase.size(), phrase) == 0 && whole(phrase.size())) return true;
-      if (first == 't' && folded.compare(at, 5, "than ") == 0)
+      for (std::size_t k = span->first; k < span->end; ++k)
+        if (folded.compare(at, kPhrases[k].size(), kPhrases[k]) == 0 && whole(kPhrases[k].size())) return true;
+      if (span->than && folded.compare(at, 5, "than ") == 0)
         for (std::string_view word : kThanWords)
           if (folded.compare(at + 5, word.size(), word) == 0 && whole(5 + word.size())) return true;
     }
