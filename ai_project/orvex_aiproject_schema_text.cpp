@@ -39,6 +39,26 @@ std::string cut(std::string s, std::size_t n) {
 // A printable ASCII character other than the blank.
 inline bool plain_byte(char c) { return static_cast<unsigned char>(c - 0x21) < 0x5F; }
 
+// Moves `i` past the code point at `s[i]` (a lead byte of 0x80 or above) as next_cp does:
+// a well-formed sequence of two or three bytes is passed here, the rest goes to next_cp.
+inline void skip_cp(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const auto cont = [&](std::size_t k, unsigned lo, unsigned hi) {
+    if (i + k >= s.size()) return false;
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    return c >= lo && c <= hi;
+  };
+  if (b >= 0xC2 && b <= 0xDF && cont(1, 0x80, 0xBF)) {
+    i += 2;
+    return;
+  }
+  if (b >= 0xE0 && b <= 0xEF && cont(1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) && cont(2, 0x80, 0xBF)) {
+    i += 3;
+    return;
+  }
+  orx::next_cp(s, i);
+}
+
 bool ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
 
 // Length of `s` without its trailing white space, looking only at the last characters.
@@ -155,7 +175,13 @@ bool collapsed_already(std::string_view s) {
       continue;
     }
     after_blank = false;
-    if (b < 0x80 ? ascii_space(b) : wide_space_at(s, i)) return false;
+    if (b < 0x80) {
+      if (ascii_space(b)) return false;
+      continue;
+    }
+    if (wide_space_at(s, i)) return false;
+    // The rest of the sequence: continuation bytes, none of which starts a blank.
+    while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ++i;
   }
   return !after_blank || s.empty();
 }
@@ -212,7 +238,7 @@ std::string line_in(std::string_view s, std::size_t window) {
     } else {
       if (wide_space_at(s, i)) break;
       after_blank = false;
-      orx::next_cp(s, i);
+      skip_cp(s, i);
     }
     ++count;
   }

@@ -101,6 +101,9 @@ TEST(OneLineText, MatchesTheChainOnRandomTexts) {
     ASSERT_EQ(collapse_ws(t), orx::collapse_space(t)) << orx::py_repr(t);
     if (window != NO_LIMIT) {  // a flat text: the line of twice the window, cut, no blank at the end
       ASSERT_EQ(_flat(v, window), orx::py_rstrip(orx::cp_left(chained(v, 2 * window), window))) << orx::py_repr(t);
+      // A handed-over text is taken as it stands only when cleaning would keep it so.
+      const auto flat = [&](const Json& x) { return _flat(x, window); };
+      ASSERT_EQ(take_collapsed(Json(t), window, flat), _flat(v, window)) << orx::py_repr(t);
     }
   }
 }
