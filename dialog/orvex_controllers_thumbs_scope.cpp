@@ -117,6 +117,9 @@ std::string ThumbnailController::cache_path_for_host(View& host, Handle handle) 
 }
 
 void ThumbnailController::initialize(View& host) {
+  // A view that names no working folder takes the dialog's private one: an empty path would
+  // otherwise resolve to the process's current folder, and the cache would be made there.
+  if (detail::text(host.temp_dir).empty()) host.temp_dir = orvex_host::private_temp_dir();
   const std::string root = detail::absolute(detail::text(host.temp_dir));
   host._thumbnail_cache_root = root;
   bool root_ok = true;

@@ -4,6 +4,7 @@
 #include "core/orx_error.h"
 #include "core/orx_text.h"
 #include "dialog/orvex_controllers.h"
+#include "platform/orx_platform.h"
 #include "ui_base/orvex_data.h"
 
 #include <QAbstractSlider>
@@ -93,6 +94,8 @@ const PreferenceWidget* _PREFERENCE_BY_NAME(std::string_view name) {
 }
 
 void init_workflow_state(LegacyWidgetView& host) { static_cast<WorkflowState&>(host) = WorkflowState{}; }
+
+std::string private_temp_dir() { return orx::platform::temp_dir() + "/VLM_Orvex"; }
 
 int px(double value) { return orvex_data::px(value); }
 QString qss(const QString& text) { return orvex_data::qss(text); }

@@ -284,6 +284,9 @@ class LegacyWidgetView;
 
 // Puts a fresh set of the workflow attributes on `host`, replacing any there.
 void init_workflow_state(LegacyWidgetView& host);
+// The dialog's working folder: "VLM_Orvex" in the user's private temporary folder, where
+// nobody else may plant or read the captures and renders kept there.
+std::string private_temp_dir();
 int px(double value);
 QString qss(const QString& text);
 // Sets the range of a progress bar.

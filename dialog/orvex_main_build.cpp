@@ -34,9 +34,7 @@ OrvexDialog::OrvexDialog(QWidget* parent) : QDialog(parent) {
   setStyleSheet(orvex_data::qss(orvex_data::DARK_STYLE()));
   _initialize_adaptive_density();
 
-  // The working folder lies in the user's private temporary folder: nobody else may plant or
-  // read the captures and renders kept there.
-  temp_dir = orx::platform::temp_dir() + "/VLM_Orvex";
+  temp_dir = orvex_host::private_temp_dir();
   orx::platform::ensure_owned_folder(temp_dir);
 
   orvex_host::init_workflow_state(*this);

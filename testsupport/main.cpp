@@ -6,5 +6,8 @@
 int main(int argc, char** argv) {
   orx_prepare_test_environment();
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  orx_fresh_settings_per_test();
+  const int result = RUN_ALL_TESTS();
+  orx_run_tests_done();
+  return result;
 }

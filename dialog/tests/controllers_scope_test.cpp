@@ -82,6 +82,15 @@ TEST_F(Scope, FirstScopeThenSceneOpenChangesEverything) {
   EXPECT_FALSE(T::poll_scene_scope(host));  // nothing pending any more
 }
 
+TEST_F(Scope, AViewWithoutAWorkingFolderCachesInThePrivateOneNotTheCurrentFolder) {
+  host.temp_dir.clear();
+  T::initialize(host);
+  EXPECT_EQ(host._thumbnail_cache_root, orvex_host::private_temp_dir());
+  EXPECT_EQ(fs::path(host.temp_dir).parent_path().parent_path(), fs::path(orvex_host::private_temp_dir()));
+  EXPECT_FALSE(fs::exists(fs::current_path() / *host._thumbnail_session_id));
+  T::shutdown(host);
+}
+
 TEST_F(Scope, SaveAsKeepsTheRecoveryLock) {
   T::initialize(host);
   host._thumbnail_recovery_locked = true;

@@ -18,29 +18,20 @@ namespace {
 
 using orx_test::read_all;
 
-// Qt fixes the settings folder at the first store it opens, so the process gets one
-// folder of its own (tests of this program run as parallel processes) before that.
+// The test environment points XDG_CONFIG_HOME at this process's own sandbox folder before Qt
+// opens its first store (Qt fixes the folder then); the stores' files lie under it.
 class SettingsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!config_home.empty()) return;
-    std::string tmpl = orx::platform::temp_dir() + "/settingstest-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    config_home = tmpl;
-    ::setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(config_home, ec);  // Qt keeps the path; a later store would make it again
-  }
   void SetUp() override {
     orx::Settings s;
     s.qt().clear();
     s.sync();
   }
-  static std::string conf_file() { return config_home + "/Velmar/Orvex.conf"; }
-
-  static inline std::string config_home;
+  static std::string config_home() {
+    const char* home = std::getenv("XDG_CONFIG_HOME");
+    return home ? home : "";
+  }
+  static std::string conf_file() { return config_home() + "/Velmar/Orvex.conf"; }
 };
 
 TEST_F(SettingsTest, LenientGettersTable) {
@@ -138,12 +129,12 @@ TEST_F(SettingsTest, TextWrittenByHandReadsLikeTypedValues) {
 }
 
 TEST_F(SettingsTest, OrganisationWideValuesAreNotRead) {
-  fs::create_directories(config_home);
-  orx_test::write_all(config_home + "/Velmar.conf", "[Options]\nlayer_name=ORG\n");
+  fs::create_directories(config_home());
+  orx_test::write_all(config_home() + "/Velmar.conf", "[Options]\nlayer_name=ORG\n");
   orx::Settings s;
   EXPECT_FALSE(s.contains("Options/layer_name"));
   EXPECT_EQ(s.get_str("Options/layer_name", "VLM__CAMERAS"), "VLM__CAMERAS");
-  fs::remove(config_home + "/Velmar.conf");
+  fs::remove(config_home() + "/Velmar.conf");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Stopping a run in progress with the stand-in as the host: the renderer's stop commands, the
 // synthetic Esc key on the host's own window, and the Esc watch told of runs.
 #include "fixture.h"
+#include "gui_fixture.h"
 
 #include "foundation/orvex_log.h"
 #include "foundation/orvex_log_tokens.h"
@@ -100,10 +101,7 @@ TEST_F(BatchStop, StopAnswersThatAreRefusedFallToTheEscKey) {
 
 TEST_F(BatchStop, VRayPressesEscOnceAndReleasesItOnceAfterTheHold) {
   scene().set_renderer("V_Ray_6");
-  int argc = 1;
-  char name[] = "t";
-  char* argv[] = {name};
-  QCoreApplication app(argc, argv);  // the Qt timer races the hold thread
+  make_gui_app();  // the Qt timer races the hold thread
   EXPECT_EQ(b::test_render_stop(), "esc");
   EXPECT_EQ(b::test_render_stop(), "again");
   ASSERT_EQ(desk->events().size(), 1u);
@@ -112,7 +110,7 @@ TEST_F(BatchStop, VRayPressesEscOnceAndReleasesItOnceAfterTheHold) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < 800) {
-    app.processEvents();
+    QCoreApplication::processEvents();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const auto ev = desk->events();

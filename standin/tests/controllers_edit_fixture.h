@@ -23,7 +23,7 @@ using orvex_controllers::VisibilityController;
 class EditRoom : public VisibilityRoom {
  protected:
   void SetUp() override {
-    make_gui_app(app_);
+    make_gui_app();
     VisibilityRoom::SetUp();
     orvex_data::set_ui_scale_for_tests(1.0);
     orvex_recipe::reset_preview_state();
@@ -36,7 +36,6 @@ class EditRoom : public VisibilityRoom {
     dlg.reset();
     orvex_recipe::reset_preview_state();
     VisibilityRoom::TearDown();
-    app_.reset();
   }
 
   void select(const std::shared_ptr<standin::Node>& n) {
@@ -53,9 +52,6 @@ class EditRoom : public VisibilityRoom {
 
   std::shared_ptr<standin::Node> cam2, cam3;
   std::unique_ptr<EditDialog> dlg;
-
- private:
-  std::unique_ptr<QApplication> app_;
 };
 
 }  // namespace standin_test

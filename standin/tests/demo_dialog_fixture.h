@@ -1,16 +1,18 @@
 // The camera manager on the shipped demo room: the whole plug-in started as the host's entry
-// starts it, no automatic update check, the demo room open and a host main window; the dialog
-// the test opened is destroyed at the end.
+// starts it, no automatic update check, an empty working folder, the demo room open and a host
+// main window; the dialog the test opened is destroyed at the end.
 #pragma once
 
 #include "gui_fixture.h"
 
+#include "dialog/orvex_host.h"
 #include "dialog/orvex_main.h"
 #include "platform/orx_settings.h"
 #include "plugin/orx_plugin_start.h"
 
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
 
 namespace standin_test {
@@ -20,6 +22,10 @@ class DemoDialogTest : public GuiStandinTest {
   void SetUp() override {
     GuiStandinTest::SetUp();
     dialog.reset();  // the fixture's small test dialog plays no part here
+    // A fresh working folder, as a process of its own would have: no test renders or captures
+    // of an earlier test in this process.
+    std::error_code gone;
+    std::filesystem::remove_all(orvex_host::private_temp_dir(), gone);
     orx::start_plugin();
     orx::Settings settings;
     settings.set_bool("Update/auto_check", false);

@@ -1,11 +1,12 @@
-// Stand-in tests that also need widgets (the dialog's panels and questions): a QApplication for
-// the test's lifetime (this test executable has none of its own) and a test dialog.
+// Stand-in tests that also need widgets (the dialog's panels and questions): a QApplication (this
+// test executable has none of its own) and a test dialog.
 #pragma once
 
 #include "dialog/testsupport/test_view_dialog.h"
 #include "fixture.h"
 #include "i18n/orvex_i18n.h"
 #include "standin/host_look.h"
+#include "testsupport/test_env.h"
 #include "ui_base/orvex_data.h"
 
 #include <QApplication>
@@ -28,21 +29,27 @@ bool wait_for(F done, int ms) {
 }
 
 // Makes the test process's QApplication when there is none yet, with the host's look, so the
-// pictures show the plug-in's windows as they appear there.
-inline void make_gui_app(std::unique_ptr<QApplication>& app) {
+// pictures show the plug-in's windows as they appear there. It is kept until every test of the
+// process has run, as the host keeps its own: Qt's animation timer does not start again in a
+// second application made after the first is gone, so later tests' slides would stand still.
+inline void make_gui_app() {
   static int argc = 1;
   static char name[] = "tests_standin";
   static char* argv[] = {name, nullptr};
   if (QCoreApplication::instance() != nullptr) return;
-  app = std::make_unique<QApplication>(argc, argv);
+  auto* app = new QApplication(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setPalette(standin::host_palette());
+  orx_on_tests_done([app] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete app;
+  });
 }
 
 class GuiStandinTest : public StandinTest {
  protected:
   void SetUp() override {
-    make_gui_app(app_);
+    make_gui_app();
     StandinTest::SetUp();
     orvex_i18n::set_lang("en");
     orvex_data::set_ui_scale_for_tests(1.0);
@@ -51,13 +58,9 @@ class GuiStandinTest : public StandinTest {
   void TearDown() override {
     dialog.reset();
     StandinTest::TearDown();
-    app_.reset();
   }
 
   std::unique_ptr<dialog_test::TestViewDialog> dialog;
-
- private:
-  std::unique_ptr<QApplication> app_;
 };
 
 }  // namespace standin_test

@@ -121,14 +121,17 @@ TEST_F(Guides, AViewWithoutACameraShowsNoGuidesButTheHeadsUpText) {
   const QImage bare = grab();
   vp::update_viewport_overlay("Diagonals", true, "Living room 16:9");
   const QImage shown = grab();
-  int amber = 0, other = 0;
+  // The text is drawn with the fonts of a GUI application when the process has one, else as
+  // bars: either way every change lies in the heads-up band at the top left, in its colour.
+  int band = 0, amber = 0, other = 0;
   for (int y = 0; y < shown.height(); ++y)
     for (int x = 0; x < shown.width(); ++x) {
       if (shown.pixel(x, y) == bare.pixel(x, y)) continue;
-      if (shown.pixel(x, y) == HUD && x >= 20 && y < 30 && y >= 15) ++amber;
+      if (x >= 20 && y < 34 && y >= 15) ++band, amber += shown.pixel(x, y) == HUD;
       else ++other;
     }
-  EXPECT_GT(amber, 100);
+  EXPECT_GT(band, 200);
+  EXPECT_GT(amber, 20);
   EXPECT_EQ(other, 0);
 }
 
@@ -148,7 +151,7 @@ TEST_F(Guides, DemoRoomGrabShowsGuidesAndHudAndACleanGrabShowsOnlyTheScene) {
   keep_as(guided, "demo_guided.png");
   EXPECT_EQ(changed_lines(guided, plain, GUIDE, true, 100).size(), 2u);
   EXPECT_EQ(changed_lines(guided, plain, GUIDE, false, 100).size(), 2u);
-  EXPECT_GT(changed_lines(guided, plain, HUD, false, 20).size(), 5u);
+  EXPECT_GT(changed_lines(guided, plain, HUD, false, 2).size(), 5u);  // the heads-up text's lines
 
   const vp::CleanViewportState clean = vp::viewport_clean_begin();
   const QImage cleaned = grab();
