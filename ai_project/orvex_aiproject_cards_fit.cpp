@@ -75,46 +75,74 @@ Json room_respecting(const Json& items, const Json& room_materials) {
   return kept.empty() ? items : kept;
 }
 
-std::string strip_comparison(const Json& text) {
+namespace {
+
+bool compares(const std::string& folded) {
   static const QRegularExpression compare = detail::unicode_re(
       "\\bso voi\\b|\\bban dau\\b|\\bhien tai\\b|\\bthay vi\\b|\\btruoc do\\b|\\bluc dau\\b|\\bcompared\\b|"
       "\\binstead of\\b|\\bthan (the|its|before|now)\\b|\\boriginal\\b|\\bprevious\\b|\\bcurrent\\b");
-  static const QRegularExpression split = detail::unicode_re("\\s*[,;]\\s*");
-  const std::string line = collapse_ws(plain(text));
-  const std::string folded = fold_text(line);
   // A plain scan decides for the usual text; the pattern where a character outside ASCII
   // stands next to a phrase.
-  const auto compares = [&](const std::string& f) {
-    const std::optional<bool> named = detail::names_comparison(f);
-    return named ? *named : compare.match(QString::fromStdString(f)).hasMatch();
-  };
-  if (!compares(folded)) return line;
-  // The line has its white space collapsed: the blanks around a separator are the ones the
-  // split pattern takes, except U+180E (white space to the pattern, not to the line) and
-  // bytes that are not UTF-8 (replaced on the pattern's way); those take the pattern.
-  const bool plain_split = orx::is_valid_utf8(line) && line.find("\xE1\xA0\x8E") == std::string::npos;
-  std::vector<std::string> clauses;
-  if (plain_split) {
-    for (std::size_t at = 0;;) {
-      const std::size_t sep = line.find_first_of(",;", at);
-      clauses.push_back(line.substr(at, sep == std::string::npos ? std::string::npos : sep - at));
-      if (sep == std::string::npos) break;
-      at = sep + 1;
-    }
-  } else {
-    clauses = detail::split_re(line, split);
+  const std::optional<bool> named = detail::names_comparison(folded);
+  return named ? *named : compare.match(QString::fromStdString(folded)).hasMatch();
+}
+
+std::string without_compared(const std::vector<std::string_view>& kept, const std::string& line) {
+  std::string out;
+  for (std::string_view k : kept) {
+    if (!out.empty()) out += ", ";
+    out += k;
   }
-  std::vector<std::string> parts, kept;
-  for (const std::string& p : clauses) {
-    std::string t = orx::py_strip(p);
-    if (t.empty()) continue;
-    if (!compares(fold_text(t))) kept.push_back(t);
-    parts.push_back(std::move(t));
-  }
-  if (kept.empty() || kept.size() == parts.size()) return line;
-  std::string out = detail::rstrip_chars(detail::join(kept, ", "), " .");
+  out = detail::rstrip_chars(out, " .");
   if (line.ends_with('.')) out += '.';
   return out;
+}
+
+}  // namespace
+
+std::string strip_comparison(const Json& text) { return detail::strip_comparison_line(collapse_ws(plain(text))); }
+
+std::string detail::strip_comparison_line(std::string line) {
+  // The blanks around a separator are the ones the split pattern takes, except U+180E (white
+  // space to the pattern, not to the line) and bytes that are not UTF-8 (replaced on the
+  // pattern's way); those take the pattern, after a look at the whole line.
+  if (!orx::is_valid_utf8(line) || line.find("\xE1\xA0\x8E") != std::string::npos) {
+    static const QRegularExpression split = detail::unicode_re("\\s*[,;]\\s*");
+    if (!compares(fold_text(line))) return line;
+    std::vector<std::string> parts, kept;
+    for (const std::string& p : detail::split_re(line, split)) {
+      std::string t = orx::py_strip(p);
+      if (t.empty()) continue;
+      if (!compares(fold_text(t))) kept.push_back(t);
+      parts.push_back(std::move(t));
+    }
+    if (kept.empty() || kept.size() == parts.size()) return line;
+    return without_compared({kept.begin(), kept.end()}, line);
+  }
+  // A phrase never spans a separator, so the line names a comparison exactly when one of its
+  // clauses does: the clauses are folded and looked at, and the whole line is not. In a line
+  // in one-line form a clause's white space is a blank at either end.
+  thread_local std::string folded;
+  thread_local std::vector<std::string_view> kept;
+  kept.clear();
+  bool dropped = false;
+  const std::string_view view(line);
+  for (std::size_t at = 0; at <= view.size();) {
+    std::size_t sep = at;
+    while (sep < view.size() && view[sep] != ',' && view[sep] != ';') ++sep;
+    std::string_view clause = view.substr(at, sep - at);
+    at = sep + 1;
+    if (clause.starts_with(' ')) clause.remove_prefix(1);
+    if (clause.ends_with(' ')) clause.remove_suffix(1);
+    if (clause.empty()) continue;
+    fold_text_into(clause, folded, true);
+    if (compares(folded))
+      dropped = true;
+    else
+      kept.push_back(clause);
+  }
+  if (!dropped || kept.empty()) return line;
+  return without_compared(kept, line);
 }
 
 }  // namespace orvex_aiproject

@@ -10,6 +10,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <array>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -17,7 +19,7 @@ namespace orvex_aiproject {
 namespace {
 
 
-bool is_fold_sep(char c) {
+constexpr bool is_fold_sep(char c) {
   switch (c) {
     case '_': case '-': case '.': case '#': case '(': case ')': case '/':
       return true;
@@ -91,8 +93,136 @@ std::string detail::without_marks(std::string_view s, bool fold) {
   return out;
 }
 
-std::string fold_text(std::string_view s) {
-  const std::string folded = detail::without_marks(s, true);
+namespace {
+
+constexpr bool ascii_blank(unsigned char b) { return (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20); }
+
+// ASCII as folded: the lower-case byte, or kFoldBlank for white space and separators.
+constexpr unsigned char kFoldBlank = 0xFF;
+constexpr auto kAsciiFold = [] {
+  std::array<unsigned char, 128> t{};
+  for (unsigned b = 0; b < 128; ++b) {
+    const auto c = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+    t[b] = ascii_blank(c) || is_fold_sep(static_cast<char>(c)) ? kFoldBlank : c;
+  }
+  return t;
+}();
+
+// The folded form of one code point outside ASCII, and whether it is free of white space and
+// separators (so that it goes into the folded text as it stands).
+struct CpForm {
+  std::string text;
+  bool plain = true;
+};
+
+const CpForm& cp_form(char32_t cp, std::string_view bytes) {
+  // A small direct-mapped table in front of the map: a text uses few code points outside
+  // ASCII, over and over. Map entries never move, so the table keeps pointers to them.
+  struct Recent {
+    char32_t cp = 0;
+    const CpForm* form = nullptr;
+  };
+  thread_local std::array<Recent, 256> recent;
+  thread_local std::unordered_map<char32_t, CpForm> forms;
+  Recent& r = recent[cp & 255];
+  if (r.form && r.cp == cp) return *r.form;
+  auto it = forms.find(cp);
+  if (it != forms.end()) {
+    r = {cp, &it->second};
+    return it->second;
+  }
+  CpForm f;
+  f.text = detail::without_marks_whole(bytes, true);
+  for (std::size_t i = 0; i < f.text.size() && f.plain;) {
+    const auto b = static_cast<unsigned char>(f.text[i]);
+    if (b < 0x80) {
+      f.plain = !ascii_blank(b) && !is_fold_sep(static_cast<char>(b));
+      ++i;
+    } else {
+      f.plain = !orx::py_isspace(orx::next_cp(f.text, i));
+    }
+  }
+  const CpForm& made = forms.emplace(cp, std::move(f)).first->second;
+  r = {cp, &made};
+  return made;
+}
+
+// Writes folded characters, every run of white space and separators made one blank between
+// words, into room made beforehand: the bytes written, a waiting blank and the bytes of the
+// text still to come never exceed the room (an ASCII character writes at most what it and a
+// blank before it took), and a form of a code point outside ASCII makes room for itself and
+// the rest of the text.
+class FoldOut {
+ public:
+  FoldOut(std::string& out, std::size_t room) : out_(out) {
+    out_.resize(room);
+    buf_ = out_.data();
+  }
+  void finish() { out_.resize(at_); }
+  void blank() { pending_ = at_ != 0; }
+  void word_byte(char c) {
+    if (pending_) buf_[at_++] = ' ';
+    pending_ = false;
+    buf_[at_++] = c;
+  }
+  // A form of its own, with no blank or separator in it; `later`: bytes of the text after it.
+  void word_bytes(std::string_view form, std::size_t later) {
+    make_room(1 + form.size() + later);
+    put(form);
+  }
+  // An ASCII character of the text (upper case folds to lower).
+  void ascii(unsigned char b) {
+    const unsigned char c = kAsciiFold[b];
+    if (c == kFoldBlank)
+      blank();
+    else
+      word_byte(static_cast<char>(c));
+  }
+  // A form that holds blanks or separators, character by character: each piece takes a
+  // blank before it at most, and a blank may wait at its end.
+  void mixed(std::string_view form, std::size_t later) {
+    make_room(2 * form.size() + 1 + later);
+    for (std::size_t i = 0; i < form.size();) {
+      const auto b = static_cast<unsigned char>(form[i]);
+      if (b < 0x80) {  // already folded: taken as it stands
+        if (ascii_blank(b) || is_fold_sep(static_cast<char>(b)))
+          blank();
+        else
+          word_byte(static_cast<char>(b));
+        ++i;
+        continue;
+      }
+      const std::size_t at = i;
+      if (orx::py_isspace(orx::next_cp(form, i)))
+        blank();
+      else
+        put(form.substr(at, i - at));
+    }
+  }
+
+ private:
+  void make_room(std::size_t n) {
+    if (at_ + n <= out_.size()) return;
+    out_.resize(at_ + n);
+    buf_ = out_.data();
+  }
+  void put(std::string_view piece) {
+    if (pending_) buf_[at_++] = ' ';
+    pending_ = false;
+    std::memcpy(buf_ + at_, piece.data(), piece.size());
+    at_ += piece.size();
+  }
+
+  std::string& out_;
+  char* buf_;
+  std::size_t at_ = 0;
+  bool pending_ = false;
+};
+
+// The reference form, one whole-text step after the other; text that is not valid UTF-8
+// takes it, as the whole-text steps replace bad bytes their own way.
+std::string fold_whole(std::string_view s) {
+  const std::string folded = detail::without_marks_whole(s, true);
   std::string spaced;
   spaced.reserve(folded.size());
   for (std::size_t i = 0; i < folded.size(); ++i) {
@@ -105,6 +235,48 @@ std::string fold_text(std::string_view s) {
   }
   return collapse_ws(spaced);
 }
+
+}  // namespace
+
+// One pass: marks off and case folded code point by code point (see without_marks), each
+// run of separators and white space made one blank, none at the ends.
+void detail::fold_text_into(std::string_view s, std::string& out, bool valid) {
+  FoldOut fold(out, s.size());
+  bool checked = valid;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      fold.ascii(b);
+      ++i;
+      continue;
+    }
+    if (!checked) {  // the first byte outside ASCII: is the rest valid UTF-8?
+      if (!orx::is_valid_utf8(s.substr(i))) {
+        out = fold_whole(s);  // `fold` is left unused
+        return;
+      }
+      checked = true;
+    }
+    const std::size_t at = i;
+    const char32_t cp = orx::next_cp(s, i);
+    const CpForm& f = cp_form(cp, s.substr(at, i - at));
+    if (f.text.empty()) continue;  // a mark: gone, and the blanks around it meet
+    if (f.plain)
+      fold.word_bytes(f.text, s.size() - i);
+    else
+      fold.mixed(f.text, s.size() - i);
+  }
+  fold.finish();
+}
+
+std::string fold_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  detail::fold_text_into(s, out);
+  return out;
+}
+
+std::string detail::fold_text_whole(std::string_view s) { return fold_whole(s); }
 
 std::string pair_key(std::string_view a, std::string_view b) {
   if (b < a) std::swap(a, b);

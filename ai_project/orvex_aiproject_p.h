@@ -50,6 +50,13 @@ std::string without_marks(std::string_view s, bool fold);
 // The same worked out on the whole text at once (the reference the fast form must match).
 std::string without_marks_whole(std::string_view s, bool fold);
 std::string join(const std::vector<std::string>& parts, std::string_view sep);
+// fold_text into `out` (its storage kept for the next text; `valid`: the caller knows `s`
+// is valid UTF-8), and the same worked out one whole-text step after the other (the
+// reference the one-pass form must match).
+void fold_text_into(std::string_view s, std::string& out, bool valid = false);
+std::string fold_text_whole(std::string_view s);
+// strip_comparison of a text already in one-line form (one_line_text, collapse_ws).
+std::string strip_comparison_line(std::string line);
 // The compiled material-noun pattern, and the pattern of one building element (or none).
 const QRegularExpression& material_nouns_re();
 const QRegularExpression* element_re(std::string_view name);

@@ -36,6 +36,29 @@ std::string cut(std::string s, std::size_t n) {
   return orx::cp_left(s, n);
 }
 
+// A printable ASCII character other than the blank.
+inline bool plain_byte(char c) { return static_cast<unsigned char>(c - 0x21) < 0x5F; }
+
+// Moves `i` past the code point at `s[i]` (a lead byte of 0x80 or above) as next_cp does:
+// a well-formed sequence of two or three bytes is passed here, the rest goes to next_cp.
+inline void skip_cp(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const auto cont = [&](std::size_t k, unsigned lo, unsigned hi) {
+    if (i + k >= s.size()) return false;
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    return c >= lo && c <= hi;
+  };
+  if (b >= 0xC2 && b <= 0xDF && cont(1, 0x80, 0xBF)) {
+    i += 2;
+    return;
+  }
+  if (b >= 0xE0 && b <= 0xEF && cont(1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) && cont(2, 0x80, 0xBF)) {
+    i += 3;
+    return;
+  }
+  orx::next_cp(s, i);
+}
+
 bool ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
 
 // Length of `s` without its trailing white space, looking only at the last characters.
@@ -140,6 +163,11 @@ bool wide_space_at(std::string_view s, std::size_t i) {
 bool collapsed_already(std::string_view s) {
   bool after_blank = true;  // a blank at the start is one too many
   for (std::size_t i = 0; i < s.size(); ++i) {
+    if (plain_byte(s[i])) {  // the usual character, then the rest of its run
+      while (i + 1 < s.size() && plain_byte(s[i + 1])) ++i;
+      after_blank = false;
+      continue;
+    }
     const auto b = static_cast<unsigned char>(s[i]);
     if (b == ' ') {
       if (after_blank) return false;
@@ -147,7 +175,13 @@ bool collapsed_already(std::string_view s) {
       continue;
     }
     after_blank = false;
-    if (b < 0x80 ? ascii_space(b) : wide_space_at(s, i)) return false;
+    if (b < 0x80) {
+      if (ascii_space(b)) return false;
+      continue;
+    }
+    if (wide_space_at(s, i)) return false;
+    // The rest of the sequence: continuation bytes, none of which starts a blank.
+    while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ++i;
   }
   return !after_blank || s.empty();
 }
@@ -179,17 +213,24 @@ std::string line_in(std::string_view s, std::size_t window) {
   std::size_t i = 0, count = 0;
   bool after_blank = true;  // at the start, or just past a single blank
   while (i < s.size() && count < window) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b > ' ' && b < 0x80) {  // the usual character first
-      after_blank = false;
-      ++i;
-      ++count;
-      continue;
+    // The usual text first: printable ASCII and single blanks, one byte and one character
+    // each, up to the end of the window.
+    const std::size_t run_start = i;
+    const std::size_t run_end = i + std::min(s.size() - i, window - count);
+    for (; i < run_end; ++i) {
+      const char c = s[i];
+      if (plain_byte(c))
+        after_blank = false;
+      else if (c == ' ' && !after_blank)
+        after_blank = true;
+      else
+        break;
     }
+    count += i - run_start;
+    if (i == run_end) continue;
+    const auto b = static_cast<unsigned char>(s[i]);
     if (b == ' ') {
-      if (after_blank) break;
-      after_blank = true;
-      ++i;
+      break;  // a second blank
     } else if (b < 0x80) {
       if (ascii_space(b)) break;
       after_blank = false;
@@ -197,7 +238,7 @@ std::string line_in(std::string_view s, std::size_t window) {
     } else {
       if (wide_space_at(s, i)) break;
       after_blank = false;
-      orx::next_cp(s, i);
+      skip_cp(s, i);
     }
     ++count;
   }

@@ -18,20 +18,10 @@ namespace orvex_aiproject {
 
 namespace {
 
-// The one-line form of a stored value: its text form, white space runs made one blank.
-std::string one_line(const Json& v) {
-  if (!orx::truthy(v)) return {};
-  return v.is_string() ? collapse_ws(*v.get_ptr<const std::string*>()) : collapse_ws(orx::text_of(v));
-}
-
-std::string cut_words(const std::string& text, std::size_t limit) {
-  const std::string t = one_line(Json(text));
-  if (orx::cp_len(t) <= limit) return t;
-  std::string head = orx::cp_left(t, std::max<std::size_t>(1, limit - 1));
-  const auto sp = head.rfind(' ');
-  if (sp != std::string::npos) head.resize(sp);
-  while (!head.empty() && std::string_view(" ,;:.").find(head.back()) != std::string_view::npos) head.pop_back();
-  return head + "\u2026";
+// A label in one-line form cut to `limit` characters at a word, as cut_words cuts it.
+std::string cut_label(std::string line, std::size_t limit) {
+  if (line.size() <= limit) return line;  // at most one character per byte
+  return cut_words(Json(std::move(line)), limit);
 }
 
 }  // namespace
@@ -39,18 +29,18 @@ std::string cut_words(const std::string& text, std::size_t limit) {
 std::optional<Json> _clean_suggest_item(const Json& raw) {
   if (!raw.is_object()) return std::nullopt;
   // Each text is made one line from a window of its stored form, in one pass.
-  std::string text = strip_comparison(Json(detail::one_line_text(field(raw, "text"), 3 * SUGGEST_TEXT_MAX)));
-  if (orx::cp_len(text) > SUGGEST_TEXT_MAX) {
+  std::string text = detail::strip_comparison_line(detail::one_line_text(field(raw, "text"), 3 * SUGGEST_TEXT_MAX));
+  if (text.size() > SUGGEST_TEXT_MAX && orx::cp_len(text) > SUGGEST_TEXT_MAX) {
     std::string head = orx::cp_left(text, SUGGEST_TEXT_MAX + 1);
     const auto sp = head.rfind(' ');
     head = sp != std::string::npos ? head.substr(0, sp) : orx::cp_left(text, SUGGEST_TEXT_MAX);
     while (!head.empty() && std::string_view(" ,;:").find(head.back()) != std::string_view::npos) head.pop_back();
-    text = head;
+    text = std::move(head);
   }
   if (text.empty()) return std::nullopt;
-  Json item = Json::object();
-  item["text"] = text;
-  item["label"] = cut_words(detail::one_line_text(field(raw, "label"), 120), LIGHT_NAME_MAX);
+  Json item = record_with_room(3);
+  item["text"] = std::move(text);
+  item["label"] = cut_label(detail::one_line_text(field(raw, "label"), 120), LIGHT_NAME_MAX);
   // Cut without a blank at the end, so that a cleaned item cleans to itself.
   item["why"] = _flat(field(raw, "why"), SUGGEST_WHY_MAX);
   return item;

@@ -162,6 +162,19 @@ void BM_Clean(benchmark::State& state) {
   }
 }
 
+// The reader's case with the record as the reader made it (a fresh parse, not a copy).
+void BM_CleanParsed(benchmark::State& state) {
+  const std::string& text = file_text(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Json raw = orx::loads(text);
+    state.ResumeTiming();
+    std::optional<Json> r = A::clean_project(std::move(raw));
+    benchmark::DoNotOptimize(r);
+    release_untimed(state, r);
+  }
+}
+
 // Cleaning a record that the caller keeps (every part copied).
 void BM_CleanCopying(benchmark::State& state) {
   const Json parsed = orx::loads(file_text(static_cast<int>(state.range(0))));
@@ -250,6 +263,7 @@ double openssl_ms() {
 
 BENCHMARK(BM_Parse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clean)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanParsed)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CleanCopying)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndClean)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CleanJoinSkip100k)->Unit(benchmark::kMillisecond);
@@ -272,13 +286,17 @@ int main(int argc, char** argv) {
   for (int s = 0; s < 3; ++s) {
     const std::string n = std::to_string(s);
     const auto parse = find("BM_Parse/" + n), clean = find("BM_Clean/" + n), both = find("BM_ParseAndClean/" + n);
+    const auto fresh = find("BM_CleanParsed/" + n);
     if (parse == reporter.ms.end() || clean == reporter.ms.end()) continue;
     const double py = python_loads_ms(s);
+    // Beside the two steps in one go, the two timed apart (the clean on a fresh parse): a
+    // gap between them is the machine's, not the cleaner's.
     std::printf("%-5s %8zu bytes  python json.loads %8.2f ms  parse %8.2f ms (%.1fx)  clean %8.2f ms  "
-                "clean/parse %.2f  parse+clean %8.2f ms\n",
+                "clean/parse %.2f  parse+clean %8.2f ms (apart %8.2f ms)\n",
                 kShapes[s].name, file_text(s).size(), py, parse->second, py > 0 ? py / parse->second : 0.0,
                 clean->second, clean->second / parse->second,
-                both == reporter.ms.end() ? -1.0 : both->second);
+                both == reporter.ms.end() ? -1.0 : both->second,
+                fresh == reporter.ms.end() ? -1.0 : parse->second + fresh->second);
   }
   if (const auto cap = find("BM_ParseAndClean/2"); cap != reporter.ms.end())
     std::printf("target: parse+clean at the cap under 100 ms: %s (%.1f ms)\n", cap->second < 100 ? "met" : "MISSED",

@@ -101,6 +101,9 @@ TEST(OneLineText, MatchesTheChainOnRandomTexts) {
     ASSERT_EQ(collapse_ws(t), orx::collapse_space(t)) << orx::py_repr(t);
     if (window != NO_LIMIT) {  // a flat text: the line of twice the window, cut, no blank at the end
       ASSERT_EQ(_flat(v, window), orx::py_rstrip(orx::cp_left(chained(v, 2 * window), window))) << orx::py_repr(t);
+      // A handed-over text is taken as it stands only when cleaning would keep it so.
+      const auto flat = [&](const Json& x) { return _flat(x, window); };
+      ASSERT_EQ(take_collapsed(Json(t), window, flat), _flat(v, window)) << orx::py_repr(t);
     }
   }
 }
@@ -174,12 +177,12 @@ TEST(ComparisonWords, RandomTextsAgreeWithThePattern) {
 std::string strip_comparison_by_patterns(const std::string& text) {
   static const QRegularExpression split = detail::unicode_re("\\s*[,;]\\s*");
   const std::string line = collapse_ws(text);
-  if (!pattern_names_comparison(fold_text(line))) return line;
+  if (!pattern_names_comparison(detail::fold_text_whole(line))) return line;
   std::vector<std::string> parts, kept;
   for (const std::string& p : detail::split_re(line, split)) {
     std::string t = orx::py_strip(p);
     if (t.empty()) continue;
-    if (!pattern_names_comparison(fold_text(t))) kept.push_back(t);
+    if (!pattern_names_comparison(detail::fold_text_whole(t))) kept.push_back(t);
     parts.push_back(std::move(t));
   }
   if (kept.empty() || kept.size() == parts.size()) return line;
@@ -199,6 +202,48 @@ TEST(ComparisonWords, ClausesDroppedAsThePatternsDropThem) {
     for (int k = 0; k < n; ++k) t += pieces[rng() % pieces.size()];
     ASSERT_EQ(strip_comparison(Json(t)), strip_comparison_by_patterns(t)) << orx::py_repr(t);
   }
+}
+
+std::string utf8_of_cp(char32_t c) {
+  std::string out;
+  orx::append_utf8(out, c);
+  return out;
+}
+
+// The one-pass fold against the whole-text steps: every code point of the planes in use
+// between words, separators and blanks, and random mixtures with marks, separators, every
+// kind of blank and bytes that are not UTF-8.
+TEST(FoldText, OnePassMatchesTheWholeTextSteps) {
+  const auto same = [](const std::string& t) {
+    std::string into = "left over";
+    detail::fold_text_into(t, into);
+    ASSERT_EQ(into, detail::fold_text_whole(t)) << orx::py_repr(t);
+    ASSERT_EQ(fold_text(t), into) << orx::py_repr(t);
+    if (orx::is_valid_utf8(t)) {
+      detail::fold_text_into(t, into, true);
+      ASSERT_EQ(into, detail::fold_text_whole(t)) << orx::py_repr(t);
+    }
+  };
+  for (char32_t c = 1; c < 0x20000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string cp = utf8_of_cp(c);
+    same(cp);
+    same("Ab " + cp + " c");
+    same("x-" + cp + "\u0301.y");
+  }
+  static const std::vector<std::string> pieces = {
+      "a", "Z", "ế", "Đ", "đ", "ß", "ﬃ", "İ", "Σ", "한", "\u0301", "\u0345", "e\u0323\u0302", "ＡＢ",
+      "\u037E", "\u2000", "\u212A", "\u0390", "\u1F82", "_", "-", ".", "#", "(", ")", "/", ",", ";", " ", "  ", "\t", "\r\n",
+      "\x1C", "\xC2\xA0", "\xE3\x80\x80", "\xE1\xA0\x8E", "\x80", "\xE2\x80", "\xFF", "\xED\xA0\x80"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string t;
+    const int n = static_cast<int>(rng() % 14);
+    for (int k = 0; k < n; ++k) t += pieces[rng() % pieces.size()];
+    same(t);
+  }
+  EXPECT_EQ(fold_text("  Gỗ_SỒI--(ấm)/Đèn  "), "go soi am den");
+  EXPECT_EQ(fold_text("a \u0301 b"), "a b");  // a lone mark goes and the blanks around it meet
 }
 
 TEST(SuggestionItem, CleansToItself) {
