@@ -373,9 +373,42 @@ void host_rows(bool heavy) {
   standin::uninstall_all();
 }
 
+// The box index's walk alone on the demo room, `passes` times over the rays with the named walk:
+// a steady loop for `perf stat` / `perf record`, nothing else in the process's profile.
+int index_only(const std::string& walker, int passes) {
+  using Walker = rv::BoxIndex::Walker;
+  const std::map<std::string, Walker> names = {{"portable", Walker::Portable}, {"avx2", Walker::Avx2}, {"avx512", Walker::Avx512}};
+  const auto named = names.find(walker);
+  if (named == names.end() || !rv::BoxIndex::use_walker(named->second)) {
+    std::fprintf(stderr, "no walk named %s on this processor (portable, avx2, avx512)\n", walker.c_str());
+    return 2;
+  }
+  auto host = standin::install_fresh();
+  host->scene().open(DEMO_ROOM);
+  rm::set_grid_maker(orx_bench::native_grids(host->scene_ptr()));
+  rm::MaxProbe probe;
+  const std::vector<Ray> rays = incoherent_rays({{-2800, -2300, 300}, {2800, 2300, 2500}}, 404);
+  std::vector<std::pair<double, int>> reached;
+  std::size_t candidates = 0;
+  const double s = seconds_of([&] {
+    for (int p = 0; p < passes; ++p)
+      for (const Ray& r : rays) {
+        probe.index->reached(r.o, r.d, MAX_MM, reached);
+        candidates += reached.size();
+      }
+  });
+  std::printf("%s walk: %.1f ns/ray over %d passes, %.2f candidates per ray\n", walker.c_str(),
+              s * 1e9 / RAYS / passes, passes, static_cast<double>(candidates) / RAYS / passes);
+  standin::uninstall_all();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --index_only=<walk>: the box index's walk alone (portable, avx2, avx512), for profiles.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind("--index_only=", 0) == 0) return index_only(std::string(argv[i]).substr(13), 5);
   // --host_only: the host probe's rows alone.
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--host_only") {

@@ -448,8 +448,10 @@ __attribute__((target("avx2"))) void BoxIndex::_walk_avx2(const double o[3], con
   while (w.top > 0) {
     const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
     unsigned miss = 0;
+#pragma GCC unroll 2
     for (int h = 0; h < LANES; h += 4) {
       __m256d t0 = zero, t1 = limit;
+#pragma GCC unroll 3
       for (int k = 0; k < 3; ++k) {
         const __m256d a = _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(q.lo[k] + h), org[k]), rcp[k]);
         const __m256d c = _mm256_mul_pd(_mm256_sub_pd(_mm256_load_pd(q.hi[k] + h), org[k]), rcp[k]);
@@ -478,6 +480,7 @@ __attribute__((target("avx512f,avx512vl,popcnt"))) void BoxIndex::_walk_avx512(c
   while (w.top > 0) {
     const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
     __m512d t0 = zero, t1 = limit;
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       const __m512d a = _mm512_mul_pd(_mm512_sub_pd(_mm512_load_pd(q.lo[k]), org[k]), rcp[k]);
       const __m512d c = _mm512_mul_pd(_mm512_sub_pd(_mm512_load_pd(q.hi[k]), org[k]), rcp[k]);
