@@ -373,12 +373,11 @@ using Pair = std::pair<double, int>;
 
 // The walk's bookkeeping, shared by the portable and the vector node tests: a stack of nodes to
 // open and a buffer of the boxes found.
-template <int LANES, int FLAT_NODES>
+template <int LANES>
 struct Walk {
   // Each node spans at least one level of a binary tree at most SAH_DEPTH + 32 levels deep and
-  // adds at most LANES - 1 entries net; the walk starts with the tree's root and the nodes of
-  // big boxes.
-  static constexpr int STACK = (LANES - 1) * (SAH_DEPTH + 34) + FLAT_NODES + 1;
+  // adds at most LANES - 1 entries net; the walk starts with the tree's root.
+  static constexpr int STACK = (LANES - 1) * (SAH_DEPTH + 34) + 1;
   static constexpr std::size_t BUF = 256;
   // All three arrays are left uninitialised: only what the walk wrote is read. The found boxes'
   // distances and indices have room for a whole node's lanes past the end.
@@ -389,9 +388,19 @@ struct Walk {
   std::size_t count = 0;
   std::vector<Pair>& out;
 
-  Walk(std::vector<Pair>& out_, bool tree, int flat_first, int flat_nodes) : out(out_) {
+  // Only the tree's root goes on the stack: the nodes of big boxes are known before the walk and
+  // are tested in a plain loop ahead of it (see `boxes_only`).
+  Walk(std::vector<Pair>& out_, bool tree) : out(out_) {
     if (tree) stack[top++] = 0;
-    for (int n = 0; n < flat_nodes; ++n) stack[top++] = flat_first + n;
+  }
+  // A node of big boxes (no node lanes): every lane written, the count advanced by the lanes hit,
+  // without a branch; nothing waits on these nodes, so the stores cost less than mispredictions.
+  void boxes_only(const double* t, const int* ref, unsigned hit) {
+    for (int j = 0; j < LANES; ++j) {
+      found_t[count] = t[j], found_i[count] = ref[j];
+      count += (hit >> j) & 1u;
+    }
+    if (count > BUF - LANES) flush();
   }
   // `hit`: bit j set when lane j is used and the segment meets its box. Branches over the hit
   // lanes let the processor run ahead into the next node; writing every lane and advancing by
@@ -405,7 +414,9 @@ struct Walk {
     if (count > BUF - LANES) flush();
   }
   void flush() {
-    for (std::size_t n = 0; n < count; ++n) out.push_back({found_t[n], found_i[n]});
+    const std::size_t at = out.size();
+    out.resize(at + count);
+    for (std::size_t n = 0; n < count; ++n) out[at + n] = {found_t[n], found_i[n]};
     count = 0;
   }
 };
@@ -413,11 +424,11 @@ struct Walk {
 }  // namespace
 
 void BoxIndex::_walk_portable(const double o[3], const double inv[3], double lim, std::vector<Pair>& out) const {
-  Walk<LANES, FLAT_NODES> w(out, tree_, flat_first_, flat_nodes_);
-  while (w.top > 0) {
-    const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
-    // Lane by lane the very arithmetic of Slab::test_finite, so every entry distance is the same.
-    double t0[LANES], t1[LANES];
+  Walk<LANES> w(out, tree_);
+  double t0[LANES];
+  // Lane by lane the very arithmetic of Slab::test_finite, so every entry distance is the same.
+  const auto test = [&](const Wide& q) {
+    double t1[LANES];
     for (int j = 0; j < LANES; ++j) t0[j] = 0.0, t1[j] = lim;
     for (int k = 0; k < 3; ++k) {
       for (int j = 0; j < LANES; ++j) {
@@ -429,24 +440,32 @@ void BoxIndex::_walk_portable(const double o[3], const double inv[3], double lim
     }
     unsigned hit = 0;
     for (int j = 0; j < LANES; ++j) hit |= static_cast<unsigned>(!(t0[j] > t1[j])) << j;
-    w.take(t0, q.ref, hit & q.lanes, q.box_lanes);
+    return hit & q.lanes;
+  };
+  for (int n = flat_first_; n < flat_first_ + flat_nodes_; ++n) {
+    const Wide& q = wide_[static_cast<std::size_t>(n)];
+    w.boxes_only(t0, q.ref, test(q));
+  }
+  while (w.top > 0) {
+    const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
+    w.take(t0, q.ref, test(q), q.box_lanes);
   }
   w.flush();
 }
 
 // The same walk with vector instructions. Each is the lane-wise form of the portable expression
 // beside it (minpd/maxpd pick as `<`/`>` do, the second operand on ties and on NaN), and nothing
-// is fused, so every distance is bit for bit the portable one.
+// is fused, so every distance is bit for bit the portable one. The axis loops are unrolled on
+// request: at -O2 GCC keeps them rolled, a third of the walk's instructions.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) void BoxIndex::_walk_avx2(const double o[3], const double inv[3], double lim,
                                                          std::vector<Pair>& out) const {
-  Walk<LANES, FLAT_NODES> w(out, tree_, flat_first_, flat_nodes_);
+  Walk<LANES> w(out, tree_);
   const __m256d org[3] = {_mm256_set1_pd(o[0]), _mm256_set1_pd(o[1]), _mm256_set1_pd(o[2])};
   const __m256d rcp[3] = {_mm256_set1_pd(inv[0]), _mm256_set1_pd(inv[1]), _mm256_set1_pd(inv[2])};
   const __m256d zero = _mm256_setzero_pd(), limit = _mm256_set1_pd(lim);
   alignas(32) double t[LANES];
-  while (w.top > 0) {
-    const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
+  const auto test = [&](const Wide& q) __attribute__((target("avx2"))) {
     unsigned miss = 0;
 #pragma GCC unroll 2
     for (int h = 0; h < LANES; h += 4) {
@@ -461,7 +480,15 @@ __attribute__((target("avx2"))) void BoxIndex::_walk_avx2(const double o[3], con
       miss |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(t0, t1, _CMP_GT_OQ))) << h;
       _mm256_store_pd(t + h, t0);
     }
-    w.take(t, q.ref, ~miss & q.lanes, q.box_lanes);
+    return ~miss & q.lanes;
+  };
+  for (int n = flat_first_; n < flat_first_ + flat_nodes_; ++n) {
+    const Wide& q = wide_[static_cast<std::size_t>(n)];
+    w.boxes_only(t, q.ref, test(q));
+  }
+  while (w.top > 0) {
+    const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
+    w.take(t, q.ref, test(q), q.box_lanes);
   }
   w.flush();
 }
@@ -473,12 +500,13 @@ __attribute__((target("avx2"))) void BoxIndex::_walk_avx2(const double o[3], con
 __attribute__((target("avx512f,avx512vl,popcnt"))) void BoxIndex::_walk_avx512(const double o[3], const double inv[3], double lim,
                                                               std::vector<Pair>& out) const {
   static_assert(LANES == 8);
-  Walk<LANES, FLAT_NODES> w(out, tree_, flat_first_, flat_nodes_);
+  Walk<LANES> w(out, tree_);
   const __m512d org[3] = {_mm512_set1_pd(o[0]), _mm512_set1_pd(o[1]), _mm512_set1_pd(o[2])};
   const __m512d rcp[3] = {_mm512_set1_pd(inv[0]), _mm512_set1_pd(inv[1]), _mm512_set1_pd(inv[2])};
   const __m512d zero = _mm512_setzero_pd(), limit = _mm512_set1_pd(lim);
-  while (w.top > 0) {
-    const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
+  // The node's lanes tested; the boxes hit go out without a branch (their lanes packed together,
+  // all eight written and the count advanced). Answers the node lanes hit.
+  const auto test = [&](const Wide& q) __attribute__((target("avx512f,avx512vl,popcnt"))) {
     __m512d t0 = zero, t1 = limit;
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
@@ -488,15 +516,19 @@ __attribute__((target("avx512f,avx512vl,popcnt"))) void BoxIndex::_walk_avx512(c
       t1 = _mm512_min_pd(_mm512_max_pd(c, a), t1);
     }
     const unsigned hit = ~static_cast<unsigned>(_mm512_cmp_pd_mask(t0, t1, _CMP_GT_OQ)) & q.lanes;
-    // The boxes hit go out without a branch (their lanes packed together, all eight written and
-    // the count advanced); the nodes hit are pushed one by one as in the other walks.
     const __mmask8 boxes = static_cast<__mmask8>(hit & q.box_lanes);
     const __m256i refs = _mm256_load_si256(reinterpret_cast<const __m256i*>(q.ref));
     _mm512_storeu_pd(w.found_t + w.count, _mm512_maskz_compress_pd(boxes, t0));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(w.found_i + w.count), _mm256_maskz_compress_epi32(boxes, refs));
     w.count += static_cast<std::size_t>(__builtin_popcount(boxes));
-    for (unsigned m = hit & ~q.box_lanes; m; m &= m - 1) w.stack[w.top++] = q.ref[__builtin_ctz(m)];
     if (w.count > w.BUF - LANES) w.flush();
+    return hit & ~q.box_lanes;
+  };
+  for (int n = flat_first_; n < flat_first_ + flat_nodes_; ++n) test(wide_[static_cast<std::size_t>(n)]);
+  while (w.top > 0) {
+    // The nodes hit are pushed one by one as in the other walks.
+    const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
+    for (unsigned m = test(q); m; m &= m - 1) w.stack[w.top++] = q.ref[__builtin_ctz(m)];
   }
   w.flush();
 }
