@@ -68,11 +68,12 @@ std::optional<Hit> MaxProbe::first(const Vector& origin, const Vector& direction
   for (int pass = 0; pass < (any_heavy ? 2 : 1); ++pass) {
     for (std::size_t n = 0; n < cands.size(); ++n) {
       const auto [t, k] = cands[n];
+      // The candidates come by t and the limit only shrinks: none after this one is reached.
+      if (t > limit) break;
       const ItemPtr& ptr = list[static_cast<std::size_t>(k)];
       SceneItem& item = *ptr;
       const bool heavy = *item.faces > HEAVY_GRID_FACES;
       if (heavy != (pass == 1)) continue;
-      if (t > limit) continue;
       if (pass_selected && item.handle >= sel_lo && item.handle <= sel_hi && selected.count(item.handle)) continue;
       RayGrid* const grid = grid_of(item);
       if (!grid) continue;
