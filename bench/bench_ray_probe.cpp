@@ -15,6 +15,8 @@
 //
 //   ./orvex bench            (installs Embree if missing)
 //   build/bench/bench_ray_probe [--benchmark_filter=...]
+//   build/bench/bench_ray_probe --host_only            (the host probe's rows alone)
+//   build/bench/bench_ray_probe --index_only=avx512    (the box index's walk alone: portable, avx2, avx512)
 // One iteration casts 1 M rays, so its milliseconds read as nanoseconds per ray.
 #include "bench/bench_support.h"
 #include "bench/support/embree_probe.h"
