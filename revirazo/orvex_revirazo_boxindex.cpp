@@ -389,18 +389,9 @@ struct Walk {
   std::vector<Pair>& out;
 
   // Only the tree's root goes on the stack: the nodes of big boxes are known before the walk and
-  // are tested in a plain loop ahead of it (see `boxes_only`).
+  // are tested in a plain loop ahead of it.
   Walk(std::vector<Pair>& out_, bool tree) : out(out_) {
     if (tree) stack[top++] = 0;
-  }
-  // A node of big boxes (no node lanes): every lane written, the count advanced by the lanes hit,
-  // without a branch; nothing waits on these nodes, so the stores cost less than mispredictions.
-  void boxes_only(const double* t, const int* ref, unsigned hit) {
-    for (int j = 0; j < LANES; ++j) {
-      found_t[count] = t[j], found_i[count] = ref[j];
-      count += (hit >> j) & 1u;
-    }
-    if (count > BUF - LANES) flush();
   }
   // `hit`: bit j set when lane j is used and the segment meets its box. Branches over the hit
   // lanes let the processor run ahead into the next node; writing every lane and advancing by
@@ -444,7 +435,7 @@ void BoxIndex::_walk_portable(const double o[3], const double inv[3], double lim
   };
   for (int n = flat_first_; n < flat_first_ + flat_nodes_; ++n) {
     const Wide& q = wide_[static_cast<std::size_t>(n)];
-    w.boxes_only(t0, q.ref, test(q));
+    w.take(t0, q.ref, test(q), q.box_lanes);
   }
   while (w.top > 0) {
     const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
@@ -484,7 +475,7 @@ __attribute__((target("avx2"))) void BoxIndex::_walk_avx2(const double o[3], con
   };
   for (int n = flat_first_; n < flat_first_ + flat_nodes_; ++n) {
     const Wide& q = wide_[static_cast<std::size_t>(n)];
-    w.boxes_only(t, q.ref, test(q));
+    w.take(t, q.ref, test(q), q.box_lanes);
   }
   while (w.top > 0) {
     const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
