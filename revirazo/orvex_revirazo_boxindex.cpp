@@ -517,7 +517,8 @@ __attribute__((target("avx512f,avx512vl,popcnt"))) void BoxIndex::_walk_avx512(c
   };
   for (int n = flat_first_; n < flat_first_ + flat_nodes_; ++n) test(wide_[static_cast<std::size_t>(n)]);
   while (w.top > 0) {
-    // The nodes hit are pushed one by one as in the other walks.
+    // The nodes hit are pushed one by one as in the other walks: packing them onto the stack like
+    // the boxes measured a third slower (the next node's address then waits for this node's test).
     const Wide& q = wide_[static_cast<std::size_t>(w.stack[--w.top])];
     for (unsigned m = test(q); m; m &= m - 1) w.stack[w.top++] = q.ref[__builtin_ctz(m)];
   }
