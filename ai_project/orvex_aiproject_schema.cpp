@@ -7,6 +7,7 @@
 #include "foundation/orvex_log.h"
 #include "foundation/orvex_runtime.h"
 
+#include <array>
 #include <memory>
 
 namespace orvex_aiproject {
@@ -33,10 +34,17 @@ const Names<60> NAME_COMPOUNDS{
 namespace detail {
 
 namespace {
-bool hex_digit(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+// Lower-case hex digits by byte: one look-up per character, since ray sight keys (up to 50,000
+// per project, two signatures each) go through here on every clean.
+constexpr std::array<bool, 256> HEX_DIGITS = [] {
+  std::array<bool, 256> t{};
+  for (char c = '0'; c <= '9'; ++c) t[static_cast<unsigned char>(c)] = true;
+  for (char c = 'a'; c <= 'f'; ++c) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
 bool all_hex(std::string_view s) noexcept {
-  for (char c : s)
-    if (!hex_digit(c)) return false;
+  for (const char c : s)
+    if (!HEX_DIGITS[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 }  // namespace
