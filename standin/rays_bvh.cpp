@@ -335,6 +335,11 @@ class Bvh final : public SceneBase {
     const auto leaf_of = [](std::uint64_t p) { return static_cast<std::uint32_t>(p >> 32); };
     std::uint64_t stack[STACK4];
     int top = 0;
+    // A tree beyond the caches (a mesh of a million triangles) waits on memory at every node:
+    // there each child's first line is requested before the boxes are tested, and the walk
+    // reaches it sooner than after the test. A small tree stays in cache and would only pay
+    // for the requests.
+    const bool big = quads_.size() * sizeof(Quad) > (1u << 20);
     std::uint64_t at = nodes_[0].count > 0 ? pending(nodes_[0].first, nodes_[0].count) : 0;
     for (;;) {
       if (const std::uint32_t count = leaf_of(at)) {
@@ -357,6 +362,12 @@ class Bvh final : public SceneBase {
           }
       } else {
         const Node4& n = nodes4_[static_cast<std::uint32_t>(at)];
+        if (big)
+          for (unsigned k = 0; k < 4; ++k)
+            if (n.used >> k & 1u) {
+              if (n.count[k] > 0) __builtin_prefetch(&quads_[n.child[k] / 4]);
+              else __builtin_prefetch(&nodes4_[n.child[k]]);
+            }
 #ifdef ORX_RAYS_AVX
         unsigned m;
         if constexpr (Wide) m = hit_boxes(n, ray.o, ray.inv, limit);
