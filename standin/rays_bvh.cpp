@@ -80,7 +80,7 @@ struct alignas(64) Quad {
 // hit_tri on four triangles at once, operation for operation in the same order (no fused
 // multiply-add), so that every lane decides and measures exactly as the one-at-a-time test; the
 // lanes hit within `limit` are the set bits of the answer, their distances in `t`.
-[[gnu::target("avx")]] unsigned hit_quad(const Quad& q, const double o[3], const double d[3], double limit, double t[4]) {
+[[gnu::target("avx")]] inline unsigned hit_quad(const Quad& q, const double o[3], const double d[3], double limit, double t[4]) {
   const __m256d dx = _mm256_set1_pd(d[0]), dy = _mm256_set1_pd(d[1]), dz = _mm256_set1_pd(d[2]);
   const __m256d e1x = _mm256_load_pd(q.e1x), e1y = _mm256_load_pd(q.e1y), e1z = _mm256_load_pd(q.e1z);
   const __m256d e2x = _mm256_load_pd(q.e2x), e2y = _mm256_load_pd(q.e2y), e2z = _mm256_load_pd(q.e2z);
@@ -112,7 +112,7 @@ struct alignas(64) Quad {
 // Ray::hits on a folded node's four children at once, in the same operations and order (the
 // minimum and maximum keep std::min's and std::max's answers when one side is NaN); the bits of
 // the children met within [0, limit].
-[[gnu::target("avx")]] unsigned hit_boxes(const Node4& n, const double o[3], const double inv[3], double limit) {
+[[gnu::target("avx")]] inline unsigned hit_boxes(const Node4& n, const double o[3], const double inv[3], double limit) {
   __m256d near = _mm256_setzero_pd(), far = _mm256_set1_pd(limit);
   for (int a = 0; a < 3; ++a) {
     const __m256d oa = _mm256_set1_pd(o[a]), ia = _mm256_set1_pd(inv[a]);
@@ -302,6 +302,23 @@ class Bvh final : public SceneBase {
   // four), leaf_info_, leaf_index_ and leaf_normal_.
   template <class Found>
   void walk_all(const Vec3& origin, const Direction& u, double limit, Found&& found) const {
+#ifdef ORX_RAYS_AVX
+    if (wide_) return walk_wide(origin, u, limit, found);
+#endif
+    walk<false>(origin, u, limit, found);
+  }
+
+#ifdef ORX_RAYS_AVX
+  // The walk compiled whole for the vector unit, so that the box and triangle tests are inlined
+  // and the ray's broadcast values stay in registers from node to node.
+  template <class Found>
+  [[gnu::target("avx"), gnu::flatten]] void walk_wide(const Vec3& origin, const Direction& u, double limit, Found& found) const {
+    walk<true>(origin, u, limit, found);
+  }
+#endif
+
+  template <bool Wide, class Found>
+  void walk(const Vec3& origin, const Direction& u, double limit, Found& found) const {
     if (nodes_.empty()) return;
     const Vec3& d = u.d;
     const Ray ray(origin, u);
@@ -318,12 +335,17 @@ class Bvh final : public SceneBase {
     const auto leaf_of = [](std::uint64_t p) { return static_cast<std::uint32_t>(p >> 32); };
     std::uint64_t stack[STACK4];
     int top = 0;
+    // A tree beyond the caches (a mesh of a million triangles) waits on memory at every node:
+    // there each child's first line is requested before the boxes are tested, and the walk
+    // reaches it sooner than after the test. A small tree stays in cache and would only pay
+    // for the requests.
+    const bool big = quads_.size() * sizeof(Quad) > (1u << 20);
     std::uint64_t at = nodes_[0].count > 0 ? pending(nodes_[0].first, nodes_[0].count) : 0;
     for (;;) {
       if (const std::uint32_t count = leaf_of(at)) {
         const std::uint32_t first = static_cast<std::uint32_t>(at), end = first + count;
 #ifdef ORX_RAYS_AVX
-        if (wide_) {
+        if constexpr (Wide) {
           // Leaves start on a quad: lanes past the end are padding that nothing hits.
           for (std::uint32_t i = first; i < end; i += 4) {
             double t[4];
@@ -340,8 +362,16 @@ class Bvh final : public SceneBase {
           }
       } else {
         const Node4& n = nodes4_[static_cast<std::uint32_t>(at)];
+        if (big)
+          for (unsigned k = 0; k < 4; ++k)
+            if (n.used >> k & 1u) {
+              if (n.count[k] > 0) __builtin_prefetch(&quads_[n.child[k] / 4]);
+              else __builtin_prefetch(&nodes4_[n.child[k]]);
+            }
 #ifdef ORX_RAYS_AVX
-        unsigned m = wide_ ? hit_boxes(n, ray.o, ray.inv, limit) : ray.hits(n, limit);
+        unsigned m;
+        if constexpr (Wide) m = hit_boxes(n, ray.o, ray.inv, limit);
+        else m = ray.hits(n, limit);
 #else
         unsigned m = ray.hits(n, limit);
 #endif
@@ -356,8 +386,8 @@ class Bvh final : public SceneBase {
             stack[top++] = pending(n.child[k], n.count[k]);
             // Fetched while the earlier children are walked: in a large tree most nodes and
             // leaves are not in cache.
-            if (n.count[k] > 0) __builtin_prefetch(&quads_[n.child[k] / 4]);
-            else __builtin_prefetch(&nodes4_[n.child[k]]);
+            if (n.count[k] > 0) prefetch_lines(&quads_[n.child[k] / 4]);
+            else prefetch_lines(&nodes4_[n.child[k]]);
           }
           at = pending(n.child[k0], n.count[k0]);
           continue;
@@ -366,6 +396,13 @@ class Bvh final : public SceneBase {
       if (top == 0) return;
       at = stack[--top];
     }
+  }
+
+  // Every cache line of a node or a quad: the hardware fetches one line, or two, per request.
+  template <class T>
+  static void prefetch_lines(const T* p) {
+    const char* c = reinterpret_cast<const char*>(p);
+    for (std::size_t l = 0; l < sizeof(T); l += 64) __builtin_prefetch(c + l);
   }
 
   static std::uint64_t pending(std::uint32_t at, std::uint32_t count) { return static_cast<std::uint64_t>(count) << 32 | at; }
