@@ -10,10 +10,20 @@
 #include <new>
 #include <random>
 
+// A sanitizer owns the allocation functions itself (its own forms pair with its own frees):
+// replacing them there would mismatch every pair the replacement does not cover, in every test
+// of this executable. The count runs in the ordinary build only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORX_COUNT_ALLOCATIONS 0
+#else
+#define ORX_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<long long> allocations{0};
 }  // namespace
 
+#if ORX_COUNT_ALLOCATIONS
 void* operator new(std::size_t n) {
   ++allocations;
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
@@ -21,11 +31,13 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace standin {
 namespace {
 
 TEST(RayTally, NoAllocationOnceTheBufferHasGrown) {
+  if (!ORX_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted in a sanitizer build";
   std::vector<RayMeshInput> input;
   for (int i = 0; i < 20; ++i)
     input.push_back({i + 1, make_sphere(3, 8 + i), Matrix3::translation({10.0 * i, 0, 0})});
