@@ -14,6 +14,9 @@
 
 namespace orvex_aiproject::detail {
 
+// A ray sight key: two signatures joined by "|", checked in one pass.
+bool is_sig_pair(std::string_view s) noexcept;
+
 // The one-line form of the first `window` characters of a stored text, the way a text of
 // several lines is kept and then made one line: null gives ""; CR LF counts as one character;
 // white-space runs become single blanks, none at the ends. One pass; a text already in that

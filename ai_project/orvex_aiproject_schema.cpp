@@ -52,6 +52,14 @@ bool all_hex(std::string_view s) noexcept {
 bool is_hex(std::string_view s) noexcept { return !s.empty() && all_hex(s); }
 bool is_sig(std::string_view s) noexcept { return s.size() >= 8 && s.size() <= 64 && all_hex(s); }
 bool is_move_id(std::string_view s) noexcept { return s.size() == 10 && all_hex(s); }
+bool is_sig_pair(std::string_view s) noexcept {
+  // One pass: hex digits up to the bar, then hex digits to the end, each run 8 to 64 long.
+  std::size_t i = 0;
+  while (i < s.size() && HEX_DIGITS[static_cast<unsigned char>(s[i])]) ++i;
+  if (i < 8 || i > 64 || i == s.size() || s[i] != '|') return false;
+  const std::size_t second = s.size() - i - 1;
+  return second >= 8 && second <= 64 && all_hex(s.substr(i + 1));
+}
 bool is_variant_id(std::string_view s) noexcept {
   if (s.empty() || s.size() > 16) return false;
   for (char c : s)

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -142,6 +143,16 @@ class IndexedMap {
     items_.emplace_back(std::forward<K>(key), std::forward<V>(value));
     note_added();
     return {std::prev(items_.end()), true};
+  }
+
+  // Adds (key, value) last without looking the key up, for a caller that knows the key is
+  // not there (a record built from a fixed list of keys); the index learns it as with emplace.
+  template <class K, class V>
+  T& append_new(K&& key, V&& value) {
+    assert(pos_of(std::string_view(key)) == items_.size() && "append_new: key already present");
+    items_.emplace_back(std::forward<K>(key), std::forward<V>(value));
+    note_added();
+    return items_.back().second;
   }
 
   template <class K>
@@ -335,6 +346,12 @@ inline Json get(const Json& record, const std::string& key, Json fallback = null
   if (!record.is_object()) return fallback;  // a non-record counts as an empty record
   auto it = record.find(key);
   return it == record.end() ? fallback : *it;
+}
+
+// Adds `key` last to a record known not to hold it yet, without looking it up (a record
+// built key by key from a fixed list); raises type_error when `record` is not a record.
+inline Json& append_new(Json& record, std::string_view key, Json value) {
+  return record.get_ref<Json::object_t&>().append_new(std::string(key), std::move(value));
 }
 
 // Top-level merge: each key of `top` replaces the whole value; existing keys keep their

@@ -194,12 +194,47 @@ TEST(AiProjectRays, SamplesWithinTheirLimits) {
             Json::object());
 }
 
+// Hits that need no change are taken over from a handed-over record; any other is rebuilt.
+// Both ways, and the record given by reference, must give the same samples.
+TEST(AiProjectRays, HitsTakenOverOnlyWhenUnchanged) {
+  struct Case {
+    const char* hits;
+    const char* cleaned;
+  } cases[] = {
+      {R"({"3": 2, "-4": 1, "0": 5, "120": 5})", R"({"3": 2, "-4": 1, "0": 5, "120": 5})"},
+      {R"({"03": 2})", R"({"3": 2})"},
+      {R"({"-0": 2})", R"({"0": 2})"},
+      {R"({"+3": 2})", R"({"3": 2})"},
+      {R"({"3": 2.0})", R"({"3": 2})"},
+      {R"({"3": true})", R"({"3": 1})"},
+      {R"({"3": 0, "4": 1})", R"({"4": 1})"},
+      {R"({"3": 6, "4": 5})", R"({"4": 5})"},
+      {R"({"3": 18446744073709551615})", R"({})"},
+      {R"({"1234567890123456789": 1})", R"({"1234567890123456789": 1})"},
+  };
+  for (const auto& c : cases) {
+    const Json stored = rays_with(Json{{sig(1), Json{{"hits", J(c.hits)}, {"total", 5}, {"pos", Json::array({1, 2, 3})}}},
+                                       {sig(2), sample()}});
+    const Json expected = J(c.cleaned);
+    EXPECT_EQ(ordered(_clean_rays(stored)["samples"][sig(1)]["hits"]), ordered(expected)) << c.hits;
+    EXPECT_EQ(ordered(_clean_rays(Json(stored))["samples"][sig(1)]["hits"]), ordered(expected)) << c.hits;
+    // A later sample that does not stand sends every sample through the one-by-one cleaning,
+    // which must still find the first one's hits in the stored record.
+    Json broken = stored;
+    broken["samples"]["nothex!!"] = sample();
+    const Json moved = _clean_rays(std::move(broken));
+    EXPECT_EQ(ordered(moved["samples"][sig(1)]["hits"]), ordered(expected)) << c.hits;
+    EXPECT_EQ(ordered(moved["samples"][sig(2)]), ordered(_clean_rays(stored)["samples"][sig(2)]));
+  }
+}
+
 TEST(AiProjectRays, SightPairs) {
   const std::string a = sig(1), b = sig(2), c = sig(3);
   Json sight = Json{{a + "|" + b, true}, {b + "|" + c, false}, {a + "|" + c, 1}, {a, true}, {a + "|", true},
-                    {a + "|" + b + "|" + c, true}, {"ABCDEF12|" + a, true}};
+                    {a + "|" + b + "|" + c, true}, {"ABCDEF12|" + a, true}, {sig(1, 64) + "|" + sig(2, 8), true},
+                    {sig(1, 7) + "|" + b, true}, {a + "|" + sig(2, 65), true}, {"|" + a, true}, {a + "|0000000g", true}};
   const Json kept = _clean_rays(rays_with(Json::object(), sight))["sight"];
-  EXPECT_EQ(ordered(kept), ordered(Json{{a + "|" + b, true}, {b + "|" + c, false}}));
+  EXPECT_EQ(ordered(kept), ordered(Json{{a + "|" + b, true}, {b + "|" + c, false}, {sig(1, 64) + "|" + sig(2, 8), true}}));
   // The first 50,000 entries are looked at, valid or not.
   Json big = Json::object();
   for (int i = 0; i < 50001; ++i) big[sig(i) + "|" + sig(i + 1)] = i % 2 == 0;

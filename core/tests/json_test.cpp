@@ -330,6 +330,38 @@ TEST(JsonObject, OrderRulesAtEverySize) {
   }
 }
 
+// Members appended without a look-up are found like any other, across the size where the
+// index starts and after the record is cleared for reuse.
+TEST(JsonObject, AppendNewKeepsLookupsRight) {
+  for (int n : {3, 12, 13, 14, 40}) {
+    SCOPED_TRACE(n);
+    Json o = Json::object(), same = Json::object();
+    for (int round = 0; round < 2; ++round) {
+      o.get_ptr<Json::object_t*>()->clear();
+      for (int k = 0; k < n; ++k) {
+        const std::string key = "k" + std::to_string(k);
+        EXPECT_EQ(orx::append_new(o, key, k), k);
+        same[key] = k;
+      }
+      EXPECT_EQ(orx::dumps(o), orx::dumps(same));
+      for (int k = 0; k < n; ++k) {
+        const std::string key = "k" + std::to_string(k);
+        ASSERT_NE(o.find(key), o.end()) << key;
+        EXPECT_EQ(o.find(key).key(), key);
+      }
+      o["k0"] = "again";  // a key appended is a key like the others
+      o["new"] = 1;
+      EXPECT_EQ(o.size(), static_cast<std::size_t>(n + 1));
+      EXPECT_EQ(o.begin().value(), "again");
+      EXPECT_EQ(o.find("new").key(), "new");
+      o.erase("new");
+      same = Json::object();
+    }
+  }
+  Json list = Json::array();
+  EXPECT_THROW(orx::append_new(list, "k", 1), Json::type_error);
+}
+
 TEST(JsonObject, DuplicateKeysAndUpdateKeepFirstPlace) {
   EXPECT_EQ(orx::dumps(orx::loads("{\"a\": 1, \"b\": 2, \"a\": 3}")), "{\"a\": 3, \"b\": 2}");
   std::string text = "{";
