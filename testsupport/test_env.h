@@ -4,9 +4,9 @@
 // folders always point there; other values already set in the environment are kept.
 #pragma once
 
-void orx_prepare_test_environment();
-
 #include <functional>
+
+void orx_prepare_test_environment();
 
 // ctest runs each test in a process of its own; a whole test program run in one process (a
 // debugger, a sanitizer run) would otherwise hand one test's saved settings to the next. With

@@ -5,7 +5,6 @@
 #include "demo_dialog_fixture.h"
 
 #include "dialog/orvex_main.h"
-#include "platform/orx_settings.h"
 #include "scene/orvex_core_scene.h"
 #include "ui_base/orx_modal.h"
 #include "widgets/orvex_widgets.h"
@@ -72,10 +71,7 @@ class CardMenuE2E : public DemoDialogTest {
  protected:
   void SetUp() override {
     DemoDialogTest::SetUp();
-    orx::Settings settings;
-    settings.set_str("General/language", "en");
-    settings.sync();
-    d = open_listed();
+    d = open_listed("en");
     ASSERT_NE(d, nullptr);
   }
 

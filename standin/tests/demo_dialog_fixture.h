@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace standin_test {
 
@@ -43,8 +44,14 @@ class DemoDialogTest : public GuiStandinTest {
     GuiStandinTest::TearDown();
   }
 
-  // Shows the dialog on the open scene and waits until its list holds every camera.
-  orvex_main::OrvexDialog* open_listed() {
+  // Shows the dialog on the open scene, in `language` when one is named (the saved setting the
+  // dialog opens in), and waits until its list holds every camera.
+  orvex_main::OrvexDialog* open_listed(const std::string& language = {}) {
+    if (!language.empty()) {
+      orx::Settings settings;
+      settings.set_str("General/language", language);
+      settings.sync();
+    }
     orvex_main::OrvexDialog* shown = orvex_main::show_dialog();
     EXPECT_TRUE(shown != nullptr && list_loaded(shown));
     return shown;

@@ -4,7 +4,6 @@
 #include "demo_dialog_fixture.h"
 
 #include "dialog/orvex_main.h"
-#include "platform/orx_settings.h"
 #include "scene/orvex_core_scene.h"
 #include "ui_base/orx_modal.h"
 
@@ -20,10 +19,7 @@ class GroupsOnTheDemoRoom : public DemoDialogTest {
  protected:
   void SetUp() override {
     DemoDialogTest::SetUp();
-    orx::Settings settings;
-    settings.set_str("General/language", "en");
-    settings.sync();
-    d = open_listed();
+    d = open_listed("en");
     ASSERT_NE(d, nullptr);
   }
 

@@ -46,7 +46,6 @@ using orvex_main::OrvexDialog;
 
 class MainDialogE2E : public DemoDialogTest {
  protected:
-  OrvexDialog* open() { return open_listed(); }
   // The demo room's cameras, as the scene lists them.
   std::size_t cameras() { return orvex_core::get_scene_cameras().size(); }
   orvex_host::CameraCard* card(OrvexDialog* d, std::size_t i) {
@@ -92,7 +91,7 @@ class MainDialogE2E : public DemoDialogTest {
 };
 
 TEST_F(MainDialogE2E, OpensOnTheDemoRoomSelectsViewsRendersSwitchesLanguageAndReopens) {
-  OrvexDialog* d = open();
+  OrvexDialog* d = open_listed();
   ASSERT_GE(cameras(), 12u);
   ASSERT_EQ(d->_camera_cards.size(), cameras());
   EXPECT_EQ(d->parentWidget(), main_window.get());
@@ -128,14 +127,14 @@ TEST_F(MainDialogE2E, OpensOnTheDemoRoomSelectsViewsRendersSwitchesLanguageAndRe
   const auto esc_before = rt.get("escapeEnable");
   EXPECT_TRUE(d->close());
   EXPECT_EQ(rt.get("escapeEnable"), esc_before);
-  OrvexDialog* again = open();
+  OrvexDialog* again = open_listed();
   EXPECT_NE(again, d);
   EXPECT_EQ(again->_camera_cards.size(), cameras());
 }
 
 TEST_F(MainDialogE2E, ATestRenderShowsItsImageAndTheTickedCamerasRenderIntoTheOutputFolder) {
   scene().set_render_size(320, 180);
-  OrvexDialog* d = open();
+  OrvexDialog* d = open_listed();
   click(card(d, 0));
   ASSERT_TRUE(d->_selected_cam_handle.has_value());
 
@@ -176,7 +175,7 @@ TEST_F(MainDialogE2E, ASwitchedLanguageShowsTheTextsOfADialogOpenedInIt) {
     orx::Settings settings;
     settings.set_str("General/language", start);
     settings.sync();
-    OrvexDialog* d = open();
+    OrvexDialog* d = open_listed();
     ASSERT_EQ(orvex_i18n::current_lang(), start);
     click(card(d, 0));
     d->opt<orvex_widgets::LanguageSwitch>("lang_combo")->setCurrentIndex(1 - other);
@@ -190,7 +189,7 @@ TEST_F(MainDialogE2E, ASwitchedLanguageShowsTheTextsOfADialogOpenedInIt) {
     EXPECT_TRUE(d->close());
     delete d;
 
-    OrvexDialog* fresh = open();
+    OrvexDialog* fresh = open_listed();
     click(card(fresh, 0));
     QApplication::processEvents();
     const std::vector<std::string> opened = texts(fresh);
