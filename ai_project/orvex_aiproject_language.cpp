@@ -219,9 +219,11 @@ class FoldOut {
   bool pending_ = false;
 };
 
+}  // namespace
+
 // The reference form, one whole-text step after the other; text that is not valid UTF-8
 // takes it, as the whole-text steps replace bad bytes their own way.
-std::string fold_whole(std::string_view s) {
+std::string detail::fold_text_whole(std::string_view s) {
   const std::string folded = detail::without_marks_whole(s, true);
   std::string spaced;
   spaced.reserve(folded.size());
@@ -235,8 +237,6 @@ std::string fold_whole(std::string_view s) {
   }
   return collapse_ws(spaced);
 }
-
-}  // namespace
 
 // One pass: marks off and case folded code point by code point (see without_marks), each
 // run of separators and white space made one blank, none at the ends.
@@ -252,7 +252,7 @@ void detail::fold_text_into(std::string_view s, std::string& out, bool valid) {
     }
     if (!checked) {  // the first byte outside ASCII: is the rest valid UTF-8?
       if (!orx::is_valid_utf8(s.substr(i))) {
-        out = fold_whole(s);  // `fold` is left unused
+        out = fold_text_whole(s);  // `fold` is left unused
         return;
       }
       checked = true;
@@ -276,7 +276,6 @@ std::string fold_text(std::string_view s) {
   return out;
 }
 
-std::string detail::fold_text_whole(std::string_view s) { return fold_whole(s); }
 
 std::string pair_key(std::string_view a, std::string_view b) {
   if (b < a) std::swap(a, b);

@@ -148,8 +148,8 @@ class Members {
     }
   }
   const Json& operator[](Member m) const {
-    static const Json* const absent = new Json();
-    return found_[m] ? *found_[m] : *absent;
+    static const Json absent;
+    return found_[m] ? *found_[m] : absent;
   }
   // The member itself, to be taken over, in a record handed over to the cleaner (`movable`,
   // the record these members were found in, which is not const then).
